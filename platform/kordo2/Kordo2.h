@@ -1,0 +1,23 @@
+#pragma once
+#include "FieldBinder.h"
+#include "ProgressWindow.h"
+#include "Registry.h"
+#include "ReportPrinter.h"
+
+// The widget-side classes of the utility library, one instance per process.
+namespace kordo2 {
+
+ProgressWindow& progressWindow();
+FieldBinder& fieldBinder();
+ReportPrinter& reportPrinter();
+bool ReleaseProgressWindow();
+bool ReleaseFieldBinder();
+bool ReleaseReportPrinter();
+
+// Tests: every object of the library released, as in a fresh process.
+void ResetAll();
+
+// File that keeps window geometry and other per-tool state, beside the tool.
+QString StateFilePath();
+
+}  // namespace kordo2

@@ -1,0 +1,52 @@
+#include "QtMessageService.h"
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <vector>
+
+namespace ui {
+
+int QtMessageService::MsgBox(const QString& prompt, int style, const QString& title) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setWindowTitle(title.isEmpty() ? AppTitle() : title);
+  box.setText(prompt);
+  switch (style & 0x70) {
+    case vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon);
+  }
+  struct B { QString text; int code; QMessageBox::ButtonRole role; };
+  std::vector<B> buttons;
+  switch (style & 7) {
+    case vbOKCancel: buttons = {{"Aceptar", vbOK, QMessageBox::AcceptRole}, {"Cancelar", vbCancel, QMessageBox::RejectRole}}; break;
+    case vbAbortRetryIgnore: buttons = {{"&Anular", vbAbort, QMessageBox::RejectRole}, {"&Reintentar", vbRetry, QMessageBox::AcceptRole}, {"&Omitir", vbIgnore, QMessageBox::AcceptRole}}; break;
+    case vbYesNoCancel: buttons = {{"&Sí", vbYes, QMessageBox::YesRole}, {"&No", vbNo, QMessageBox::NoRole}, {"Cancelar", vbCancel, QMessageBox::RejectRole}}; break;
+    case vbYesNo: buttons = {{"&Sí", vbYes, QMessageBox::YesRole}, {"&No", vbNo, QMessageBox::NoRole}}; break;
+    case vbRetryCancel: buttons = {{"&Reintentar", vbRetry, QMessageBox::AcceptRole}, {"Cancelar", vbCancel, QMessageBox::RejectRole}}; break;
+    default: buttons = {{"Aceptar", vbOK, QMessageBox::AcceptRole}};
+  }
+  std::vector<QPushButton*> made;
+  for (const auto& b : buttons) made.push_back(box.addButton(b.text, b.role));
+  size_t def = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
+  if (def < made.size()) box.setDefaultButton(made[def]);
+  // Esc answers Cancel where there is one, else No, else the only button.
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (buttons[i].code == vbCancel || (buttons[i].code == vbNo && !box.escapeButton())) box.setEscapeButton(made[i]);
+  if (made.size() == 1) box.setEscapeButton(made[0]);
+  box.exec();
+  for (size_t i = 0; i < made.size(); ++i)
+    if (box.clickedButton() == made[i]) return buttons[i].code;
+  return (style & 7) == vbOKOnly ? vbOK : vbCancel;
+}
+
+QString QtMessageService::InputBox(const QString& prompt, const QString& title, const QString& def) {
+  bool ok = false;
+  QString s = QInputDialog::getText(QApplication::activeWindow(), title.isEmpty() ? AppTitle() : title, prompt,
+                                    QLineEdit::Normal, def, &ok);
+  return ok ? s : QString();
+}
+
+}  // namespace ui

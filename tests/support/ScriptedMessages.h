@@ -1,0 +1,53 @@
+#pragma once
+#include "MessageService.h"
+#include <QString>
+#include <deque>
+#include <memory>
+#include <vector>
+
+// Answers message and input boxes from a queue, records each one, and fails the test on a
+// message nobody expected (or an expected one that never came).
+class ScriptedMessages : public ui::MessageService {
+public:
+  struct Shown {
+    QString text;
+    int style = 0;
+    QString title;
+    bool input = false;
+  };
+  // The next message box gets this answer; when `containing` is given its text must contain it.
+  ScriptedMessages& answer(int code, const QString& containing = {});
+  // The next input box gets this text.
+  ScriptedMessages& input(const QString& text, const QString& containing = {});
+
+  int MsgBox(const QString& prompt, int style, const QString& title) override;
+  QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+
+  const std::vector<Shown>& shown() const { return shown_; }
+  const Shown& last() const { return shown_.back(); }
+  size_t pending() const { return queue_.size(); }
+  void verifyDone();
+
+private:
+  struct Expected {
+    bool input = false;
+    int code = 0;
+    QString text;
+    QString containing;
+  };
+  std::deque<Expected> queue_;
+  std::vector<Shown> shown_;
+};
+
+// Installs a scripted service for the scope of a test and checks at the end that every
+// scripted answer was used.
+class ScopedMessages {
+public:
+  ScopedMessages();
+  ~ScopedMessages();
+  ScriptedMessages* operator->() { return m_.get(); }
+  ScriptedMessages& operator*() { return *m_; }
+
+private:
+  std::shared_ptr<ScriptedMessages> m_;
+};
