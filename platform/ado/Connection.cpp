@@ -1,0 +1,185 @@
+#include "Ado.h"
+#include "Registry.h"
+#include "Text.h"
+#include "Transport.h"
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+
+namespace ado {
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+
+ConnectionInfo ParseConnectionString(const QString& cs) {
+  ConnectionInfo info;
+  info.raw = cs;
+  QStringList odbcPairs;
+  for (const QString& pair : cs.split(';')) {
+    const int eq = int(pair.indexOf('='));
+    if (eq < 0) continue;
+    // Only the first '=' separates key and value: a password may hold '='.
+    const QString key = pair.left(eq).trimmed();
+    const QString value = pair.mid(eq + 1).trimmed();
+    auto is = [&](const char* k) { return key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0; };
+    if (is("Provider")) info.provider = value;
+    else if (is("Server") || is("Data Source")) info.server = value;
+    else if (is("Database") || is("Initial Catalog")) info.database = value;
+    else if (is("UId") || is("User Id") || is("User")) info.user = value;
+    else if (is("Pwd") || is("Password")) info.password = value;
+    else if (is("Driver")) { info.driver = value; info.odbcDirect = true; }
+    else if (is("DSN")) info.odbcDirect = true;
+    if (!is("Provider")) odbcPairs << key + "=" + value;
+  }
+  info.oracle = info.provider.contains("ORACLE", Qt::CaseInsensitive);
+  if (info.oracle) {
+    // Oracle's Data Source is the service, not a server.
+    info.database = info.server;
+    info.server.clear();
+  }
+  info.sqlite = !info.oracle && !info.odbcDirect && info.server.compare("sqlite", Qt::CaseInsensitive) == 0;
+  if (info.odbcDirect) info.raw = odbcPairs.join(';') + ';';
+  return info;
+}
+
+void Connection::Open(const QString& cs, const QString& userId, const QString& password, long) {
+  if (!cs.isEmpty()) connectionString_ = cs;
+  errors_.Clear();
+  ConnectionInfo info = ParseConnectionString(connectionString_);
+  if (!userId.isEmpty()) info.user = userId;
+  if (!password.isEmpty()) info.password = password;
+  info.timeout = ConnectionTimeout > 0 ? ConnectionTimeout : CommandTimeout;
+  try {
+    transport_ = info.sqlite ? OpenSqlite(info) : OpenOdbc(info);
+  } catch (const TransportError& e) {
+    transport_.reset();
+    fail(e.errors);
+  }
+  if (!info.database.isEmpty()) defaultDatabase_ = info.database;
+  // Support staff may switch on a statement trace in the settings file.
+  const QString on = kordo2::iniFile().ReadValue("CN000pr.INI", "Diagnostico", "TrazaSQL", "0").trimmed();
+  if (on == "1" || basic::TextEq(on, "SI")) {
+    traceFile_ = kordo2::utilities().FolderPath(QCoreApplication::applicationDirPath()) + "TrazaSQL.log";
+  } else {
+    traceFile_.clear();
+  }
+}
+
+void Connection::OpenWith(std::unique_ptr<Transport> transport, const QString& cs) {
+  transport_ = std::move(transport);
+  connectionString_ = cs;
+  errors_.Clear();
+}
+
+void Connection::Close() { transport_.reset(); }
+int Connection::State() const { return transport_ ? adStateOpen : adStateClosed; }
+QString Connection::dialect() const { return transport_ ? transport_->dialect() : QString(); }
+
+void Connection::setDefaultDatabase(const QString& db) {
+  defaultDatabase_ = db;
+  if (transport_) {
+    try {
+      transport_->setDefaultDatabase(db);
+    } catch (const TransportError& e) {
+      fail(e.errors);
+    }
+  }
+}
+
+void Connection::fail(const std::vector<Error>& errs) {
+  errors_.Clear();
+  for (const Error& e : errs) errors_.Add(e);
+  const Error first = errs.empty() ? Error{kErrGeneric, "Error no especificado", {}, 0, {}} : errs.front();
+  throw basic::BasicError(first.Number, first.Description, first.Source);
+}
+
+void Connection::trace(const QString& sql, qint64 ms, long affected, const QString& error) {
+  if (traceFile_.isEmpty()) return;
+  QFile f(traceFile_);
+  if (!f.open(QIODevice::Append | QIODevice::Text)) return;
+  QString line = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss.zzz") +
+                 QString(" [%1 ms] [filas %2]").arg(ms).arg(affected);
+  if (!error.isEmpty()) line += " [ERROR " + error + "]";
+  line += "\n" + sql + "\n\n";
+  f.write(line.toUtf8());
+}
+
+ExecResult Connection::run(const QString& sql, const QList<basic::Variant>& params) {
+  if (observer_) observer_(sql);
+  if (!transport_) {
+    fail({{kErrClosed, "No se permite la operación si el objeto está cerrado.", "", 0, "ADODB.Connection"}});
+  }
+  // Each statement's diagnostics replace the previous ones, so callers that look at Errors after
+  // a statement see that statement's errors only.
+  errors_.Clear();
+  QElapsedTimer t;
+  t.start();
+  try {
+    ExecResult r = transport_->execute(sql, params);
+    trace(sql, t.elapsed(), r.affected, {});
+    return r;
+  } catch (const TransportError& e) {
+    trace(sql, t.elapsed(), -1, e.errors.empty() ? QString() : e.errors.front().Description);
+    fail(e.errors);
+  }
+}
+
+RecordsetPtr Connection::Execute(const QString& commandText, long* recordsAffected, long) {
+  ExecResult r = run(commandText);
+  if (recordsAffected) *recordsAffected = r.affected < 0 ? 0 : r.affected;
+  if (!r.hasRows) return std::make_shared<Recordset>();  // closed, as ADO returns for action statements
+  return Recordset::FromResult(commandText, shared_from_this(), std::move(r.rows));
+}
+
+void Connection::BeginTrans() {
+  if (!transport_) fail({{kErrClosed, "No se permite la operación si el objeto está cerrado.", "", 0, {}}});
+  try { transport_->begin(); } catch (const TransportError& e) { fail(e.errors); }
+}
+void Connection::CommitTrans() {
+  if (!transport_) fail({{kErrClosed, "No se permite la operación si el objeto está cerrado.", "", 0, {}}});
+  try { transport_->commit(); } catch (const TransportError& e) { fail(e.errors); }
+}
+void Connection::RollbackTrans() {
+  if (!transport_) fail({{kErrClosed, "No se permite la operación si el objeto está cerrado.", "", 0, {}}});
+  try { transport_->rollback(); } catch (const TransportError& e) { fail(e.errors); }
+}
+
+RecordsetPtr Connection::OpenSchema(int schema, const QList<basic::Variant>& r) {
+  if (!transport_) fail({{kErrClosed, "No se permite la operación si el objeto está cerrado.", "", 0, {}}});
+  auto restriction = [&](int i) { return i < r.size() && !r[i].isEmpty() && !r[i].isNull() ? r[i].toString() : QString(); };
+  ResultSet out;
+  try {
+    if (schema == adSchemaTables) {
+      ResultSet t = transport_->tables();  // TABLE_NAME, TABLE_TYPE
+      out.columns = {{"TABLE_CATALOG", adVarWChar, 128, {}}, {"TABLE_SCHEMA", adVarWChar, 128, {}},
+                     {"TABLE_NAME", adVarWChar, 128, {}}, {"TABLE_TYPE", adVarWChar, 32, {}}};
+      for (auto& row : t.rows) {
+        if (!restriction(2).isEmpty() && !basic::TextEq(row[0].toString(), restriction(2))) continue;
+        if (!restriction(3).isEmpty() && !basic::TextEq(row[1].toString(), restriction(3))) continue;
+        out.rows.push_back({basic::Variant(defaultDatabase_), basic::Variant("dbo"), row[0], row[1]});
+      }
+    } else if (schema == adSchemaColumns) {
+      out.columns = {{"TABLE_CATALOG", adVarWChar, 128, {}}, {"TABLE_SCHEMA", adVarWChar, 128, {}},
+                     {"TABLE_NAME", adVarWChar, 128, {}}, {"COLUMN_NAME", adVarWChar, 128, {}},
+                     {"ORDINAL_POSITION", adInteger, 4, {}}, {"DATA_TYPE", adInteger, 4, {}}};
+      QStringList tables;
+      if (!restriction(2).isEmpty()) tables << restriction(2);
+      else for (auto& row : transport_->tables().rows) tables << row[0].toString();
+      for (const QString& tbl : tables) {
+        ResultSet c = transport_->columns(tbl);  // COLUMN_NAME, ORDINAL_POSITION, DATA_TYPE
+        for (auto& row : c.rows) {
+          if (!restriction(3).isEmpty() && !basic::TextEq(row[0].toString(), restriction(3))) continue;
+          out.rows.push_back({basic::Variant(defaultDatabase_), basic::Variant("dbo"), basic::Variant(tbl), row[0], row[1], row[2]});
+        }
+      }
+    } else {
+      fail({{kErrGeneric, QString("Esquema %1 no admitido.").arg(schema), "HYC00", 0, {}}});
+    }
+  } catch (const TransportError& e) {
+    fail(e.errors);
+  }
+  return Recordset::FromResult(QString("schema %1").arg(schema), shared_from_this(), std::move(out));
+}
+
+}  // namespace ado

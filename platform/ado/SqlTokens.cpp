@@ -1,0 +1,104 @@
+#include "SqlTokens.h"
+
+namespace ado::sql {
+
+namespace {
+bool isWordStart(QChar c) { return c.isLetter() || c == '_' || c == '#' || c == '@'; }
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '#' || c == '@' || c == '$'; }
+// Length up to and including the closing quote; a doubled quote stays inside; unclosed runs to the end.
+int quoted(const QString& s, int pos, QChar close) {
+  int i = pos + 1;
+  while (i < s.size()) {
+    if (s[i] == close) {
+      if (close != ']' && i + 1 < s.size() && s[i + 1] == close) { i += 2; continue; }
+      if (close == ']' && i + 1 < s.size() && s[i + 1] == ']') { i += 2; continue; }
+      return i - pos + 1;
+    }
+    ++i;
+  }
+  return int(s.size()) - pos;
+}
+}  // namespace
+
+Token::Kind NextToken(const QString& s, int pos, int* len) {
+  const QChar c = s[pos];
+  const int n = int(s.size());
+  if (c.isSpace()) {
+    int i = pos;
+    while (i < n && s[i].isSpace()) ++i;
+    *len = i - pos;
+    return Token::Space;
+  }
+  if (c == '-' && pos + 1 < n && s[pos + 1] == '-') {
+    int i = pos;
+    while (i < n && s[i] != '\n') ++i;
+    *len = i - pos;
+    return Token::Comment;
+  }
+  if (c == '/' && pos + 1 < n && s[pos + 1] == '*') {
+    int e = int(s.indexOf("*/", pos + 2));
+    *len = e < 0 ? n - pos : e + 2 - pos;
+    return Token::Comment;
+  }
+  if ((c == 'N' || c == 'n') && pos + 1 < n && s[pos + 1] == '\'') {
+    *len = 1 + quoted(s, pos + 1, '\'');
+    return Token::String;
+  }
+  if (c == '\'') { *len = quoted(s, pos, '\''); return Token::String; }
+  if (c == '[') { *len = quoted(s, pos, ']'); return Token::Bracketed; }
+  if (c == '"') { *len = quoted(s, pos, '"'); return Token::DoubleQuoted; }
+  if (c == '?') { *len = 1; return Token::Param; }
+  if (c.isDigit() || (c == '.' && pos + 1 < n && s[pos + 1].isDigit())) {
+    int i = pos;
+    while (i < n && (s[i].isDigit() || s[i] == '.')) ++i;
+    if (i < n && (s[i] == 'e' || s[i] == 'E') && i + 1 < n && (s[i + 1].isDigit() || s[i + 1] == '-' || s[i + 1] == '+')) {
+      i += 2;
+      while (i < n && s[i].isDigit()) ++i;
+    }
+    *len = i - pos;
+    return Token::Number;
+  }
+  if (isWordStart(c)) {
+    int i = pos + 1;
+    while (i < n && isWordChar(s[i])) ++i;
+    *len = i - pos;
+    return Token::Word;
+  }
+  static const char* two[] = {">=", "<=", "<>", "!=", "!<", "!>", "||", "=="};
+  for (const char* t : two)
+    if (s.mid(pos, 2) == QLatin1String(t)) { *len = 2; return Token::Punct; }
+  *len = 1;
+  return Token::Punct;
+}
+
+std::vector<Token> Tokenize(const QString& text) {
+  std::vector<Token> out;
+  for (int pos = 0; pos < text.size();) {
+    int len = 1;
+    Token::Kind k = NextToken(text, pos, &len);
+    out.push_back({k, text.mid(pos, len)});
+    pos += len;
+  }
+  return out;
+}
+
+QString Join(const std::vector<Token>& tokens, size_t from, size_t to) {
+  QString s;
+  for (size_t i = from; i < tokens.size() && i < to; ++i) s += tokens[i].text;
+  return s;
+}
+
+QString StringValue(const Token& t) {
+  QString s = t.text;
+  if (s.startsWith('N') || s.startsWith('n')) s = s.mid(1);
+  if (s.startsWith('\'')) s = s.mid(1);
+  if (s.endsWith('\'')) s.chop(1);
+  return s.replace("''", "'");
+}
+
+Token StringToken(const QString& value) {
+  QString v = value;
+  return {Token::String, '\'' + v.replace('\'', "''") + '\''};
+}
+
+}  // namespace ado::sql

@@ -1,0 +1,25 @@
+#pragma once
+#include <QString>
+#include <vector>
+
+namespace ado::sql {
+
+// One token of a SQL text. The tokenizer returns one token's length and kind at a time.
+struct Token {
+  enum Kind { Space, Comment, Word, Bracketed, DoubleQuoted, String, Number, Punct, Param };
+  Kind kind;
+  QString text;
+  bool is(const char* word) const { return kind == Word && text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; }
+  bool isPunct(const char* p) const { return kind == Punct && text == QLatin1String(p); }
+  bool significant() const { return kind != Space && kind != Comment; }
+};
+
+// Kind and length of the token that starts at `pos`.
+Token::Kind NextToken(const QString& text, int pos, int* length);
+std::vector<Token> Tokenize(const QString& text);
+QString Join(const std::vector<Token>& tokens, size_t from = 0, size_t to = size_t(-1));
+// The value of a string literal token (quotes removed, doubled quotes undone, N prefix dropped).
+QString StringValue(const Token& t);
+Token StringToken(const QString& value);
+
+}  // namespace ado::sql

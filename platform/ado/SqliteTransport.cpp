@@ -1,0 +1,534 @@
+// The embedded transport: SQL Server statements run on SQLite with SQL Server's meaning.
+#include "Text.h"
+#include "Transport.h"
+#include "TsqlToSqlite.h"
+#include "Variant.h"
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace ado {
+
+namespace {
+
+QString text16(sqlite3_value* v) {
+  const void* p = sqlite3_value_text16(v);
+  return p ? QString::fromUtf16(static_cast<const char16_t*>(p), sqlite3_value_bytes16(v) / 2) : QString();
+}
+void resultText(sqlite3_context* c, const QString& s) {
+  sqlite3_result_text16(c, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+}
+
+// Text comparisons ignore letter case in every language, like the server's collation.
+int nocase(void*, int n1, const void* a, int n2, const void* b) {
+  QString x = QString::fromUtf8(static_cast<const char*>(a), n1);
+  QString y = QString::fromUtf8(static_cast<const char*>(b), n2);
+  return x.compare(y, Qt::CaseInsensitive);
+}
+
+// LIKE with SQL Server's wildcards (%, _, [set], [^set]) ignoring letter case.
+bool likeMatch(const QString& p, int pi, const QString& s, int si, QChar esc) {
+  while (pi < p.size()) {
+    QChar c = p[pi];
+    if (!esc.isNull() && c == esc && pi + 1 < p.size()) {
+      if (si >= s.size() || s[si].toCaseFolded() != p[pi + 1].toCaseFolded()) return false;
+      pi += 2; ++si; continue;
+    }
+    if (c == '%') {
+      while (pi < p.size() && p[pi] == '%') ++pi;
+      if (pi == p.size()) return true;
+      for (int k = si; k <= s.size(); ++k)
+        if (likeMatch(p, pi, s, k, esc)) return true;
+      return false;
+    }
+    if (si >= s.size()) return false;
+    if (c == '_') { ++pi; ++si; continue; }
+    if (c == '[') {
+      int close = int(p.indexOf(']', pi + 1));
+      if (close > pi + 1) {
+        QString set = p.mid(pi + 1, close - pi - 1);
+        bool neg = set.startsWith('^');
+        if (neg) set = set.mid(1);
+        bool in = false;
+        const QChar ch = s[si].toCaseFolded();
+        for (int k = 0; k < set.size(); ++k) {
+          if (k + 2 < set.size() && set[k + 1] == '-') {
+            if (ch >= set[k].toCaseFolded() && ch <= set[k + 2].toCaseFolded()) in = true;
+            k += 2;
+          } else if (set[k].toCaseFolded() == ch) in = true;
+        }
+        if (in == neg) return false;
+        pi = close + 1; ++si; continue;
+      }
+    }
+    if (c.toCaseFolded() != s[si].toCaseFolded()) return false;
+    ++pi; ++si;
+  }
+  return si == s.size();
+}
+
+void fnLike(sqlite3_context* c, int argc, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL || sqlite3_value_type(v[1]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  const QString escText = argc > 2 ? text16(v[2]) : QString();
+  QChar esc = escText.isEmpty() ? QChar() : escText[0];
+  sqlite3_result_int(c, likeMatch(text16(v[0]), 0, text16(v[1]), 0, esc) ? 1 : 0);
+}
+
+void fnLen(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  QString s = text16(v[0]);
+  int n = int(s.size());
+  while (n > 0 && s[n - 1] == ' ') --n;  // LEN ignores trailing blanks
+  sqlite3_result_int(c, n);
+}
+void fnLeft(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  resultText(c, text16(v[0]).left(std::max(0, sqlite3_value_int(v[1]))));
+}
+void fnRight(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  resultText(c, text16(v[0]).right(std::max(0, sqlite3_value_int(v[1]))));
+}
+void fnUpper(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  resultText(c, text16(v[0]).toUpper());
+}
+void fnLower(sqlite3_context* c, int, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  resultText(c, text16(v[0]).toLower());
+}
+void fnGetDate(sqlite3_context* c, int, sqlite3_value**) {
+  resultText(c, QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"));
+}
+void fnCharIndex(sqlite3_context* c, int argc, sqlite3_value** v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_NULL || sqlite3_value_type(v[1]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  int start = argc > 2 ? std::max(1, sqlite3_value_int(v[2])) : 1;
+  sqlite3_result_int(c, int(text16(v[1]).indexOf(text16(v[0]), start - 1, Qt::CaseInsensitive)) + 1);
+}
+
+QString canonicalFromAny(const QString& s, bool* ok) {
+  QString c = sql::CanonicalDate(s);
+  if (!c.isEmpty()) { *ok = true; return c; }
+  static const QRegularExpression iso(R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2}))?(?:\.\d+)?)?\s*$)");
+  auto m = iso.match(s);
+  if (m.hasMatch()) {
+    QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (d.isValid() && t.isValid()) { *ok = true; return QDateTime(d, t).toString("yyyy-MM-dd hh:mm:ss"); }
+  }
+  *ok = false;
+  return {};
+}
+
+// CONVERT(type, value) with SQL Server's meaning.
+void fnConvert(sqlite3_context* c, int, sqlite3_value** v) {
+  const QString type = text16(v[0]).toUpper();
+  sqlite3_value* x = v[1];
+  if (sqlite3_value_type(x) == SQLITE_NULL) { sqlite3_result_null(c); return; }
+  const int st = sqlite3_value_type(x);
+  auto failConv = [&](const QString& target) {
+    QString msg = "Conversion failed when converting the value '" + text16(x) + "' to data type " + target.toLower() + ".";
+    sqlite3_result_error16(c, msg.utf16(), int(msg.size() * 2));
+  };
+  if (type.contains("DATE")) {
+    if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) {
+      QDateTime base(QDate(1900, 1, 1), QTime(0, 0));
+      double d = sqlite3_value_double(x);
+      resultText(c, base.addSecs(qint64(std::llround(d * 86400))).toString("yyyy-MM-dd hh:mm:ss"));
+      return;
+    }
+    bool ok = false;
+    QString canon = canonicalFromAny(text16(x), &ok);
+    if (!ok) {
+      QString msg = "Conversion failed when converting date and/or time from character string.";
+      sqlite3_result_error16(c, msg.utf16(), int(msg.size() * 2));
+      return;
+    }
+    if (type == "SMALLDATETIME") {
+      QDateTime d = QDateTime::fromString(canon, "yyyy-MM-dd hh:mm:ss");
+      if (d.time().second() >= 30) d = d.addSecs(60);  // smalldatetime keeps minutes, rounding seconds
+      d.setTime(QTime(d.time().hour(), d.time().minute()));
+      canon = d.toString("yyyy-MM-dd hh:mm:ss");
+    }
+    resultText(c, canon);
+    return;
+  }
+  if (type.contains("INT") || type == "BIT") {
+    if (st == SQLITE_INTEGER) { sqlite3_result_int64(c, sqlite3_value_int64(x)); return; }
+    if (st == SQLITE_FLOAT) { sqlite3_result_int64(c, qint64(std::trunc(sqlite3_value_double(x)))); return; }
+    bool ok = false;
+    qint64 n = text16(x).trimmed().toLongLong(&ok);
+    if (!ok) { failConv(type); return; }
+    sqlite3_result_int64(c, type == "BIT" ? (n != 0) : n);
+    return;
+  }
+  if (type.startsWith("FLOAT") || type == "REAL" || type.startsWith("DECIMAL") || type.startsWith("NUMERIC") || type == "MONEY") {
+    if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) { sqlite3_result_double(c, sqlite3_value_double(x)); return; }
+    bool ok = false;
+    double d = text16(x).trimmed().toDouble(&ok);
+    if (!ok) { failConv(type); return; }
+    sqlite3_result_double(c, d);
+    return;
+  }
+  // Character types: the value's text, cut to the declared length (30 when none is given).
+  QString s;
+  if (st == SQLITE_FLOAT) s = QString::number(sqlite3_value_double(x), 'g', 15);
+  else s = text16(x);
+  static const QRegularExpression len(R"(\((\d+)\))");
+  auto m = len.match(type);
+  int n = m.hasMatch() ? m.captured(1).toInt() : (type.contains("MAX") || type.contains("TEXT") ? -1 : 30);
+  resultText(c, n < 0 ? s : s.left(n));
+}
+
+struct Stmt {
+  sqlite3_stmt* s = nullptr;
+  ~Stmt() { sqlite3_finalize(s); }
+};
+
+class SqliteTransport : public Transport {
+public:
+  SqliteTransport(sqlite3* db, long timeoutSeconds) : db_(db) {
+    sqlite3_busy_timeout(db_, int(std::max(1L, timeoutSeconds) * 1000));
+    sqlite3_create_collation(db_, "NOCASE", SQLITE_UTF8, nullptr, &nocase);
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(db_, "like", 2, flags, nullptr, &fnLike, nullptr, nullptr);
+    sqlite3_create_function(db_, "like", 3, flags, nullptr, &fnLike, nullptr, nullptr);
+    sqlite3_create_function(db_, "LEN", 1, flags, nullptr, &fnLen, nullptr, nullptr);
+    sqlite3_create_function(db_, "LEFT", 2, flags, nullptr, &fnLeft, nullptr, nullptr);
+    sqlite3_create_function(db_, "RIGHT", 2, flags, nullptr, &fnRight, nullptr, nullptr);
+    sqlite3_create_function(db_, "UPPER", 1, flags, nullptr, &fnUpper, nullptr, nullptr);
+    sqlite3_create_function(db_, "LOWER", 1, flags, nullptr, &fnLower, nullptr, nullptr);
+    sqlite3_create_function(db_, "GETDATE", 0, SQLITE_UTF8, nullptr, &fnGetDate, nullptr, nullptr);
+    sqlite3_create_function(db_, "CHARINDEX", 2, flags, nullptr, &fnCharIndex, nullptr, nullptr);
+    sqlite3_create_function(db_, "CHARINDEX", 3, flags, nullptr, &fnCharIndex, nullptr, nullptr);
+    sqlite3_create_function(db_, "tsql_convert", 2, flags, nullptr, &fnConvert, nullptr, nullptr);
+    sqlite3_create_function(db_, "tsql_convert", 3, flags, nullptr, &fnConvert, nullptr, nullptr);
+  }
+  ~SqliteTransport() override {
+    if (trancount_ > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+  }
+
+  QString dialect() const override { return "sqlite"; }
+
+  ExecResult execute(const QString& sql, const QList<basic::Variant>& params) override {
+    std::vector<sql::Node> nodes;
+    try {
+      nodes = sql::TranslateBatch(sql, schema());
+    } catch (const sql::Unsupported& u) {
+      throw TransportError{{{kErrCommand, QString::fromStdString(u.what()), "42000", 156, "Microsoft OLE DB Provider for SQL Server"}}};
+    }
+    ExecResult r;
+    int paramIndex = 0;
+    runNodes(nodes, params, paramIndex, r);
+    return r;
+  }
+
+  void begin() override {
+    if (trancount_ == 0) exec("BEGIN");
+    ++trancount_;
+  }
+  void commit() override {
+    if (trancount_ == 0)
+      throw TransportError{{{kErrCommand, "La solicitud COMMIT TRANSACTION no tiene la correspondiente BEGIN TRANSACTION.", "25000", 3902, {}}}};
+    if (--trancount_ == 0) exec("COMMIT");
+  }
+  void rollback() override {
+    if (trancount_ == 0)
+      throw TransportError{{{kErrCommand, "La solicitud ROLLBACK TRANSACTION no tiene la correspondiente BEGIN TRANSACTION.", "25000", 3903, {}}}};
+    trancount_ = 0;
+    exec("ROLLBACK");
+  }
+
+  ResultSet tables() override {
+    ResultSet out;
+    Stmt st;
+    sqlite3_prepare_v2(db_, "SELECT name, upper(type) FROM sqlite_master WHERE type IN ('table','view') "
+                            "AND name NOT LIKE 'sqlite_%' ORDER BY name", -1, &st.s, nullptr);
+    while (sqlite3_step(st.s) == SQLITE_ROW)
+      out.rows.push_back({basic::Variant(colText(st.s, 0)),
+                          basic::Variant(colText(st.s, 1) == "VIEW" ? QString("VIEW") : QString("TABLE"))});
+    return out;
+  }
+
+  ResultSet columns(const QString& table) override {
+    ResultSet out;
+    Stmt st;
+    QString q = "PRAGMA table_info(\"" + QString(table).replace('"', "\"\"") + "\")";
+    sqlite3_prepare16_v2(db_, q.utf16(), -1, &st.s, nullptr);
+    while (st.s && sqlite3_step(st.s) == SQLITE_ROW) {
+      Column c = columnFromDecl(colText(st.s, 2));
+      out.rows.push_back({basic::Variant(colText(st.s, 1)), basic::Variant(qint64(sqlite3_column_int(st.s, 0) + 1)),
+                          basic::Variant(qint64(c.Type))});
+    }
+    return out;
+  }
+
+private:
+  static QString colText(sqlite3_stmt* s, int i) {
+    const void* p = sqlite3_column_text16(s, i);
+    return p ? QString::fromUtf16(static_cast<const char16_t*>(p), sqlite3_column_bytes16(s, i) / 2) : QString();
+  }
+
+  const sql::Schema& schema() {
+    if (!dateColsLoaded_) {
+      dateCols_.clear();
+      for (auto& row : tables().rows) {
+        Stmt st;
+        QString q = "PRAGMA table_info(\"" + row[0].toString().replace('"', "\"\"") + "\")";
+        sqlite3_prepare16_v2(db_, q.utf16(), -1, &st.s, nullptr);
+        while (st.s && sqlite3_step(st.s) == SQLITE_ROW)
+          if (isDateDecl(colText(st.s, 2))) dateCols_.insert(colText(st.s, 1).toUpper());
+      }
+      dateColsLoaded_ = true;
+      schema_.isDateColumn = [this](const QString& c) { return dateCols_.contains(c.toUpper()); };
+    }
+    return schema_;
+  }
+  static bool isDateDecl(const QString& decl) {
+    const QString d = decl.toUpper();
+    return d.contains("DATE") || d.contains("TIME");
+  }
+
+  static Column columnFromDecl(const QString& declRaw) {
+    const QString d = declRaw.toUpper().simplified();
+    Column c;
+    static const QRegularExpression lenRe(R"(\((\d+)\))");
+    const auto m = lenRe.match(d);
+    const long n = m.hasMatch() ? m.captured(1).toLong() : 0;
+    if (d.isEmpty()) { c.Type = -1; return c; }
+    if (isDateDecl(d)) { c.Type = adDBTimeStamp; c.DefinedSize = 16; }
+    else if (d.startsWith("BIT") || d.startsWith("BOOL")) { c.Type = adBoolean; c.DefinedSize = 2; }
+    else if (d.contains("MONEY")) { c.Type = adCurrency; c.DefinedSize = 8; }
+    else if (d.contains("BIGINT")) { c.Type = adBigInt; c.DefinedSize = 8; }
+    else if (d.contains("SMALLINT")) { c.Type = adSmallInt; c.DefinedSize = 2; }
+    else if (d.contains("TINYINT")) { c.Type = adUnsignedTinyInt; c.DefinedSize = 1; }
+    else if (d.contains("INT")) { c.Type = adInteger; c.DefinedSize = 4; }
+    else if (d.startsWith("DECIMAL") || d.startsWith("NUMERIC")) { c.Type = adNumeric; c.DefinedSize = 19; }
+    else if (d.contains("FLOAT") || d.contains("REAL") || d.contains("DOUBLE")) { c.Type = adDouble; c.DefinedSize = 8; }
+    else if (d.contains("BLOB") || d.contains("IMAGE") || d.contains("BINARY")) { c.Type = adLongVarBinary; c.DefinedSize = 2147483647; }
+    else if (d.startsWith("NTEXT") || d == "NVARCHAR(MAX)") { c.Type = adLongVarWChar; c.DefinedSize = 1073741823; }
+    else if (d.startsWith("TEXT") || d == "VARCHAR(MAX)") { c.Type = adLongVarChar; c.DefinedSize = 2147483647; }
+    else if (d.startsWith("NVARCHAR")) { c.Type = adVarWChar; c.DefinedSize = n ? n : 1; }
+    else if (d.startsWith("VARCHAR")) { c.Type = adVarChar; c.DefinedSize = n ? n : 1; }
+    else if (d.startsWith("NCHAR")) { c.Type = adWChar; c.DefinedSize = n ? n : 1; }
+    else if (d.startsWith("CHAR")) { c.Type = adChar; c.DefinedSize = n ? n : 1; }
+    else { c.Type = adVarWChar; c.DefinedSize = 4000; }
+    return c;
+  }
+
+  static basic::Variant value(sqlite3_stmt* s, int i, int adoType) {
+    const int st = sqlite3_column_type(s, i);
+    if (st == SQLITE_NULL) return basic::Variant::Null();
+    switch (adoType) {
+      case adDBTimeStamp: {
+        bool ok = false;
+        QString canon = canonicalFromAny(colText(s, i), &ok);
+        if (ok) return basic::Variant(QDateTime::fromString(canon, "yyyy-MM-dd hh:mm:ss"));
+        return basic::Variant(colText(s, i));
+      }
+      case adBoolean: return basic::Variant(sqlite3_column_int64(s, i) != 0);
+      case adCurrency: return basic::Variant(basic::Currency::fromDouble(sqlite3_column_double(s, i)));
+      case adInteger: case adSmallInt: case adUnsignedTinyInt: case adBigInt:
+        if (st == SQLITE_INTEGER) return basic::Variant(qint64(sqlite3_column_int64(s, i)));
+        return basic::Variant(sqlite3_column_double(s, i));
+      case adNumeric: case adDouble: return basic::Variant(sqlite3_column_double(s, i));
+      default: break;
+    }
+    if (adoType == adLongVarBinary) {
+      QByteArray b(static_cast<const char*>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i));
+      return basic::Variant(QString::fromLatin1(b.toBase64()));
+    }
+    if (adoType > 0) return basic::Variant(colText(s, i));
+    if (st == SQLITE_INTEGER) return basic::Variant(qint64(sqlite3_column_int64(s, i)));
+    if (st == SQLITE_FLOAT) return basic::Variant(sqlite3_column_double(s, i));
+    return basic::Variant(colText(s, i));
+  }
+
+  [[noreturn]] void raise(const QString& sqlText) {
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+    const int code = sqlite3_extended_errcode(db_);
+    Error e{kErrGeneric, msg, "HY000", code, "Microsoft OLE DB Provider for SQL Server"};
+    static const QRegularExpression noCol(R"(no such column: (.+)$)"), noTab(R"(no such table: (.+)$)"),
+        near(R"(near \"(.*)\": syntax error)");
+    if (auto m = noCol.match(msg); m.hasMatch()) {
+      QString col = m.captured(1).section('.', -1);
+      e = {kErrCommand, "El nombre de columna '" + col + "' no es válido.", "42S22", 207, e.Source};
+    } else if (auto m2 = noTab.match(msg); m2.hasMatch()) {
+      e = {kErrCommand, "El nombre de objeto '" + m2.captured(1) + "' no es válido.", "42S02", 208, e.Source};
+    } else if (msg.startsWith("UNIQUE constraint failed")) {
+      QString t = msg.section(':', 1).trimmed().section('.', 0, 0);
+      e = {kErrIntegrity, "Infracción de la restricción PRIMARY KEY. No se puede insertar una clave duplicada en el objeto 'dbo." + t + "'.",
+           "23000", 2627, e.Source};
+    } else if (msg.startsWith("NOT NULL constraint failed")) {
+      QString tc = msg.section(':', 1).trimmed();
+      e = {kErrIntegrity, "No se puede insertar el valor NULL en la columna '" + tc.section('.', 1) + "', tabla '" +
+           tc.section('.', 0, 0) + "'. La columna no admite valores NULL. INSERT falla.", "23000", 515, e.Source};
+    } else if (auto m3 = near.match(msg); m3.hasMatch()) {
+      e = {kErrCommand, "Sintaxis incorrecta cerca de '" + m3.captured(1) + "'.", "42000", 102, e.Source};
+    } else if (msg.contains("syntax error") || msg.startsWith("incomplete input")) {
+      e = {kErrCommand, "Sintaxis incorrecta en la instrucción.", "42000", 102, e.Source};
+    } else if (msg.startsWith("Conversion failed when converting date")) {
+      e = {kErrCommand, msg, "22007", 241, e.Source};
+    } else if (msg.startsWith("Conversion failed")) {
+      e = {kErrCommand, msg, "22018", 245, e.Source};
+    }
+    Q_UNUSED(sqlText);
+    throw TransportError{{e}};
+  }
+
+  void exec(const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) raise(sql);
+  }
+
+  void bind(sqlite3_stmt* st, int idx, const basic::Variant& v) {
+    using T = basic::Variant::Type;
+    switch (v.type()) {
+      case T::Empty: case T::Null: sqlite3_bind_null(st, idx); break;
+      case T::Long: sqlite3_bind_int64(st, idx, std::get<qint64>(v.raw())); break;
+      case T::Double: sqlite3_bind_double(st, idx, std::get<double>(v.raw())); break;
+      case T::Currency: sqlite3_bind_double(st, idx, v.toDouble()); break;
+      case T::Boolean: sqlite3_bind_int(st, idx, v.toBool() ? 1 : 0); break;
+      case T::Date: {
+        QString s = v.toDate().toString("yyyy-MM-dd hh:mm:ss");
+        sqlite3_bind_text16(st, idx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        break;
+      }
+      case T::String: {
+        const QString& s = std::get<QString>(v.raw());
+        sqlite3_bind_text16(st, idx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        break;
+      }
+    }
+  }
+
+  // Runs one statement; the first statement that returns columns gives the result rows.
+  void runSql(const QString& text, const QList<basic::Variant>& params, int& paramIndex, ExecResult& r, bool keepRows) {
+    Stmt st;
+    const char16_t* tail = nullptr;
+    if (sqlite3_prepare16_v2(db_, text.utf16(), int(text.size() * 2), &st.s, reinterpret_cast<const void**>(&tail)) != SQLITE_OK)
+      raise(text);
+    if (!st.s) return;
+    for (int p = 1; p <= sqlite3_bind_parameter_count(st.s); ++p)
+      bind(st.s, p, paramIndex < params.size() ? params[paramIndex++] : basic::Variant::Null());
+    const int ncol = sqlite3_column_count(st.s);
+    const bool capture = keepRows && ncol > 0 && !r.hasRows;
+    std::vector<int> types(size_t(ncol), -1);
+    if (capture) {
+      r.hasRows = true;
+      for (int i = 0; i < ncol; ++i) {
+        const char* decl = sqlite3_column_decltype(st.s, i);
+        Column c = columnFromDecl(decl ? QString::fromUtf8(decl) : QString());
+        c.Name = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(st.s, i)));
+        if (const char* t = sqlite3_column_table_name(st.s, i)) c.BaseTable = QString::fromUtf8(t);
+        types[size_t(i)] = c.Type;
+        r.rows.columns.push_back(c);
+      }
+    }
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+      if (!capture) continue;
+      std::vector<basic::Variant> row;
+      row.reserve(size_t(ncol));
+      for (int i = 0; i < ncol; ++i) row.push_back(value(st.s, i, types[size_t(i)]));
+      r.rows.rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) raise(text);
+    if (capture) inferTypes(r.rows);
+    if (ncol == 0 && !sqlite3_stmt_readonly(st.s)) {
+      r.affected = (r.affected < 0 ? 0 : r.affected) + sqlite3_changes(db_);
+      const QString head = text.trimmed().section(' ', 0, 0).toUpper();
+      if (head == "CREATE" || head == "ALTER" || head == "DROP") dateColsLoaded_ = false;
+    }
+  }
+
+  // Expression columns have no declared type: the values tell.
+  static void inferTypes(ResultSet& rs) {
+    for (size_t i = 0; i < rs.columns.size(); ++i) {
+      Column& c = rs.columns[i];
+      if (c.Type != -1) continue;
+      c.Type = adVarWChar;
+      c.DefinedSize = 4000;
+      for (auto& row : rs.rows) {
+        const auto t = row[i].type();
+        if (t == basic::Variant::Type::Null) continue;
+        if (t == basic::Variant::Type::Long) { c.Type = adInteger; c.DefinedSize = 4; }
+        else if (t == basic::Variant::Type::Double) { c.Type = adDouble; c.DefinedSize = 8; }
+        break;
+      }
+    }
+  }
+
+  void runNodes(const std::vector<sql::Node>& nodes, const QList<basic::Variant>& params, int& pi, ExecResult& r) {
+    for (const auto& n : nodes) {
+      switch (n.kind) {
+        case sql::Node::Sql: runSql(n.sql, params, pi, r, true); break;
+        case sql::Node::BeginTran: begin(); break;
+        case sql::Node::CommitTran: commit(); break;
+        case sql::Node::RollbackTran: rollback(); break;
+        case sql::Node::If: {
+          ExecResult cond;
+          runSql(n.sql, params, pi, cond, true);
+          bool yes = !cond.rows.rows.empty() && cond.rows.rows[0][0].toDouble() != 0;
+          runNodes(yes ? n.then : n.otherwise, params, pi, r);
+          break;
+        }
+      }
+    }
+  }
+
+  sqlite3* db_;
+  int trancount_ = 0;
+  bool dateColsLoaded_ = false;
+  QSet<QString> dateCols_;
+  sql::Schema schema_;
+};
+
+}  // namespace
+
+QString CreateSqliteDatabase(const QString& path, const QStringList& scripts) {
+  QFile::remove(path);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString("sin memoria");
+    sqlite3_close_v2(db);
+    return msg;
+  }
+  // The transport registers the collation and functions, and owns the handle from here on.
+  SqliteTransport t(db, 30);
+  for (const QString& script : scripts) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, script.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+      QString msg = QString::fromUtf8(err ? err : "error");
+      sqlite3_free(err);
+      return msg;
+    }
+  }
+  return {};
+}
+
+std::unique_ptr<Transport> OpenSqlite(const ConnectionInfo& info) {
+  const QString path = info.database;
+  const QString source = "Microsoft OLE DB Provider for SQL Server";
+  if (path.isEmpty() || !QFileInfo(path).isFile())
+    throw TransportError{{{kErrGeneric, "No se puede abrir la base de datos \"" + path + "\": el archivo no existe.",
+                           "08004", 4060, source}}};
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString("sin memoria");
+    sqlite3_close_v2(db);
+    throw TransportError{{{kErrGeneric, "No se puede abrir la base de datos \"" + path + "\": " + msg, "08004", 4060, source}}};
+  }
+  // A file that is not a database fails on its first read.
+  if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_close_v2(db);
+    throw TransportError{{{kErrGeneric, "No se puede abrir la base de datos \"" + path + "\": " + msg, "08004", 4060, source}}};
+  }
+  return std::make_unique<SqliteTransport>(db, info.timeout);
+}
+
+}  // namespace ado

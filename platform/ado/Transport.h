@@ -1,0 +1,37 @@
+#pragma once
+#include "Ado.h"
+
+namespace ado {
+
+// Raised by a transport: every diagnostic record of the failure.
+struct TransportError {
+  std::vector<Error> errors;
+};
+
+// How a connection reaches a server. Implementations: SQLite (embedded) and ODBC.
+class Transport {
+public:
+  virtual ~Transport() = default;
+  virtual ExecResult execute(const QString& sql, const QList<basic::Variant>& params) = 0;
+  virtual void begin() = 0;
+  virtual void commit() = 0;
+  virtual void rollback() = 0;
+  virtual ResultSet tables() = 0;
+  virtual ResultSet columns(const QString& table) = 0;
+  virtual void setDefaultDatabase(const QString&) {}
+  virtual QString dialect() const = 0;  // "sqlserver", "oracle", "sqlite"
+};
+
+struct ConnectionInfo {
+  QString provider, server, database, user, password, driver, raw;
+  bool oracle = false, sqlite = false, odbcDirect = false;
+  long timeout = 15;
+};
+// Reads an ADO connection string ("key=value;" pairs, keys in any case, blanks around keys ignored).
+ConnectionInfo ParseConnectionString(const QString& cs);
+
+std::unique_ptr<Transport> OpenSqlite(const ConnectionInfo& info);
+
+std::unique_ptr<Transport> OpenOdbc(const ConnectionInfo& info);
+
+}  // namespace ado

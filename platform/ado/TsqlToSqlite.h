@@ -1,0 +1,43 @@
+#pragma once
+#include "SqlTokens.h"
+#include <QString>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace ado::sql {
+
+// A T-SQL construct the embedded transport cannot give SQL Server's meaning to.
+class Unsupported : public std::runtime_error {
+public:
+  explicit Unsupported(const QString& construct)
+      : std::runtime_error(("Construcción SQL no admitida: " + construct).toStdString()), construct(construct) {}
+  QString construct;
+};
+
+// One step of a translated batch.
+struct Node {
+  enum Kind { Sql, BeginTran, CommitTran, RollbackTran, If };
+  Kind kind = Sql;
+  QString sql;              // SQLite statement; for If, a SELECT giving 1 or 0
+  std::vector<Node> then;   // If
+  std::vector<Node> otherwise;
+};
+
+struct Schema {
+  // Whether a column name is a date column anywhere in the database (date literals there are dates).
+  std::function<bool(const QString& column)> isDateColumn;
+};
+
+// Translates a T-SQL batch (several statements separated by blanks, line breaks, ';' or GO lines)
+// into the steps the SQLite transport runs. Throws Unsupported naming what it cannot translate.
+std::vector<Node> TranslateBatch(const QString& tsql, const Schema& schema);
+
+// Splits a batch into statements as SQL Server reads them (exposed for tests).
+std::vector<std::vector<Token>> SplitStatements(const std::vector<Token>& tokens);
+
+// A date literal as dd/mm/yyyy or dd/mm/yy [hh:mm[:ss]] in the canonical stored form
+// "yyyy-mm-dd hh:mm:ss"; empty when the text is not such a date.
+QString CanonicalDate(const QString& text);
+
+}  // namespace ado::sql

@@ -1,0 +1,146 @@
+// SQL Server statements on the embedded transport: numbered rows of statement in, rows out.
+#include "TestDb.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+  int n;
+  const char* sql;
+  const char* rows;  // fields '|', rows ';'
+};
+
+// Every statement form the tool sends, with the meaning SQL Server gives it.
+const Case kCases[] = {
+    {1, "SELECT TOP 2 IDRUBRO FROM V_TA_RUBROS ORDER BY IDRUBRO", "   1;   2"},
+    {2, "SELECT TOP 0 IDRUBRO FROM V_TA_RUBROS", ""},
+    {3, "SELECT  [IdArticulo], DESCRIPCION, IDarticulo  FROM (SELECT TOP 2 *  FROM VT_MV_COMPULSA_DISPONIBLES WHERE "
+        "IDarticulo NOT IN (SELECT TOP 20 IDarticulo FROM VT_MV_COMPULSA_DISPONIBLES  where idlista='0001' Order by IDarticulo) "
+        " and idlista='0001' Order by IDarticulo) AS Paginacion  where idlista='0001' Order by IDarticulo",
+     "                    A0021|TORNILLO 21|                    A0021;                    A0022|TORNILLO 22|                    A0022"},
+    {4, "SELECT [IDRUBRO], [DESCRIPCION] FROM [V_TA_RUBROS] WHERE [IDRUBRO] = '   2'", "   2|PINTURERIA"},
+    {5, "SELECT TOP 1 CONVERT(INT,IDCOMPULSA) AS IDCOMPULSA FROM V_MV_COMPULSA ORDER BY IDCOMPULSA DESC", "8"},
+    {6, "SELECT IDRUBRO FROM V_TA_RUBROS WHERE CONVERT(NVARCHAR, DESCRIPCION) LIKE '%pint%'", "   2"},
+    {7, "SELECT IDCOMPULSA FROM V_MV_COMPULSA WHERE CONVERT(SMALLDATETIME, FECHACARGA) = CONVERT(SMALLDATETIME, '05/03/2026')", "7"},
+    {8, "SELECT fechacarga,finalizado,isnull(idlista,'')as idlista,isnull(grupo,'')as grupo,idcompulsa,usuario FROM "
+        "V_MV_COMPULSA WHERE IDCOMPULSA=8", "10/04/2026|1||MAYORISTA|8|OPERADOR"},
+    {9, "SELECT LEN(IDRUBRO), LEN('ab  '), LEN(NULL) FROM V_TA_RUBROS WHERE IDRUBRO='  10'", "4|2|"},
+    {10, "SELECT DESCRIPCION FROM V_TA_RUBROS WHERE LTRIM(RTRIM(IDRUBRO)) ='10'", "ELECTRICIDAD"},
+    {11, "SELECT GRUPO FROM V_MA_PRECIOSCab WHERE NOT GRUPO IS NULL AND GRUPO <>'' GROUP BY GRUPO", "MAYORISTA;MINORISTA"},
+    {12, "SELECT IdLista, nombre FROM v_ma_preciosCab WHERE TIPOLISTA= 'V' GROUP BY IdLista,nombre ",
+     "0001|LISTA GENERAL;0002|LISTA O'BRIEN;0003|LISTA MAYORISTA"},
+    {13, "SELECT IDRUBRO FROM v_ta_rubros WHERE descripcion = 'pintureria' OR DESCRIPCION LIKE 'herr%'", "   1;   2"},
+    {14, "SELECT IDCOMPULSA FROM V_MV_COMPULSA WHERE FECHACARGA >= '01/04/2026'", "8"},
+    {15, "SELECT IDCOMPULSA FROM V_MV_COMPULSA WHERE FECHACARGA = '05/03/26'", "7"},
+    {16, "SELECT IDCOMPULSA FROM V_MV_COMPULSA WHERE FECHACARGA BETWEEN '01/03/2026' AND '31/03/2026 23:59'", "7"},
+    {17, "SELECT TOP 1 IDRUBRO FROM V_TA_RUBROS WHERE IDRUBRO IN (SELECT TOP 1 RUBRO FROM V_MA_ARTICULOS ORDER BY RUBRO DESC)", "   2"},
+    {18, "SELECT 'Rubro ' + DESCRIPCION FROM V_TA_RUBROS WHERE IDRUBRO='   1'", "Rubro HERRAMIENTAS"},
+    {19, "SELECT COUNT(*) FROM V_MV_COMPULSA_detalle WHERE IDCOMPULSA = '   7'", "3"},
+    {20, "SELECT COUNT(*) FROM SS_V_MA_ARTICULOS WHERE SUSPENDIDO = 0", "45"},
+    {21, "SELECT DESCRIPCION FROM V_MA_ARTICULOS WHERE DESCRIPCION LIKE 'pinza d''angelo%'", "PINZA D'ANGELO"},
+    {22, "select  top 1 * from AUX_ERR", ""},
+    {23, "SELECT IdArticulo ,DESCRIPCION,PRESENTACION,MARCA,COMPULSA1,COMPULSA2,COMPULSA3  FROM vt_mv_compulsa where IDcompulsa =7",
+     "                    A0042|TORNILLO 42|x 1 u.|STANLEY|10|12,5|;                    A0043|TORNILLO 43|x 1 u.|STANLEY|0|8|9;"
+     "                    A0045|LATEX 45|x 1 u.|ALBA|5||"},
+    {24, "SELECT DESCRIPCION FROM dbo.V_TA_RUBROS WHERE CONVERT(NVARCHAR, IDRUBRO) LIKE '%1%' ORDER BY IDRUBRO", "HERRAMIENTAS;ELECTRICIDAD"},
+    {25, "SELECT IDFAMILIA FROM V_TA_FAMILIAS WHERE IDFamilia like '01%' AND LEN(IDFAMILIA) = 6", "010101;010102"},
+    {26, "SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE DESCRIPCION LIKE '[LT]%'", "45"},
+    {27, "SELECT IDRUBRO FROM V_TA_RUBROS WHERE IDRUBRO = '   2' -- comentario\n", "   2"},
+};
+
+class StatementCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(StatementCases, GiveSqlServerRows) {
+  TestDb db;
+  auto cn = db.open();
+  ado::Recordset rs;
+  rs.Open(GetParam().sql, cn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+  EXPECT_EQ(RowsText(rs).toStdString(), std::string(GetParam().rows)) << "case " << GetParam().n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StatementCases, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return "case" + std::to_string(info.param.n); });
+
+QString scalar(const ado::ConnectionPtr& cn, const QString& sql) {
+  ado::Recordset rs;
+  rs.Open(sql, cn);
+  return RowsText(rs);
+}
+
+}  // namespace
+
+TEST(StatementBatches, SaveBatchWithTransactionIfExistsAndDates) {
+  TestDb db;
+  auto cn = db.open();
+  const QString CR = "\r", CRLF = "\r\n";
+  const QString draft =
+      " if Exists(Select * from v_ma_precios_borrador where idarticulo='                    A0001' and idlista='0001')" + CRLF +
+      " Update v_ma_precios_borrador set Precio3=8 Where idlista='0001' and idarticulo='                    A0001' else " + CRLF +
+      " INSERT INTO v_ma_precios_borrador (IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,Precio3) VALUES('0001' ,'LISTA GENERAL' ,"
+      "'                    A0001' ,'TORNILLO 01' ,8)";
+  const QString batch =
+      "BEGIN TRANSACTION " + CR + CR +
+      " INSERT INTO v_mv_compulsa ( idcompulsa, FECHACARGA, USUARIO,IDLISTA,GRUPO,FINALIZADO) VALUES(20,'12/12/2026','OPERADOR','0001',null,'1')" +
+      CR + CR + "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3)  Values( 20,'                    A0001',10,0,8)" +
+      CRLF + draft + CR + CR;
+  long affected = -1;
+  cn->Execute(batch, &affected);
+  EXPECT_EQ(affected, 3);
+  cn->Execute("COMMIT TRANSACTION");
+  EXPECT_EQ(scalar(cn, "SELECT FECHACARGA, FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA=20"), "12/12/2026|1");
+  EXPECT_EQ(scalar(cn, "SELECT Precio3 FROM v_ma_precios_borrador WHERE idlista='0001'"), "8");
+  // The same draft again takes the other branch and updates.
+  cn->Execute(QString(draft).replace("=8 ", "=7.5 ").replace(",8)", ",7.5)"));
+  EXPECT_EQ(scalar(cn, "SELECT COUNT(*), MAX(Precio3) FROM v_ma_precios_borrador"), "1|7,5");
+}
+
+TEST(StatementBatches, RollbackSentSeparatelyUndoesTheBatch) {
+  TestDb db;
+  auto cn = db.open();
+  cn->Execute("BEGIN TRANSACTION \r\r DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=7\r\n DELETE FROM V_MV_Compulsa WHERE IDCOMPULSA=7\r");
+  EXPECT_EQ(scalar(cn, "SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA=7"), "0");
+  cn->Execute("ROLLBACK TRANSACTION");
+  EXPECT_EQ(scalar(cn, "SELECT COUNT(*) FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=7"), "3");
+  // A failing statement inside the batch leaves the transaction for the caller to roll back.
+  EXPECT_THROW(cn->Execute("BEGIN TRANSACTION \r\r INSERT INTO v_mv_compulsa (idcompulsa) VALUES(30)\r INSERT INTO v_mv_compulsa (idcompulsa) VALUES(7)\r"),
+               basic::BasicError);
+  ASSERT_EQ(cn->errors().Count(), 1);
+  EXPECT_EQ(cn->errors().Item(0).NativeError, 2627);
+  EXPECT_EQ(cn->errors().Item(0).SQLState, "23000");
+  cn->Execute("ROLLBACK TRANSACTION");
+  EXPECT_EQ(scalar(cn, "SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA=30"), "0");
+  EXPECT_THROW(cn->Execute("ROLLBACK TRANSACTION"), basic::BasicError);  // nothing left to roll back
+}
+
+TEST(StatementBatches, GoLinesSeparateStatements) {
+  TestDb db;
+  auto cn = db.open();
+  long n = 0;
+  cn->Execute("UPDATE V_TA_RUBROS SET DESCRIPCION='X' WHERE IDRUBRO='   1'\r\nGO\r\nUPDATE V_TA_RUBROS SET DESCRIPCION='Y' WHERE IDRUBRO='   2'\r\nGO", &n);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(scalar(cn, "SELECT DESCRIPCION FROM V_TA_RUBROS WHERE IDRUBRO IN ('   1','   2') ORDER BY IDRUBRO"), "X;Y");
+}
+
+TEST(StatementErrors, UnknownColumnIs207AndUnknownConstructIsNamed) {
+  TestDb db;
+  auto cn = db.open();
+  ado::Recordset rs;
+  EXPECT_THROW(rs.Open("SELECT NOEXISTE FROM V_TA_RUBROS", cn), basic::BasicError);
+  ASSERT_EQ(cn->errors().Count(), 1);
+  EXPECT_EQ(cn->errors().Item(0).NativeError, 207);
+  EXPECT_EQ(cn->errors().Item(0).SQLState, "42S22");
+  EXPECT_EQ(cn->errors().Item(0).Description, "El nombre de columna 'NOEXISTE' no es válido.");
+  EXPECT_EQ(rs.State(), ado::adStateClosed);
+
+  for (const char* sql : {"DECLARE @x INT", "SELECT TOP 10 PERCENT * FROM V_TA_RUBROS", "EXEC sp_who",
+                          "SELECT * FROM V_TA_RUBROS WHERE IDRUBRO = @p"}) {
+    try {
+      cn->Execute(sql);
+      ADD_FAILURE() << sql << " ran";
+    } catch (const basic::BasicError& e) {
+      EXPECT_TRUE(e.Description.startsWith("Construcción SQL no admitida")) << e.Description.toStdString();
+    }
+  }
+  EXPECT_THROW(cn->Execute("SELECT * FROM NOEXISTE"), basic::BasicError);
+  EXPECT_EQ(cn->errors().Item(0).NativeError, 208);
+}
