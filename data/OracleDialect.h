@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Text rewriting between the SQL Server dialect and Oracle's, and the synonym substitution.
+namespace oracle {
+
+// The date columns compared as dates on Oracle (two of them with their double quotes).
+const QStringList& DateColumns();
+
+// ORACLE_Dicc: rewrites a statement into Oracle's dialect when connString names Oracle.
+QString Translate(const QString& valor, const QString& connString);
+
+// SS_TSinonimos: the ten shared names renamed to their SS_ synonyms.
+QString Synonyms(const QString& valor);
+
+// Splits a script the way the Oracle runner does: the normalised script's statements, each from
+// a keyword up to the next keyword, found as whole words outside quoted texts.
+QStringList ScriptStatements(const QString& script);
+// The normalisation applied before splitting (GO separators, line breaks, transaction words).
+QString NormaliseScript(const QString& script);
+
+}  // namespace oracle

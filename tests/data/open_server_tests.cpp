@@ -1,0 +1,116 @@
+// Opening the session connection: connection strings, the access dialog and the retry question.
+#include "DB_Dll.h"
+#include "Modal.h"
+#include "ScriptedMessages.h"
+#include "TestDb.h"
+#include "frmAcceso.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+class OpenServer : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetDb();
+    InstallAccessDialog();
+  }
+  void TearDown() override { ResetDb(); }
+};
+
+// Fills the dialog as a person would and presses a button.
+void answerDialog(std::function<void(frmAcceso*)> check, const QString& server, const QString& db, bool accept) {
+  OnNextModal([=](QDialog* d) {
+    auto* f = qobject_cast<frmAcceso*>(d);
+    ASSERT_NE(f, nullptr);
+    if (check) check(f);
+    f->TxtServidor->selectAll();
+    QTest::keyClicks(f->TxtServidor, server);
+    f->TxtDbName->clear();
+    QTest::keyClicks(f->TxtDbName, db);
+    if (accept) QTest::keyClick(f->TxtDbName, Qt::Key_Return);  // Aceptar is the default button
+    else QTest::keyClick(f, Qt::Key_Escape);
+  });
+}
+}  // namespace
+
+TEST_F(OpenServer, BuildsTheSqlServerAndOracleForms) {
+  ScopedMessages m;
+  m->answer(ui::vbNo, "Desea Intentarlo");  // the server does not answer: give up
+  db().gServidor = "127.0.0.1,1";
+  db().gDbName = "GESTION";
+  db().gUsuario = "sa";
+  db().gUserPassWord = "x";
+  db().gExtended = "App=Compulsa;";
+  db().gCnn()->ConnectionTimeout = 3;
+  db().OpenServerADODB(false, 3, "");
+  EXPECT_EQ(db().gConnString, "PROVIDER=SQLOLEDB;Server=127.0.0.1,1;Database =GESTION;UId=sa;Pwd=x;App=Compulsa;");
+  EXPECT_FALSE(db().gOpenFlag);
+
+  ResetDb();
+  m->answer(ui::vbNo);
+  db().gProveedor = "OraOLEDB.Oracle.1";
+  db().gServidor = "ignorado";
+  db().gDbName = "ORCL";
+  db().gUsuario = "u";
+  db().gUserPassWord = "p";
+  db().gExtended = "X=1;";
+  db().OpenServerADODB(false, 3, "");
+  EXPECT_EQ(db().gConnString, "Provider=OraOLEDB.Oracle.1;Data Source=ORCL;User Id=u;Password=p;");
+}
+
+TEST_F(OpenServer, AGivenStringIsUsedUnlessTheDialogIsAsked) {
+  TestDb fx;
+  db().OpenServerADODB(false, 3, fx.connectionString());
+  EXPECT_TRUE(db().gOpenFlag);
+  EXPECT_EQ(db().gConnString, fx.connectionString());
+  EXPECT_EQ(db().gCnn()->State(), ado::adStateOpen);
+  EXPECT_EQ(db().gCnn()->CursorLocation, 3);
+}
+
+TEST_F(OpenServer, DialogAcceptedOpensWithItsValues) {
+  TestDb fx;
+  answerDialog([](frmAcceso* f) {
+    EXPECT_EQ(f->windowTitle(), "Control de Acceso");
+    EXPECT_TRUE(f->TxtServidor->text().isEmpty());
+    EXPECT_EQ(f->CboPlataformaDB->currentText(), "SQL Server");
+    EXPECT_EQ(f->TxtUserPassword->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(f->bcAceptar->isDefault());
+  }, "sqlite", fx.path(), true);
+  db().OpenServerADODB(true, 3, "ignored");
+  EXPECT_TRUE(db().gOpenFlag);
+  EXPECT_EQ(db().gServidor, "sqlite");
+  EXPECT_EQ(db().gCnn()->State(), ado::adStateOpen);
+  EXPECT_EQ(db().gConnString, "PROVIDER=SQLOLEDB;Server=sqlite;Database =" + fx.path() + ";UId=;Pwd=;");
+}
+
+TEST_F(OpenServer, DialogCancelledOpensNothing) {
+  answerDialog(nullptr, "sqlite", "/nada", false);
+  db().OpenServerADODB(true, 3, "");
+  EXPECT_FALSE(db().gOpenFlag);
+  EXPECT_EQ(db().gCnn()->State(), ado::adStateClosed);
+}
+
+TEST_F(OpenServer, FailureAsksToRetryWithTheDialogPrefilled) {
+  TestDb fx;
+  ScopedMessages m;
+  m->answer(ui::vbYes);
+  db().gServidor = "sqlite";
+  db().gDbName = "/no/existe.db";
+  db().gUsuario = "op";
+  answerDialog([](frmAcceso* f) {
+    EXPECT_EQ(f->TxtDbName->text(), "/no/existe.db");  // the last values
+    EXPECT_EQ(f->TxtUserId->text(), "op");
+  }, "sqlite", fx.path(), true);
+  db().OpenServerADODB(false, 3, "");
+  EXPECT_TRUE(db().gOpenFlag);
+  EXPECT_EQ(db().gCnn()->State(), ado::adStateOpen);
+  ASSERT_EQ(m->shown().size(), 1u);
+  EXPECT_EQ(m->shown()[0].style, 20);
+  EXPECT_EQ(m->shown()[0].title, " Error de Conexion a Base de Datos");
+  EXPECT_EQ(m->shown()[0].text,
+            " Estado de Sql: 08004\rNumero de Error: -2147467259\rDescripcion: No se puede abrir la base de datos "
+            "\"/no/existe.db\": el archivo no existe.\rCodigo Nativo: 4060\r - Desea Intentarlo Nuevamente??? ");
+}
