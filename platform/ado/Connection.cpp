@@ -77,8 +77,9 @@ int Connection::State() const { return transport_ ? adStateOpen : adStateClosed;
 QString Connection::dialect() const { return transport_ ? transport_->dialect() : QString(); }
 
 void Connection::setDefaultDatabase(const QString& db) {
+  if (!transport_) fail({{kErrClosed, "No se permite la operación si el objeto está cerrado.", "", 0, "ADODB.Connection"}});
   defaultDatabase_ = db;
-  if (transport_) {
+  {
     try {
       transport_->setDefaultDatabase(db);
     } catch (const TransportError& e) {

@@ -24,10 +24,8 @@ template <class T> bool release() {
 
 ProgressWindow& progressWindow() { return get<ProgressWindow>(); }
 FieldBinder& fieldBinder() { return get<FieldBinder>(); }
-ReportPrinter& reportPrinter() { return get<ReportPrinter>(); }
 bool ReleaseProgressWindow() { return release<ProgressWindow>(); }
 bool ReleaseFieldBinder() { return release<FieldBinder>(); }
-bool ReleaseReportPrinter() { return release<ReportPrinter>(); }
 
 void ResetAll() {
   ReleaseIniFile();

@@ -2,17 +2,14 @@
 #include "FieldBinder.h"
 #include "ProgressWindow.h"
 #include "Registry.h"
-#include "ReportPrinter.h"
 
 // The widget-side classes of the utility library, one instance per process.
 namespace kordo2 {
 
 ProgressWindow& progressWindow();
 FieldBinder& fieldBinder();
-ReportPrinter& reportPrinter();
 bool ReleaseProgressWindow();
 bool ReleaseFieldBinder();
-bool ReleaseReportPrinter();
 
 // Tests: every object of the library released, as in a fresh process.
 void ResetAll();

@@ -24,8 +24,10 @@ template <class T> bool release() {
 IniFile& iniFile() { return get<IniFile>(); }
 Utilities& utilities() { return get<Utilities>(); }
 Workstation& workstation() { return get<Workstation>(); }
+ReportPrinter& reportPrinter() { return get<ReportPrinter>(); }
 bool ReleaseIniFile() { return release<IniFile>(); }
 bool ReleaseUtilities() { return release<Utilities>(); }
 bool ReleaseWorkstation() { return release<Workstation>(); }
+bool ReleaseReportPrinter() { return release<ReportPrinter>(); }
 
 }  // namespace kordo2

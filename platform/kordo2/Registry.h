@@ -1,5 +1,6 @@
 #pragma once
 #include "IniFile.h"
+#include "ReportPrinter.h"
 #include "Utilities.h"
 #include "Workstation.h"
 
@@ -9,10 +10,12 @@ namespace kordo2 {
 IniFile& iniFile();
 Utilities& utilities();
 Workstation& workstation();
+ReportPrinter& reportPrinter();
 
 // Releases one object; false when it was never created (nothing to release).
 bool ReleaseIniFile();
 bool ReleaseUtilities();
 bool ReleaseWorkstation();
+bool ReleaseReportPrinter();
 
 }  // namespace kordo2

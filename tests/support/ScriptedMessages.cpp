@@ -45,8 +45,10 @@ void ScriptedMessages::verifyDone() {
   queue_.clear();
 }
 
+void InstallStrictMessages() { ui::SetMessageService(std::make_shared<ScriptedMessages>()); }
+
 ScopedMessages::ScopedMessages() : m_(std::make_shared<ScriptedMessages>()) { ui::SetMessageService(m_); }
 ScopedMessages::~ScopedMessages() {
   m_->verifyDone();
-  ui::SetMessageService(nullptr);
+  InstallStrictMessages();
 }

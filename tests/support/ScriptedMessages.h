@@ -39,6 +39,9 @@ private:
   std::vector<Shown> shown_;
 };
 
+// The service every test starts with: any message fails the test (and is answered Cancel).
+void InstallStrictMessages();
+
 // Installs a scripted service for the scope of a test and checks at the end that every
 // scripted answer was used.
 class ScopedMessages {

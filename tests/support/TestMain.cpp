@@ -1,4 +1,5 @@
 // Test entry: a Qt application object (widgets when the test links them), the Spanish locale pinned.
+#include "ScriptedMessages.h"
 #include "Text.h"
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   App app(argc, argv);
   basic::SetLocale(QLocale(QLocale::Spanish, QLocale::Argentina));
+  InstallStrictMessages();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

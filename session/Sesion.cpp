@@ -1,0 +1,261 @@
+#include "Sesion.h"
+#include "DB_Dll.h"
+#include "Format.h"
+#include "MascaraConsulta.h"
+#include "MessageService.h"
+#include "Registry.h"
+#include "Steps.h"
+#include "Text.h"
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+
+using basic::Variant;
+
+namespace {
+std::unique_ptr<Sesion>& sesionPtr() {
+  static std::unique_ptr<Sesion> p;
+  return p;
+}
+std::unique_ptr<AjustesConsultas>& ajustesPtr() {
+  static std::unique_ptr<AjustesConsultas> p;
+  return p;
+}
+bool keyChar(QChar c) { return c.isLetterOrNumber() || c == '_'; }
+}  // namespace
+
+Sesion& sesion() {
+  if (!sesionPtr()) sesionPtr() = std::make_unique<Sesion>();
+  return *sesionPtr();
+}
+AjustesConsultas& ajustesConsultas() {
+  if (!ajustesPtr()) ajustesPtr() = std::make_unique<AjustesConsultas>();
+  return *ajustesPtr();
+}
+void ResetSesion() {
+  sesionPtr().reset();
+  ajustesPtr().reset();
+}
+
+QString ServidorDeParametro(const QString& valor) {
+  QString v = valor;
+  if (int p = int(v.indexOf('/')); p >= 0) v = v.mid(p + 1);
+  if (int p = int(v.indexOf(':')); p >= 0) v = v.left(p);
+  return v;
+}
+
+QString ValorDeParametro(const QString& s, const QString& clave) {
+  // The first occurrence of the whole key: "@Usuario" is not the start of "@UsuarioLogeado".
+  int pos = -1;
+  for (int from = 0;;) {
+    int p = int(s.indexOf(clave, from, Qt::CaseInsensitive));
+    if (p < 0) break;
+    const int after = p + int(clave.size());
+    if (after >= s.size() || !keyChar(s[after])) { pos = p; break; }
+    from = p + 1;
+  }
+  if (pos < 0) return {};
+  const int semi = int(s.indexOf(';', pos));
+  if (semi < 0) return {};  // a key without a following ";" has no value
+  QString v = s.mid(pos + clave.size(), semi - pos - int(clave.size())).trimmed();
+  // Only the "=" that separates key and value goes: a password may hold "=".
+  if (v.startsWith('=')) v = v.mid(1);
+  return v.trimmed();
+}
+
+bool ConectarSesion(const QString& lineaComandos) {
+  auto& u = kordo2::utilities();
+  Sesion& s = sesion();
+  QString parametros, server, dbName, usuario, password, connString;
+  bool proceed = true;
+  // A bad position or length in a text step is skipped; any other failure ends the start-up silently.
+  auto rule = basic::ErrorRule::Handle("", [](const basic::BasicError& e, const QString&) {
+    return e.Number == basic::ErrInvalidCall ? 5 : 3;
+  });
+  basic::RunSteps(rule, {
+      [&] { s.RutaPrograma = u.FolderPath(QCoreApplication::applicationDirPath()); },
+      [&] { parametros = lineaComandos; },
+      [&] {
+        s.SeccionEstacion = kordo2::workstation().ComputerName().toUpper() + "|" + kordo2::workstation().UserName().toUpper();
+        s.FlatToolbars = basic::Val(kordo2::iniFile().ReadValue("CN000pr.INI", s.SeccionEstacion, "FlatToolbars", "1"));
+      },
+      [&] { server = ValorDeParametro(parametros, "@Server"); },
+      [&] { dbName = ValorDeParametro(parametros, "@DbName"); },
+      [&] { usuario = ValorDeParametro(parametros, "@Usuario"); },
+      [&] { password = ValorDeParametro(parametros, "@Password"); },
+      [&] { s.UsuarioLogeado = ValorDeParametro(parametros, "@UsuarioLogeado"); },
+      [&] {
+        if (!server.trimmed().isEmpty() && server.trimmed().startsWith('#')) {
+          server = server.trimmed().mid(1);
+          connString = "Provider=OraOLEDB.Oracle.1;Data Source=" + server + ";User Id=" + usuario + ";Password=" + password + ";";
+        }
+      },
+      [&] {
+        db().gUsuario = usuario;
+        db().gDbName = dbName;
+        db().gUserPassWord = password;
+        db().gServidor = ServidorDeParametro(server);
+      },
+      [&] { db().OpenServerADODB(server.trimmed().isEmpty(), 3, connString); },
+      [&] {
+        if (!db().gOpenFlag) {
+          proceed = false;
+          throw basic::LeaveProcedure{};
+        }
+      },
+      [&] {
+        db().gCnn()->CommandTimeout = 360;
+        db().gCnn()->setDefaultDatabase(db().gDbName);
+      },
+      [&] { s.CadenaDSN = "DSN=" + db().gDbName + "; UID=" + db().gUsuario + "; PWD=" + db().gUserPassWord; },
+      [&] { kordo2::reportPrinter().SetReportFolder(s.RutaPrograma); },
+      [&] {
+        ajustesConsultas().gConnString = db().gConnString;
+        ajustesConsultas().gUsarMascarasConsultas = true;
+        ajustesConsultas().gRutaMascaraConsultas = s.RutaPrograma + "consultas.vdx";
+      },
+      [&] {
+        if (!QFile::exists(ajustesConsultas().gRutaMascaraConsultas)) CrearMascarasConsultas();
+      },
+      [&] {
+        if (!db().gDbName.isEmpty()) CargarConfiguracion(s.RutaPrograma);
+      },
+  });
+  return proceed;
+}
+
+QString LeerConfiguracion(const QString& Clave) {
+  Sesion& s = sesion();
+  QString result;
+  QString sql;
+  ado::Recordset rs;
+  const bool done = basic::RunSteps(kordo2::utilities().HandleErrorRule("Cfg"), {
+      [&] {
+        if (s.TablaConfiguracion.trimmed().isEmpty()) s.TablaConfiguracion = "TA_CONFIGURACION";
+      },
+      // The key goes in as a safe literal.
+      [&] { sql = "SELECT VALOR FROM " + s.TablaConfiguracion + " WHERE CLAVE = " + db().SQLValue(Variant(Clave.trimmed()), "'"); },
+      [&] { db().AbrirRecordset(sql, rs, 0, 1, -1, true); },
+      [&] {
+        if (rs.EOF_()) result = " ";
+        else result = kordo2::utilities().NullToEmpty(rs.Fields("VALOR").Value()).toString();
+      },
+      [&] { db().CierraRecordset(rs); },
+  });
+  return done ? result : QString();
+}
+
+namespace {
+bool flag(const QString& v) { return basic::TextEq(v, "SI"); }
+qint32 colour(const QString& v) {
+  return basic::CLng(kordo2::utilities().TextToCurrency(v).toDouble());
+}
+}  // namespace
+
+void CargarConfiguracion(const QString& Ruta) {
+  Sesion& s = sesion();
+  auto& u = kordo2::utilities();
+  s.TablaConfiguracion = "ta_configuracion";
+  s.MostrarStockenConsultas = flag(LeerConfiguracion("MostrarStockenConsultas"));
+  s.TituloClientes = LeerConfiguracion("TituloClientes").trimmed();
+  s.TituloProveedores = LeerConfiguracion("TituloProveedores").trimmed();
+  s.RutaTareas = Ruta + "VXDOCTareas.vdx";
+  s.ExigeClaveConsultaLikeArticulos = flag(LeerConfiguracion("EXIGECLAVECONSULTALIKEARTICULOS"));
+  s.UsaConsultaLike = flag(LeerConfiguracion("UsaConsultaLike"));
+  s.CantidadDecimales = LeerConfiguracion("CantidadDecimales");
+  s.UsaMultiplesMonedas = flag(LeerConfiguracion("UsaMultilesMonedas"));
+  s.UsaFacturaProforma = flag(LeerConfiguracion("UsaFacturaProforma"));
+  s.UsaCCosto = flag(LeerConfiguracion("USACCOSTO"));
+  const QString unidad = u.NullToEmpty(db().DatosTabla("ta_usuarios", s.UsuarioLogeado, "UNegocio", "nombre", Variant(qint64(8)), "")).toString();
+  s.UnidadNegocio = unidad.trimmed().isEmpty() ? QString("   1") : u.PadCode(unidad, 4);
+  s.UnidadM3 = LeerConfiguracion("UNIDADDEMEDIDA_M3").trimmed();
+  s.UnidadBL = LeerConfiguracion("UNIDADDEMEDIDA_BL").trimmed();
+  s.UnidadKG = LeerConfiguracion("UNIDADDEMEDIDA_KG").trimmed();
+  s.Periodo = basic::CInt(basic::CDblText(LeerConfiguracion("PERIODO").trimmed()));
+  s.CFondo = colour(LeerConfiguracion("CFondo"));
+  if (s.CFondo == 0) s.CFondo = 16776960;
+  s.CLetra = colour(LeerConfiguracion("CLetra"));
+  s.ModuloOrdenDeTrabajo = !basic::TextEq(LeerConfiguracion("ModuloOrdenDeTrabajo").trimmed(), "NO");
+}
+
+void RegistrarError(const QString& Sql, qint32 Numero, const QString& Descripcion) {
+  auto& u = kordo2::utilities();
+  QString s = "select  top 1 * from AUX_ERR";
+  ado::Recordset rs;
+  db().AbrirRecordset(s, rs, 2, 3, -1, true);
+  rs.AddNew();
+  rs.Fields("Proceso").setValue(Variant(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()));
+  rs.Fields("Fecha").setValue(Variant(basic::Format(QDateTime::currentDateTime(), "dd/mm/yy hh:mm")));
+  rs.Fields("error").setValue(Variant(qint64(Numero)));
+  rs.Fields("Descripcion").setValue(Variant(u.ClipText(Descripcion, 250)));
+  rs.Fields("Sql").setValue(Variant(Sql));
+  rs.Fields("PC").setValue(Variant(kordo2::workstation().ComputerName()));
+  rs.Fields("Usuario").setValue(Variant(db().gUsuario));
+  rs.Update();
+  db().CierraRecordset(rs);
+}
+
+void RegistrarEgreso() {
+  try {
+    const QDateTime now = QDateTime::currentDateTime();
+    QString s = "UPDATE CONTROL_ACCESO " + QString(" SET EGRESO = '") + basic::Format(now, FormatoFecha()) + " " +
+                basic::Format(now, FormatoHora()) + "'" + " WHERE EGRESO IS NULL AND " + " ID = " +
+                QString::number(sesion().IdAcceso);
+    long n = 0;
+    db().EjecutaConsultaSQL(s, n);
+  } catch (const basic::BasicError& e) {
+    ui::MsgBox(e.Description, ui::vbOKOnly, {});
+  }
+}
+
+void CrearMascarasConsultas() {
+  struct Def { const char* titulo; const char* tabla; const char* campos; };
+  static const Def defs[] = {
+      {"ARTICULOS", "V_MA_ARTICULOS", "|DESCRIPCION|IDARTICULO|"},
+      {"CLIENTES", "VT_CLIENTES", "|RAZON_SOCIAL|CODIGO|CONTACTO|"},
+      {"PROVEEDORES", "VT_PROVEEDORES", "|RAZON_SOCIAL|CODIGO|"},
+      {"CONTACTOS", "MA_CONTACTOS", "|Nombre_y_Apellido|Domicilio|Localidad|Telefono|"},
+      {"VENDEDORES", "V_TA_VENDEDORES", "|NOMBRE|IDVENDEDOR|"},
+      {"TECNICOS", "V_TA_TECNICOS", "|NOMBRE|IDTECNICO|"},
+      {"TECNICOS", "V_TA_TECNICOS", "|NOMBRE|IDTECNICO|"},
+      {"MANTENIMIENTOS", "V_MA_MANTENIMIENTOS", "|DESCRIPCION|CODIGO|"},
+  };
+  QFile f(ajustesConsultas().gRutaMascaraConsultas);
+  if (!f.open(QIODevice::ReadWrite))
+    throw basic::BasicError(75, "No se puede escribir " + f.fileName() + ": " + f.errorString());
+  for (const Def& d : defs) {
+    MascaraConsulta m;
+    m.Titulo = QString(d.titulo).trimmed();
+    m.Tabla = d.tabla;
+    m.ListaCampos = QString(d.campos).trimmed();
+    m.Condicion = QString();
+    const qint64 recno = f.size() / MascaraConsulta::Largo + 1;  // after the last record
+    f.seek((recno - 1) * MascaraConsulta::Largo);
+    f.write(m.Codificar());
+  }
+  f.close();
+}
+
+int PosicionEnLista(const QStringList& Lista, const QString& Valor, int Desde) {
+  for (int i = std::max(0, Desde); i < Lista.size(); ++i)
+    if (basic::TextEq(Lista[i], Valor)) return i;
+  return -1;
+}
+
+QString FormatoFechaHora() { return "dd/mm/yy hh:mm"; }
+QString FormatoFecha() { return "dd/mm/yy"; }
+QString FormatoHora() { return "hh:mm"; }
+
+double MenorPrecio(const QStringList& Precios, bool IncluirCeros) {
+  // The prices are read as the stored line reads them, so "12,50" is 12.5.
+  double menor = 0;
+  bool any = false;
+  for (const QString& p : Precios) {
+    const double v = kordo2::utilities().TextToCurrency(p).toDouble();
+    if (v == 0 && !IncluirCeros) continue;
+    if (!any || v < menor) { menor = v; any = true; }
+  }
+  return any ? menor : 0;
+}

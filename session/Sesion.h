@@ -1,0 +1,62 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Session values of the shared module: one copy per process, set by the start-up.
+struct Sesion {
+  QString RutaPrograma;
+  QString SeccionEstacion;
+  double FlatToolbars = 0;
+  QString UsuarioLogeado;
+  QString CadenaDSN;  // carries the password for the report component; never logged or shown
+  QString TablaConfiguracion;
+  qint32 IdAcceso = 0;
+  // Loaded configuration.
+  bool MostrarStockenConsultas = false;
+  QString TituloClientes;
+  QString TituloProveedores;
+  QString RutaTareas;
+  bool ExigeClaveConsultaLikeArticulos = false;
+  bool UsaConsultaLike = false;
+  QString CantidadDecimales;
+  bool UsaMultiplesMonedas = false;
+  bool UsaFacturaProforma = false;
+  bool UsaCCosto = false;
+  QString UnidadNegocio;
+  QString UnidadM3, UnidadBL, UnidadKG;
+  qint16 Periodo = 0;
+  qint32 CFondo = 0;
+  qint32 CLetra = 0;
+  bool ModuloOrdenDeTrabajo = false;
+};
+
+// The lookup request's settings that the start-up fills (read by the lookup request).
+struct AjustesConsultas {
+  QString gConnString;
+  bool gUsarMascarasConsultas = false;
+  QString gRutaMascaraConsultas;
+};
+
+Sesion& sesion();
+AjustesConsultas& ajustesConsultas();
+void ResetSesion();  // tests: a fresh process state
+
+// Start-up: reads the parameter string, opens the connection and loads the configuration.
+// Returns false when the operator gave up the connection: the tool then ends at once.
+bool ConectarSesion(const QString& lineaComandos);
+QString ServidorDeParametro(const QString& valor);
+// The value of one key of the parameter string (keys matched whole, letter case ignored).
+QString ValorDeParametro(const QString& parametros, const QString& clave);
+
+QString LeerConfiguracion(const QString& Clave);
+void CargarConfiguracion(const QString& Ruta);
+void RegistrarError(const QString& Sql, qint32 Numero, const QString& Descripcion);
+void RegistrarEgreso();
+void CrearMascarasConsultas();
+int PosicionEnLista(const QStringList& Lista, const QString& Valor, int Desde);
+QString FormatoFechaHora();
+QString FormatoFecha();
+QString FormatoHora();
+// The smallest of the prices that is not 0 (0 when all are 0); IncluirCeros counts zeros too.
+double MenorPrecio(const QStringList& Precios, bool IncluirCeros);

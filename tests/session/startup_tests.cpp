@@ -1,0 +1,87 @@
+// Start-up from the parameter string, with the connection dialog driven as a person would.
+#include "DB_Dll.h"
+#include "Kordo2.h"
+#include "Modal.h"
+#include "ScriptedMessages.h"
+#include "Sesion.h"
+#include "TestDb.h"
+#include "frmAcceso.h"
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+class Startup : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetDb();
+    ResetSesion();
+    kordo2::ResetAll();
+    InstallAccessDialog();
+    masks = kordo2::utilities().FolderPath(QCoreApplication::applicationDirPath()) + "consultas.vdx";
+    QFile::remove(masks);
+  }
+  void TearDown() override {
+    ResetDb();
+    ResetSesion();
+    QFile::remove(masks);
+  }
+  QString masks;
+};
+}  // namespace
+
+TEST_F(Startup, OpensTheDemoStyleParameterStringAndLoadsConfiguration) {
+  TestDb fx;
+  ASSERT_TRUE(ConectarSesion("@Server=sqlite;@DbName=" + fx.path() + ";@Usuario=u;@Password=p=1;@UsuarioLogeado=OPERADOR;"));
+  EXPECT_TRUE(db().gOpenFlag);
+  EXPECT_EQ(db().gCnn()->State(), ado::adStateOpen);
+  EXPECT_EQ(db().gCnn()->CommandTimeout, 360);
+  EXPECT_EQ(db().gCnn()->DefaultDatabase(), fx.path());
+  EXPECT_EQ(db().gUserPassWord, "p=1");
+  EXPECT_EQ(sesion().CadenaDSN, "DSN=" + fx.path() + "; UID=u; PWD=p=1");
+  EXPECT_EQ(sesion().UsuarioLogeado, "OPERADOR");
+  EXPECT_EQ(sesion().UnidadNegocio, "   2");
+  EXPECT_EQ(sesion().FlatToolbars, 1);  // no settings file: the default
+  EXPECT_TRUE(ajustesConsultas().gUsarMascarasConsultas);
+  EXPECT_EQ(ajustesConsultas().gRutaMascaraConsultas, masks);
+  EXPECT_EQ(QFile(masks).size(), 9616);
+  EXPECT_EQ(kordo2::reportPrinter().ReportFolder(), sesion().RutaPrograma);
+}
+
+TEST_F(Startup, EmptyCommandLineShowsTheDialogAndCancellingEnds) {
+  OnNextModal([](QDialog* d) {
+    auto* f = qobject_cast<frmAcceso*>(d);
+    ASSERT_NE(f, nullptr);
+    for (QLineEdit* e : {f->TxtUserId, f->TxtUserPassword, f->TxtDbName, f->TxtServidor}) EXPECT_TRUE(e->text().isEmpty());
+    EXPECT_EQ(f->CboPlataformaDB->currentText(), "SQL Server");
+    QTest::mouseClick(f->bcCancelar, Qt::LeftButton);
+  });
+  EXPECT_FALSE(ConectarSesion(""));
+  EXPECT_FALSE(db().gOpenFlag);
+  EXPECT_FALSE(QFile::exists(masks));  // nothing after the connection ran
+}
+
+TEST_F(Startup, HashServerGoesToOracleWithoutTheDialog) {
+  ScopedMessages m;
+  m->answer(ui::vbNo, "Desea Intentarlo");  // no Oracle driver here: give up
+  EXPECT_FALSE(ConectarSesion("@Server=#ORCL;@Usuario=u;@Password=p;"));
+  EXPECT_EQ(db().gConnString, "Provider=OraOLEDB.Oracle.1;Data Source=ORCL;User Id=u;Password=p;");
+  EXPECT_EQ(db().gServidor, "ORCL");
+}
+
+TEST_F(Startup, HashAloneAsksForTheConnection) {
+  TestDb fx;
+  OnNextModal([&](QDialog* d) {
+    auto* f = qobject_cast<frmAcceso*>(d);
+    QTest::keyClicks(f->TxtServidor, "sqlite");
+    f->TxtDbName->clear();
+    QTest::keyClicks(f->TxtDbName, fx.path());
+    QTest::keyClick(f->TxtServidor, Qt::Key_Return);
+  });
+  EXPECT_TRUE(ConectarSesion("@Server=#;@DbName=x;"));
+  EXPECT_EQ(db().gCnn()->State(), ado::adStateOpen);
+}
