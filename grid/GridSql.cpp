@@ -1,0 +1,201 @@
+#include "GridSql.h"
+#include "Text.h"
+#include <cmath>
+
+using basic::InStr;
+using basic::InStrRev;
+using basic::Replace;
+
+namespace gridsql {
+
+QList<Alias> CargarAlias(const QString& sql) {
+  QList<Alias> t{{}};
+  QString w = sql;
+  int guard = 0;
+  while (InStr(w, " as ") > 0 && guard++ < 500) {
+    const int pos = InStr(w, " as ");
+    // Alias side.
+    const QString T = w.mid(pos - 1 + 4).trimmed();
+    QString a;
+    if (T.startsWith('[')) {
+      const int close = int(T.indexOf(']'));
+      a = close < 0 ? T : T.left(close + 1);
+    } else {
+      const int c = InStr(T, ","), s = InStr(T, " ");
+      if (c == 0 || c >= s) a = s > 0 ? T.left(s - 1) : T;
+      else a = T.left(c - 1);
+    }
+    const QString a0 = a;
+    a.remove(',');
+    if (!a.contains('[')) a = "[" + a.trimmed() + "]";
+    // Expression side.
+    const QString U = w.left(pos).trimmed();
+    QString e;
+    if (U.endsWith(']')) {
+      e = U.mid(U.lastIndexOf('['));
+    } else {
+      const int c = InStrRev(U, ","), s = InStrRev(U, " ");
+      if (c == 0 || c <= s) e = U.mid(s);
+      else e = U.mid(c);
+    }
+    const QString e0 = e;
+    e.remove(',');
+    if (!e.contains('[')) e = "[" + e.trimmed() + "]";
+    t.last() = {e, a};
+    t.append(Alias{});
+    const QString before = w;
+    w = Replace(w, e0 + " as " + a0, " ");
+    if (w == before) break;  // nothing to remove: stop rather than loop
+  }
+  return t;
+}
+
+QString EquiCampo(const QList<Alias>& tabla, const QString& campo, int equivalencia) {
+  for (const Alias& a : tabla) {
+    if (equivalencia != 0 && basic::TextEq(a.Expresion, campo)) return a.Alias;
+    if (equivalencia == 0 && basic::TextEq(a.Alias, campo)) return a.Expresion;
+  }
+  return campo;
+}
+
+QString ExpandirAlias(const QList<Alias>& tabla, const QString& lista) {
+  QString l = lista;
+  for (const QString& item : lista.split(", ")) {
+    const QString e = EquiCampo(tabla, item, 0);
+    if (!basic::TextEq(e, item)) l = Replace(l, item, e + " as " + item);
+  }
+  return l;
+}
+
+QString Rechazo(const QString& sql) {
+  const QString tail = "\r\nDe persistir el inconveniente comuníquese con el administrador del sistema.";
+  if (InStr(sql, " join ") > 0)
+    return "El objeto VxDbGrid no admite la palabra reservada ''JOIN'' dentro de la sentencia SQL de selección." + tail;
+  if (InStr(sql, " group by ") > 0)
+    return "El objeto VxDbGrid no admite la palabra reservada ''GROUP BY'' dentro de la sentencia SQL de selección." + tail;
+  return {};
+}
+
+QString Descubrimiento(const QString& sql) { return Replace(sql, "SELECT", "SELECT TOP 1"); }
+
+QString Conteo(const QString& sql, const QString& filtro, const QString& lista) {
+  if (filtro.isEmpty()) return sql;
+  QString base;
+  if (int o = InStr(sql, "Order by"); o > 0) base = sql.left(o - 1);
+  else base = "SELECT " + lista + sql.mid(InStr(sql, " FROM") - 1);
+  return InStr(sql, "Where") > 0 ? base + " and " + filtro : base + " where " + filtro;
+}
+
+QString ArmarWhere(const QString& sql, const QString& filtro) {
+  if (int w = InStr(sql, "WHERE"); w > 0) {
+    const int o = InStr(sql, "order by");
+    QString clause = o > 0 ? sql.mid(w - 1, o - w) : sql.mid(w - 1);
+    if (!filtro.isEmpty()) clause += " AND " + filtro;
+    return clause;
+  }
+  return filtro.isEmpty() ? QString() : " where " + filtro;
+}
+
+Paginacion ArmarPaginacion(const QString& sql, const QString& primaryKey, const QString& paginaTexto, qint32 pageSize,
+                           int find, const QString& filtro, const QString& clausulaWhere, const QString& orderBy) {
+  Paginacion p;
+  const int f = InStr(sql, "FROM ");
+  QString rest = sql.mid(f - 1 + 5);
+  const int blank = int(rest.indexOf(' '));
+  const QString t = (blank < 0 ? rest : rest.left(blank)).trimmed();
+  p.primaryKey = primaryKey.isEmpty() ? QString("ID") : primaryKey;
+  const QString k = p.primaryKey;
+  const double skipD = basic::Val(paginaTexto) * pageSize - pageSize;
+  const qint64 s = basic::RoundBankers(skipD);
+  QString from = " FROM (SELECT TOP " + QString::number(pageSize) + " *  FROM " + t + " WHERE " + k + " NOT IN (SELECT TOP " +
+                 QString::number(s) + " " + k + " FROM " + t + " " + clausulaWhere + " " + orderBy + ") ";
+  if (find != 1 && !filtro.isEmpty()) from += " and " + filtro;
+  QString r = Replace(clausulaWhere, "where ", "");
+  if (!filtro.trimmed().isEmpty()) {
+    r = Replace(r, " and " + filtro, "");
+    r = Replace(r, filtro, "");
+  }
+  if (!r.trimmed().isEmpty()) from += " and " + r;
+  from += " " + orderBy + ") AS Paginacion ";
+  p.from = from;
+  return p;
+}
+
+QString SentenciaPagina(const QString& lista, const QString& from, const QString& clausulaWhere, const QString& orderBy) {
+  return "SELECT " + QString(" ") + lista + " " + from + clausulaWhere + " " + orderBy;
+}
+
+QString SentenciaCompleta(const QString& sql, const QString& lista) {
+  const int f = InStr(sql, "FROM ");
+  QString rest = sql.mid(f - 1 + 5);
+  const int blank = int(rest.indexOf(' '));
+  const QString t = (blank < 0 ? rest : rest.left(blank)).trimmed();
+  QString order;
+  if (int o = InStr(sql, " Order by"); o > 0) order = sql.mid(o - 1);
+  return "SELECT " + lista + " FROM " + t + " " + ArmarWhere(sql, QString()) + order;
+}
+
+QStringList ListaPaginas(qint32 total, qint32 pageSize) {
+  QStringList l;
+  qint32 k = 0, p = 0;
+  for (qint32 r = 1; r <= total; ++r) {
+    ++k;
+    if (k == pageSize || r == total) {
+      k = 0;
+      ++p;
+      l << QString::number(p);
+    }
+  }
+  return l;
+}
+
+int AnchoOrdinalX(int paginaActual, qint32 pageSize, int rows) {
+  const int m = rows >= 2 ? rows : 1;
+  const qint64 n = qint64(paginaActual - 1) * pageSize + m;
+  return int(QString::number(n).size()) + 1;
+}
+
+int AnchoAjustado(int f, double anchoXs) {
+  return int(basic::RoundBankers(f < 20 ? anchoXs + 500 : anchoXs - 500));
+}
+
+QString ArmarOrden(const QString& orderByIn, int ordenSent, int order, const QString& sql, const QString& e) {
+  QString orderBy = orderByIn;
+  if (ordenSent == 3) return orderBy;
+  if (ordenSent == 0) {
+    const int o = InStr(sql, " Order by");
+    return InStr(sql, "Order by") > 0 && o > 0 ? sql.mid(o - 1) : QString();
+  }
+  const QString d = ordenSent == 1 ? " Asc " : " Desc ";
+  if (order == 1 || orderBy.trimmed().isEmpty()) return " Order by " + e + d;
+  for (const QString& dir : {QString("Asc"), QString("Desc")}) {
+    orderBy = Replace(orderBy, e + " " + dir + " ,", "");
+    orderBy = Replace(orderBy, ", " + e + " " + dir + " ", "");
+    orderBy = Replace(orderBy, ", " + e + " " + dir, "");
+    orderBy = Replace(orderBy, " " + e + " " + dir + " ", "");
+    orderBy = Replace(orderBy, " " + e + " " + dir, "");
+  }
+  return orderBy + (basic::TextEq(orderBy.trimmed(), "Order by") ? " " : ", ") + e + d;
+}
+
+namespace {
+// The search text goes into the literal with its quotes doubled.
+QString lit(const QString& t) { return QString(t).replace('\'', "''"); }
+}  // namespace
+
+QString CondicionColumna(const QString& e, const QString& t, bool fecha) {
+  if (fecha) return " CONVERT(SMALLDATETIME," + e + ") = '" + lit(t) + "'";
+  return " CONVERT(NVARCHAR," + e + ") LIKE '%" + lit(t) + "%'";
+}
+
+QString CondicionTodos(const QStringList& expresiones, const QString& t) {
+  QString c = " (";
+  for (int i = 0; i < expresiones.size(); ++i)
+    c += QString(i == 0 ? "" : " or ") + " CONVERT(NVARCHAR," + expresiones[i] + ") like '%" + lit(t) + "%'";
+  return c + ") ";
+}
+
+QString ConMarca(const QString& texto) { return "» " + SinMarca(texto); }
+QString SinMarca(const QString& texto) { return QString(texto).replace("» ", "").trimmed(); }
+
+}  // namespace gridsql

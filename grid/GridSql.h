@@ -1,0 +1,55 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Statement building and paging arithmetic of the paged grid, without widgets.
+namespace gridsql {
+
+struct Alias {
+  QString Expresion;
+  QString Alias;
+};
+// The alias table of a statement; always ends with one entry whose texts are empty.
+QList<Alias> CargarAlias(const QString& sql);
+QString EquiCampo(const QList<Alias>& tabla, const QString& campo, int equivalencia);
+QString ExpandirAlias(const QList<Alias>& tabla, const QString& lista);
+
+// Refusals: the message text for a statement the grid cannot page, empty when it can.
+QString Rechazo(const QString& sql);
+
+// Discovery: every SELECT asks for TOP 1.
+QString Descubrimiento(const QString& sql);
+// The count statement: Sql itself without a filter; with one, the column list and the filter.
+QString Conteo(const QString& sql, const QString& filtro, const QString& listaExpandida);
+QString ArmarWhere(const QString& sql, const QString& filtro);
+struct Paginacion {
+  QString from;        // the FROM part of the page statement
+  QString primaryKey;  // "ID" when the key was empty
+};
+Paginacion ArmarPaginacion(const QString& sql, const QString& primaryKey, const QString& paginaTexto, qint32 pageSize,
+                           int find, const QString& filtro, const QString& clausulaWhere, const QString& orderBy);
+QString SentenciaPagina(const QString& lista, const QString& from, const QString& clausulaWhere, const QString& orderBy);
+// Statement for every row of Sql in its own order, with the grid's columns (no paging, no search filter).
+QString SentenciaCompleta(const QString& sql, const QString& lista);
+
+// Page list for a row count and page size: "1", "2", ...
+QStringList ListaPaginas(qint32 total, qint32 pageSize);
+
+// Number of "X" characters whose width the ordinal column gets.
+int AnchoOrdinalX(int paginaActual, qint32 pageSize, int rows);
+// Width in twips of a fitted column, from the width of f "X" characters.
+int AnchoAjustado(int f, double anchoXs);
+
+// The order clause after a sort request (ArmarOrden without the widget).
+QString ArmarOrden(const QString& orderBy, int ordenSent, int order, const QString& sql, const QString& expresion);
+
+// Search conditions for all pages.
+QString CondicionColumna(const QString& expresion, const QString& texto, bool fecha);
+QString CondicionTodos(const QStringList& expresiones, const QString& texto);
+
+// Menu texts with the "» " marker.
+QString ConMarca(const QString& texto);
+QString SinMarca(const QString& texto);
+
+}  // namespace gridsql

@@ -1,0 +1,896 @@
+#include "VxDbGrid.h"
+#include "Colors.h"
+#include "DB_Dll.h"
+#include "FrmCampos.h"
+#include "Keys.h"
+#include "MessageService.h"
+#include "Registry.h"
+#include "Steps.h"
+#include "Text.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
+
+using basic::RunSteps;
+using basic::TwipsToPixels;
+
+namespace {
+constexpr int kFiltrosTwips = 420;
+constexpr int kComandosTwips = 580;
+
+QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& tip) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setIcon(parent->style()->standardIcon(icon));
+  b->setToolTip(tip);
+  b->setAutoRaise(true);
+  b->setFocusPolicy(Qt::NoFocus);
+  return b;
+}
+}  // namespace
+
+VxDbGrid::VxDbGrid(QWidget* parent) : QWidget(parent) {
+  setObjectName("VxDbGrid");
+  buildUi();
+  // Creation: page 1, no chosen columns, empty page-size text, disabled until a statement loads.
+  paginaActual_ = 1;
+  camposSel_.clear();
+  CboRegistros->setEditText(QString());
+  setEnabled(false);
+  setFind(2);
+  setOrder(1);
+}
+
+void VxDbGrid::buildUi() {
+  FrmFiltros = new QFrame(this);
+  FrmFiltros->setObjectName("FrmFiltros");
+  auto* fl = new QHBoxLayout(FrmFiltros);
+  fl->setContentsMargins(2, 1, 2, 1);
+  fl->setSpacing(4);
+  Label2 = new QLabel("Buscar por:", FrmFiltros);
+  Label2->setObjectName("Label2");
+  CboFiltroCampo = new QComboBox(FrmFiltros);
+  CboFiltroCampo->setObjectName("CboFiltroCampo");
+  CboFiltroCampo->addItem("Todos");
+  CboFiltroCampo->setMinimumContentsLength(12);
+  txtBuscar = new QLineEdit(FrmFiltros);
+  txtBuscar->setObjectName("txtBuscar");
+  txtBuscar->setPlaceholderText("Texto a buscar");
+  Label2->setBuddy(CboFiltroCampo);
+  btnBuscar = toolButton(FrmFiltros, "BUSCAR", QStyle::SP_FileDialogContentsView, "Buscar");
+  auto* menuBuscar = new QMenu(btnBuscar);
+  mnuBuscarActual = menuBuscar->addAction("  Buscar en Página Actual");
+  mnuBuscarActual->setObjectName("ActualPage");
+  mnuBuscarTodas = menuBuscar->addAction("  Buscar en todas las Páginas");
+  mnuBuscarTodas->setObjectName("AllPage");
+  btnBuscar->setMenu(menuBuscar);
+  btnBuscar->setPopupMode(QToolButton::MenuButtonPopup);
+  btnActualizar = toolButton(FrmFiltros, "ACTUALIZAR", QStyle::SP_BrowserReload, "Actualizar");
+  btnAjustaCol = toolButton(FrmFiltros, "AJUSTACOL", QStyle::SP_ToolBarHorizontalExtensionButton, "Ajustar Columnas");
+  Label1 = new QLabel("Registros:", FrmFiltros);
+  Label1->setObjectName("Label1");
+  CboRegistros = new QComboBox(FrmFiltros);
+  CboRegistros->setObjectName("CboRegistros");
+  CboRegistros->setEditable(true);
+  CboRegistros->setInsertPolicy(QComboBox::NoInsert);
+  CboRegistros->addItems({"5", "10", "15", "20", "25", "30", "35", "40", "45", "50", "100", "500", "1000", "2000"});
+  CboRegistros->setMinimumContentsLength(5);
+  Label1->setBuddy(CboRegistros);
+  fl->addWidget(Label2);
+  fl->addWidget(CboFiltroCampo);
+  fl->addWidget(txtBuscar, 1);
+  fl->addWidget(btnBuscar);
+  fl->addWidget(btnActualizar);
+  fl->addWidget(btnAjustaCol);
+  fl->addSpacing(12);
+  fl->addWidget(Label1);
+  fl->addWidget(CboRegistros);
+
+  MsFlexGrid = new ui::FlexGrid(this);
+  MsFlexGrid->setObjectName("MsFlexGrid1");
+  txtEdit = new QLineEdit(MsFlexGrid);
+  txtEdit->setObjectName("txtEdit1");
+  txtEdit->hide();
+
+  FrmComandos = new QFrame(this);
+  FrmComandos->setObjectName("FrmComandos");
+  auto* cl = new QHBoxLayout(FrmComandos);
+  cl->setContentsMargins(2, 2, 2, 2);
+  cl->setSpacing(4);
+  cmdPrimero = toolButton(FrmComandos, "cmdPrimero", QStyle::SP_MediaSkipBackward, "Primer Página");
+  cmdAnterior = toolButton(FrmComandos, "cmdAnterior", QStyle::SP_MediaSeekBackward, "Página Anterior");
+  lblPagSelect = new QLabel("Página:", FrmComandos);
+  lblPagSelect->setObjectName("lblPagSelect");
+  cboPagSelect = new QComboBox(FrmComandos);
+  cboPagSelect->setObjectName("cboPagSelect");
+  cboPagSelect->setMinimumContentsLength(4);
+  lblPagSelect->setBuddy(cboPagSelect);
+  cmdSiguiente = toolButton(FrmComandos, "cmdSiguiente", QStyle::SP_MediaSeekForward, "Página Siguiente");
+  cmdUltimo = toolButton(FrmComandos, "cmdUltimo", QStyle::SP_MediaSkipForward, "Última Página");
+  lblPaginas = new QLabel("        Página        1 de 2", FrmComandos);
+  lblPaginas->setObjectName("lblPaginas");
+  cmdColumnas = new QPushButton("Columnas", FrmComandos);
+  cmdColumnas->setObjectName("cmdColumnas");
+  cmdColumnas->setVisible(false);
+  btnOrden = toolButton(FrmComandos, "Orden", QStyle::SP_TitleBarUnshadeButton, "Opciones de Ordenamiento");
+  auto* menuOrden = new QMenu(btnOrden);
+  mnuOrdenIndividual = menuOrden->addAction("  Ordemaniento Individual");
+  mnuOrdenIndividual->setObjectName("ActualPage");
+  mnuOrdenMultiple = menuOrden->addAction("  Ordenamiento Múltiple");
+  mnuOrdenMultiple->setObjectName("AllPage");
+  btnOrden->setMenu(menuOrden);
+  btnOrden->setPopupMode(QToolButton::InstantPopup);
+  ImgOrdenN = toolButton(FrmComandos, "ImgOrdenN", QStyle::SP_DialogResetButton, "Orden Natural");
+  ImgOrdenAsc = toolButton(FrmComandos, "ImgOrdenAsc", QStyle::SP_ArrowUp, "Orden Ascendente");
+  ImgOrdenDesc = toolButton(FrmComandos, "ImgOrdenDesc", QStyle::SP_ArrowDown, "Orden Descendente");
+  cl->addWidget(cmdPrimero);
+  cl->addWidget(cmdAnterior);
+  cl->addWidget(lblPagSelect);
+  cl->addWidget(cboPagSelect);
+  cl->addWidget(cmdSiguiente);
+  cl->addWidget(cmdUltimo);
+  cl->addWidget(lblPaginas);
+  cl->addStretch(1);
+  cl->addWidget(cmdColumnas);
+  cl->addWidget(btnOrden);
+  cl->addWidget(ImgOrdenN);
+  cl->addWidget(ImgOrdenAsc);
+  cl->addWidget(ImgOrdenDesc);
+
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName("StatusBar1");
+  StatusBar1->setSizeGripEnabled(false);
+
+  // Wiring.
+  connect(cboPagSelect, &QComboBox::currentIndexChanged, this, [this] {
+    if (!rebuilding_) paginaSeleccionada();
+  });
+  connect(cmdPrimero, &QToolButton::clicked, this, [this] { if (paginaActual_ >= 2) irAPagina(1); });
+  connect(cmdAnterior, &QToolButton::clicked, this, [this] { if (paginaActual_ >= 2) irAPagina(paginaActual_ - 1); });
+  connect(cmdSiguiente, &QToolButton::clicked, this, [this] { if (paginaActual_ < ultimaPagina_) irAPagina(paginaActual_ + 1); });
+  connect(cmdUltimo, &QToolButton::clicked, this, [this] { if (paginaActual_ < ultimaPagina_) irAPagina(ultimaPagina_); });
+  connect(CboRegistros, &QComboBox::activated, this, [this] { registrosSeleccion(); });
+  CboRegistros->lineEdit()->installEventFilter(this);
+  txtBuscar->installEventFilter(this);
+  connect(btnBuscar, &QToolButton::clicked, this, [this] { Toolbar1Click("BUSCAR"); });
+  connect(btnActualizar, &QToolButton::clicked, this, [this] { Toolbar1Click("ACTUALIZAR"); });
+  connect(btnAjustaCol, &QToolButton::clicked, this, [this] { Toolbar1Click("AJUSTACOL"); });
+  for (QAction* a : {mnuBuscarActual, mnuBuscarTodas, mnuOrdenIndividual, mnuOrdenMultiple})
+    connect(a, &QAction::triggered, this, [this, a] { MenuClick(a); });
+  connect(ImgOrdenN, &QToolButton::clicked, this, [this] { ordenSent_ = 0; CargarGrid(); });
+  connect(ImgOrdenAsc, &QToolButton::clicked, this, [this] { ordenSent_ = 1; CargarGrid(); });
+  connect(ImgOrdenDesc, &QToolButton::clicked, this, [this] { ordenSent_ = 2; CargarGrid(); });
+  connect(cmdColumnas, &QPushButton::clicked, this, [this] { ElegirColumnas(); });
+
+  // The inner grid's and editor's events go to the host.
+  MsFlexGrid->Click = [this] { if (MsFlexGridClick) MsFlexGridClick(); };
+  MsFlexGrid->DblClick = [this] { if (MsFlexGridDblClick) MsFlexGridDblClick(); };
+  MsFlexGrid->GotFocus = [this] { if (MsFlexGridGotFocus) MsFlexGridGotFocus(); };
+  MsFlexGrid->LostFocus = [this] { if (MsFlexGridLostFocus) MsFlexGridLostFocus(); };
+  MsFlexGrid->EnterCell = [this] { if (MsFlexGridEnterCell) MsFlexGridEnterCell(); };
+  MsFlexGrid->LeaveCell = [this] { if (MSFlexGridLeaveCell) MSFlexGridLeaveCell(); };
+  MsFlexGrid->KeyDown = [this](int& k, int& s) { gridKeyDown(k, s); };
+  MsFlexGrid->KeyPress = [this](int& k) { if (MSFlexGridKeyPress) MSFlexGridKeyPress(k); };
+  MsFlexGrid->MouseDown = [this](int& b, int& s, float& x, float& y) { if (MSFlexGridMouseDown) MSFlexGridMouseDown(b, s, x, y); };
+  connect(txtEdit, &QLineEdit::textChanged, this, [this] { if (txtEditChange) txtEditChange(); });
+  txtEdit->installEventFilter(this);
+}
+
+// ---- Properties --------------------------------------------------------------------------
+
+QString VxDbGrid::ConString() const { return db().gConnString; }
+void VxDbGrid::setConString(const QString& v) {
+  if (!db().gOpenFlag) db().OpenServerADODB(false, 3, v);
+}
+
+void VxDbGrid::setFind(int v) {
+  find_ = v;
+  QAction* on = v == 1 ? mnuBuscarActual : mnuBuscarTodas;
+  QAction* off = v == 1 ? mnuBuscarTodas : mnuBuscarActual;
+  on->setText(gridsql::ConMarca(on->text()));
+  off->setText(gridsql::SinMarca(off->text()));
+}
+
+void VxDbGrid::setOrder(int v) {
+  order_ = v;
+  QAction* on = v == 1 ? mnuOrdenIndividual : mnuOrdenMultiple;
+  QAction* off = v == 1 ? mnuOrdenMultiple : mnuOrdenIndividual;
+  on->setText(gridsql::ConMarca(on->text()));
+  off->setText(gridsql::SinMarca(off->text()));
+}
+
+void VxDbGrid::ReadProperties(const ui::PropertyBag& bag) {
+  auto step = [](auto f) { try { f(); } catch (...) {} };
+  step([&] { sql_ = bag.ReadProperty("SQL", QString()).toString(); });
+  step([&] { primaryKey_ = bag.ReadProperty("PrimaryKey", "ID").toString(); });
+  step([&] { setFind(bag.ReadProperty("Find", 2).toInt()); });
+  step([&] { setOrder(bag.ReadProperty("Order", 1).toInt()); });
+  step([&] { alignCommandBar_ = bag.ReadProperty("AlignCommandBar", 2).toInt(); });
+  step([&] { alignFilterBar_ = bag.ReadProperty("AlignFilterBar", 1).toInt(); });
+  step([&] { pageSize_ = bag.ReadProperty("PageSize", 5).toInt(); });
+  step([&] { anchoColFijo_ = bag.ReadProperty("AnchoColFijo", true).toBool(); });
+  step([&] { camposSel_ = bag.ReadProperty("CamposSel", QString()).toString(); });
+  step([&] { campos_ = bag.ReadProperty("Campos", QString()).toString(); });
+  step([&] { ordinalSel_ = bag.ReadProperty("OrdinalSel", QString()).toString(); });
+  step([&] { setColumnas(bag.ReadProperty("Columnas", false).toBool()); });
+  step([&] { setOrderBy(bag.ReadProperty("OrderBy", QString()).toString()); });
+  step([&] { setOrdenSent(bag.ReadProperty("OrdenSent", 0).toInt()); });
+}
+
+void VxDbGrid::WriteProperties(ui::PropertyBag& bag) const {
+  bag.WriteProperty("SQL", sql_);
+  bag.WriteProperty("PrimaryKey", primaryKey_);
+  bag.WriteProperty("Find", find_, 2);
+  bag.WriteProperty("Order", order_, 1);
+  bag.WriteProperty("AlignCommandBar", alignCommandBar_, 2);
+  bag.WriteProperty("AlignFilterBar", alignFilterBar_, 1);
+  bag.WriteProperty("PageSize", pageSize_);
+  bag.WriteProperty("AnchoColFijo", anchoColFijo_);
+  bag.WriteProperty("CamposSel", camposSel_);
+  bag.WriteProperty("Campos", campos_);
+  bag.WriteProperty("OrdinalSel", ordinalSel_);
+  bag.WriteProperty("Columnas", columnas_);
+  bag.WriteProperty("OrderBy", orderBy_);
+  bag.WriteProperty("OrdenSent", ordenSent_);
+}
+
+// ---- Layout ------------------------------------------------------------------------------
+
+void VxDbGrid::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const int w = basic::PixelsToTwips(width()), h = basic::PixelsToTwips(height());
+  const int sbH = basic::PixelsToTwips(StatusBar1->sizeHint().height());
+  StatusBar1->setGeometry(0, height() - StatusBar1->sizeHint().height(), width(), StatusBar1->sizeHint().height());
+  const int gridH = std::max(300, h - 1000 - sbH), gridW = std::max(300, w - 100);
+  const int barH = TwipsToPixels(kComandosTwips), filH = TwipsToPixels(kFiltrosTwips);
+  if (FrmFiltros->geometry().isEmpty()) FrmFiltros->setGeometry(0, 0, TwipsToPixels(gridW), filH);
+  if (MsFlexGrid->geometry().isEmpty() || MsFlexGrid->y() == 0) MsFlexGrid->move(0, TwipsToPixels(400));
+  auto sizeGrid = [&] { MsFlexGrid->resize(TwipsToPixels(gridW), TwipsToPixels(gridH)); };
+  // Command bar.
+  switch (alignCommandBar_) {
+    case 1:
+      sizeGrid();
+      FrmComandos->setGeometry(0, 0, TwipsToPixels(gridW), barH);
+      MsFlexGrid->move(MsFlexGrid->x(), barH);
+      break;
+    case 0: case 2: case 3: case 4:
+      sizeGrid();
+      FrmComandos->setGeometry(0, TwipsToPixels(gridH + 400), TwipsToPixels(gridW), barH);
+      break;
+    default: break;
+  }
+  // Filter bar.
+  switch (alignFilterBar_) {
+    case 2:
+      sizeGrid();
+      FrmFiltros->setGeometry(0, TwipsToPixels(gridH + 600), TwipsToPixels(gridW), filH);
+      break;
+    case 0: case 1: case 3: case 4:
+      sizeGrid();
+      FrmFiltros->resize(TwipsToPixels(gridW), filH);
+      break;
+    default: break;
+  }
+}
+
+// ---- Loading -----------------------------------------------------------------------------
+
+QString VxDbGrid::EquiCampo(const QString& campo, int equivalencia) const {
+  return gridsql::EquiCampo(tablaAlias_, campo, equivalencia);
+}
+
+QString VxDbGrid::listaColumnas() const {
+  return gridsql::ExpandirAlias(tablaAlias_, camposSel_.isEmpty() ? campos_ : camposSel_);
+}
+
+void VxDbGrid::LoadVxDBGrid() {
+  const QString rechazo = gridsql::Rechazo(sql_);
+  if (!rechazo.isEmpty()) {
+    ui::MsgBox(rechazo, ui::vbInformation, "Aviso al Usuario");
+    return;
+  }
+  RunSteps(kordo2::utilities().HandleErrorRule(""), {[&] { tablaAlias_ = gridsql::CargarAlias(sql_); }});
+  setEnabled(true);
+  cmdColumnas->setVisible(columnas_);
+  totalRegistros_ = 0;
+  paginaActual_ = 1;
+  ultimaPagina_ = 0;
+  filtro_.clear();
+  colOrden_ = 0;
+  clausulaWhere_.clear();
+  columnasFecha_.clear();
+  // A new statement starts with nothing kept.
+  kept_.clear();
+  added_.clear();
+  addedHeaders_.clear();
+  addedStart_ = addedCount_ = 0;
+  rowsLoaded_.clear();
+  headersLoaded_.clear();
+  CargarCampos();
+  CargarPaginas();
+}
+
+void VxDbGrid::CargarCampos() {
+  ado::Recordset rs;
+  QString discovery;
+  RunSteps(kordo2::utilities().HandleErrorRule(""), {
+      [&] { CboFiltroCampo->clear(); CboFiltroCampo->addItem("Todos"); },
+      [&] { discovery = gridsql::Descubrimiento(sql_); campos_.clear(); db().AbrirRecordset(discovery, rs, 0, 1, -1, true); },
+      [&] {
+        for (int i = 0; i < rs.FieldCount(); ++i) {
+          const ado::Field f = rs.Fields(i);
+          if (f.Type() == ado::adLongVarWChar || f.Type() == ado::adLongVarBinary) continue;
+          campos_ += (campos_.isEmpty() ? "[" : ", [") + f.Name() + "]";
+          if (camposSel_.isEmpty()) {
+            CboFiltroCampo->addItem(f.Name());
+            if (f.Type() == ado::adDBTimeStamp) columnasFecha_ += "|" + QString::number(CboFiltroCampo->count() - 2) + "|";
+          }
+        }
+      },
+      [&] {
+        campos_ += (campos_.isEmpty() ? "" : ", ") + (primaryKey_.isEmpty() ? QString("ID") : primaryKey_);
+        db().CierraRecordset(rs);
+      },
+      [&] {
+        if (!camposSel_.trimmed().isEmpty()) {
+          for (QString item : camposSel_.split(", ")) CboFiltroCampo->addItem(item.remove('[').remove(']'));
+          CboFiltroCampo->removeItem(CboFiltroCampo->count() - 1);
+        }
+      },
+  });
+}
+
+void VxDbGrid::CargarPaginas() {
+  ado::Recordset rs;
+  QString conteo;
+  bool contar = totalRegistros_ == 0;
+  RunSteps(kordo2::utilities().HandleErrorRule(""), {
+      [&] {
+        if (!contar) return;
+        if (filtro_.isEmpty()) {
+          QApplication::setOverrideCursor(Qt::WaitCursor);
+          db().AbrirRecordset(sql_, rs, 0, 1, -1, true);  // Sql takes the rewritten text
+        } else {
+          conteo = gridsql::Conteo(sql_, filtro_, listaColumnas());
+          QApplication::setOverrideCursor(Qt::WaitCursor);
+          db().AbrirRecordset(conteo, rs, 0, 1, -1, true);
+        }
+        QApplication::restoreOverrideCursor();
+      },
+      [&] {
+        if (!contar) return;
+        totalRegistros_ = rs.RecordCount();
+        if (rs.BOF()) {
+          filtro_.clear();
+          totalRegistros_ = 0;
+          MsFlexGrid->setCols(2);
+          for (int i = 0; i < rs.FieldCount(); ++i) {
+            MsFlexGrid->setCols(i + 3);
+            MsFlexGrid->setTextMatrix(0, i + 1, rs.Fields(i).Name());
+          }
+          MsFlexGrid->setRows(2);
+          for (int c = 0; c < MsFlexGrid->Cols(); ++c) MsFlexGrid->setTextMatrix(1, c, QString());
+        }
+      },
+      [&] { if (contar) db().CierraRecordset(rs); },
+      [&] {
+        const QStringList pages = gridsql::ListaPaginas(totalRegistros_, pageSize_);
+        rebuilding_ = true;
+        cboPagSelect->clear();
+        cboPagSelect->addItems(pages);
+        if (paginaActual_ > pages.size()) paginaActual_ = qint16(pages.size());
+        ultimaPagina_ = qint16(pages.size());
+        if (cboPagSelect->count() == 0) cboPagSelect->addItem("1");
+        cboPagSelect->setCurrentIndex(-1);  // a rebuilt list has nothing selected
+        rebuilding_ = false;
+      },
+      [&] { MostrarPagina(); },
+  });
+}
+
+void VxDbGrid::MostrarPagina() {
+  if (paginaActual_ == 0) paginaActual_ = 1;
+  if (ultimaPagina_ == 0) ultimaPagina_ = 1;
+  lblPaginas->setText("        Página        " + QString::number(paginaActual_) + " de " + QString::number(ultimaPagina_));
+  if (cboPagSelect->currentIndex() != paginaActual_ - 1) cboPagSelect->setCurrentIndex(paginaActual_ - 1);
+}
+
+void VxDbGrid::paginaSeleccionada() {
+  if (cboPagSelect->currentIndex() < 0) return;
+  paginaActual_ = qint16(cboPagSelect->currentText().toInt());
+  MostrarPagina();
+  if (!ocupado_) CargarGrid();
+}
+
+void VxDbGrid::irAPagina(int nueva) {
+  paginaActual_ = qint16(nueva);
+  MostrarPagina();
+}
+
+void VxDbGrid::ArmarOrden() {
+  RunSteps(basic::ErrorRule::Skip(), {
+      [&] { colOrden_ = qint16(MsFlexGrid->Col()); },
+      [&] {
+        QString e;
+        if (ordenSent_ == 1 || ordenSent_ == 2) e = EquiCampo("[" + MsFlexGrid->TextMatrix(0, colOrden_) + "]", 0);
+        orderBy_ = gridsql::ArmarOrden(orderBy_, ordenSent_, order_, sql_, e);
+      },
+      [&] { StatusBar1->showMessage(" Orden: " + orderBy_); },
+  });
+}
+
+void VxDbGrid::CargarGrid() {
+  QString lista, stmt;
+  gridsql::Paginacion pag;
+  const bool built = RunSteps(kordo2::utilities().HandleErrorRule(""), {
+      [&] { ArmarOrden(); },
+      [&] { clausulaWhere_ = gridsql::ArmarWhere(sql_, filtro_); },
+      [&] {
+        lista = listaColumnas();
+        pag = gridsql::ArmarPaginacion(sql_, primaryKey_, cboPagSelect->currentText(), pageSize_, find_, filtro_,
+                                       clausulaWhere_, orderBy_);
+        primaryKey_ = pag.primaryKey;
+        stmt = gridsql::SentenciaPagina(lista, pag.from, clausulaWhere_, orderBy_);
+      },
+  });
+  if (!built) return;
+  ado::Recordset rs;
+  db().AbrirRecordset(stmt, rs, 0, 1, -1, true);
+  ado::Errors& errs = db().gCnn()->errors();
+  if (errs.Count() > 0 && errs.Item(0).NativeError == 207) {
+    errs.Clear();
+    QString todo = sql_;
+    db().AbrirRecordset(todo, rs, 0, 1, -1, true);
+  }
+  // A page that could not be read leaves the grid as it was.
+  if (rs.State() != ado::adStateOpen) return;
+  guardarEdiciones();
+  RunSteps(basic::ErrorRule::Skip(), {
+      [&] {
+        if (rs.BOF()) {
+          filtro_.clear();
+          totalRegistros_ = 0;
+          for (int i = 0; i < rs.FieldCount(); ++i) MsFlexGrid->setTextMatrix(0, i + 1, rs.Fields(i).Name());
+          MsFlexGrid->setRows(2);
+          for (int c = 0; c < MsFlexGrid->Cols(); ++c) MsFlexGrid->setTextMatrix(1, c, QString());
+        } else {
+          MsFlexGrid->BindRecordset(rs);
+        }
+      },
+      [&] { db().CierraRecordset(rs); },
+      [&] { restaurarEdiciones(); },
+      [&] { if (!anchoColFijo_) AjustarColumnas(); },
+      [&] { RestaurarControles(); },
+      [&] { AsignarOrdinal(); },
+      [&] {
+        qint16 p = qint16(paginaActual_);
+        if (CargarPagina) CargarPagina(p);
+        paginaActual_ = p;
+      },
+  });
+}
+
+// ---- Presentation ------------------------------------------------------------------------
+
+void VxDbGrid::AsignarOrdinal() {
+  ui::FlexGrid* g = MsFlexGrid;
+  RunSteps(basic::ErrorRule::Skip(), {
+      [&] {
+        for (int r = 1; r < g->Rows(); ++r)
+          g->setTextMatrix(r, 0, QString::number(qint64(paginaActual_ - 1) * pageSize_ + r));
+      },
+      [&] {
+        const int xs = gridsql::AnchoOrdinalX(paginaActual_, pageSize_, g->Rows());
+        g->setColWidth(0, int(basic::RoundBankers(g->TextWidth(QString(xs, 'X')))));
+      },
+      [&] { if (g->Row() == 0) g->setRow(1); },
+      [&] { g->setFocus(); },
+  });
+}
+
+void VxDbGrid::AjustarColumnas() {
+  ui::FlexGrid* g = MsFlexGrid;
+  for (int i = 1; i <= g->Cols() - 2; ++i) {
+    int f = int(g->TextMatrix(0, i).size());
+    for (int j = 0; j < g->Rows(); ++j) f = std::max(f, int(g->TextMatrix(j, i).size()));
+    g->setColWidth(i, gridsql::AnchoAjustado(f, g->TextWidth(QString(f, 'X'))));
+  }
+}
+
+void VxDbGrid::RestaurarControles() {
+  ui::FlexGrid* g = MsFlexGrid;
+  if (CboRegistros->currentText().isEmpty() && pageSize_ == 0) {
+    ocupado_ = true;
+    CboRegistros->setCurrentIndex(0);
+    registrosSeleccion();
+    ocupado_ = false;
+  } else {
+    CboRegistros->setEditText(QString::number(pageSize_));
+  }
+  if (cboPagSelect->currentText().isEmpty())
+    cboPagSelect->setCurrentIndex(ultimaPagina_ < paginaActual_ ? ultimaPagina_ - 1 : paginaActual_ - 1);
+  if (CboFiltroCampo->currentText().isEmpty()) CboFiltroCampo->setCurrentIndex(0);
+  if (colOrden_ < g->Cols()) {
+    g->setRow(0);
+    g->setCol(colOrden_);
+    if (ordenSent_ == 1) g->setCellBackColor(basic::RGB(217, 246, 210));
+    else if (ordenSent_ == 2) g->setCellBackColor(basic::RGB(238, 214, 238));
+  }
+  for (int i = 0; i <= g->Cols() - 2; ++i)
+    if (g->ColWidth(i) == 0)
+      g->setColWidth(i, int(basic::RoundBankers(g->TextWidth(QString(2 * g->TextMatrix(0, i).size(), 'X')))));
+  g->setColWidth(g->Cols() - 1, 0);
+}
+
+void VxDbGrid::Inicializa() {
+  MsFlexGrid->Clear();
+  setEnabled(false);
+  txtEdit->clear();
+  txtEdit->hide();
+  ordenSent_ = 3;
+}
+
+// ---- Keys and page size ------------------------------------------------------------------
+
+void VxDbGrid::gridKeyDown(int& key, int& shift) {
+  if (MSFlexGridKeyDown) MSFlexGridKeyDown(key, shift);
+  const int last = MsFlexGrid->Rows() - 1;
+  switch (key) {
+    case basic::vbKeyPageDown:
+      if (paginaActual_ < ultimaPagina_) irAPagina(paginaActual_ + 1);
+      key = 0;
+      break;
+    case basic::vbKeyPageUp:
+      if (paginaActual_ >= 2) irAPagina(paginaActual_ - 1);
+      key = 0;
+      break;
+    case basic::vbKeyDown:
+      contArriba_ = 0;
+      if (MsFlexGrid->Row() == last) {
+        if (contAbajo_ == 1) {
+          if (paginaActual_ < ultimaPagina_) irAPagina(paginaActual_ + 1);
+          contAbajo_ = 0;
+          key = 0;
+        } else {
+          ++contAbajo_;
+        }
+      }
+      break;
+    case basic::vbKeyUp:
+      contAbajo_ = 0;
+      if (MsFlexGrid->Row() == 1) {
+        if (contArriba_ == 1) {
+          if (paginaActual_ >= 2) irAPagina(paginaActual_ - 1);
+          contArriba_ = 0;
+          key = 0;
+        } else {
+          ++contArriba_;
+        }
+      }
+      break;
+    default: break;
+  }
+}
+
+void VxDbGrid::registrosEnter() {
+  RunSteps(basic::ErrorRule::Skip(), {
+      [&] {
+        const double v = basic::Val(CboRegistros->currentText());
+        if (v < 1) {
+          ui::MsgBox("El tamaño de la página en registos no puede ser menor a 1 por página.", ui::vbInformation, "Aviso al Usuario");
+          pageSize_ = 1;
+        } else if (v > 2000) {
+          ui::MsgBox("El tamaño de la página en registros no puede superar los 2000 por página.", ui::vbInformation, "Aviso al Usuario");
+          pageSize_ = 2000;
+        } else {
+          pageSize_ = basic::CLng(basic::CDblText(CboRegistros->currentText()));
+        }
+      },
+      [&] { CargarPaginas(); },
+      [&] { MsFlexGrid->setFocus(); },
+  });
+}
+
+void VxDbGrid::registrosSeleccion() {
+  RunSteps(basic::ErrorRule::Skip(), {
+      [&] { pageSize_ = basic::CLng(basic::CDblText(CboRegistros->currentText())); },
+      [&] { CargarPaginas(); },
+  });
+}
+
+bool VxDbGrid::eventFilter(QObject* o, QEvent* e) {
+  if (o == CboRegistros->lineEdit() && e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      registrosEnter();
+      return true;
+    }
+    const QString t = k->text();
+    // Only digits are typed into the page size.
+    if (!t.isEmpty() && (t[0].unicode() < 32 || t[0] == QChar(127) || !QStringLiteral("0123456789").contains(t[0]))) {
+      if (t[0].unicode() >= 32 || t[0].unicode() == 8 || t[0].unicode() == 13) return true;
+    }
+    return false;
+  }
+  if (o == txtBuscar && e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      Buscar();
+      return true;
+    }
+  }
+  if (o == txtEdit) {
+    switch (e->type()) {
+      case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        int code = basic::KeyCodeFromQt(k->key()), shift = basic::ShiftFromQt(int(k->modifiers()));
+        if (txtEditKeyDown && code) {
+          txtEditKeyDown(code, shift);
+          if (code == 0) return true;
+        }
+        const QString t = k->text();
+        if (txtEditKeyPress && !t.isEmpty() && (t[0].unicode() >= 32 || t[0].unicode() == 13 || t[0].unicode() == 8 || t[0].unicode() == 27)) {
+          int ascii = t[0].unicode();
+          txtEditKeyPress(ascii);
+          if (ascii == 0) return true;
+          if (ascii != t[0].unicode()) {
+            if (ascii >= 32) txtEdit->insert(QString(QChar(ascii)));
+            return true;
+          }
+        }
+        if (code == basic::vbKeyReturn || code == basic::vbKeyEscape) return true;  // never typed into the editor
+        return false;
+      }
+      case QEvent::FocusIn: if (txtEditGotFocus) txtEditGotFocus(); break;
+      case QEvent::FocusOut: if (txtEditLostFocus) txtEditLostFocus(); break;
+      case QEvent::MouseButtonPress: if (txtEditClick) txtEditClick(); break;
+      case QEvent::MouseButtonDblClick: if (txtEditDblClick) txtEditDblClick(); break;
+      case QEvent::MouseMove: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        int b = int(m->buttons()), s = basic::ShiftFromQt(int(m->modifiers()));
+        float x = float(basic::PixelsToTwips(int(m->position().x()))), y = float(basic::PixelsToTwips(int(m->position().y())));
+        if (txtEditMouseDown) txtEditMouseDown(b, s, x, y);
+        break;
+      }
+      default: break;
+    }
+  }
+  return QWidget::eventFilter(o, e);
+}
+
+// ---- Search and sort ---------------------------------------------------------------------
+
+void VxDbGrid::Buscar() {
+  QString t = txtBuscar->text().trimmed();
+  if (t.isEmpty())
+    t = ui::InputBox("Campo seleccionado: " + CboFiltroCampo->currentText() + "\r\n" +
+                     "Ingrese el texto que desea buscar para el campo seleccionado: ");
+  ui::FlexGrid* g = MsFlexGrid;
+  const QString elegido = CboFiltroCampo->currentText();
+  const bool todos = basic::TextEq(elegido, "Todos");
+  const QColor hl = basic::ToQColor(basic::RGB(192, 232, 232));
+  if (find_ == 1) {
+    auto paint = [&](int r, int c) {
+      if (!g->TextMatrix(r, c).contains(t, Qt::CaseInsensitive)) return;
+      g->setRow(r);
+      g->setCol(c);
+      g->setCellBackColor(basic::FromQColor(hl));
+    };
+    if (!todos) {
+      for (int i = 1; i < g->Cols(); ++i) {
+        if (!basic::TextEq(g->TextMatrix(0, i), elegido)) continue;
+        for (int j = 1; j < g->Rows(); ++j) paint(j, i);
+        break;
+      }
+    } else {
+      for (int i = 1; i < g->Rows(); ++i)
+        for (int j = 1; j < g->Cols(); ++j) paint(i, j);
+    }
+  } else {
+    if (!t.trimmed().isEmpty()) {
+      QString c;
+      if (!todos) {
+        const QString e = EquiCampo("[" + elegido + "]", 0);
+        const bool fecha = columnasFecha_.contains("|" + QString::number(CboFiltroCampo->currentIndex() - 1) + "|");
+        c = gridsql::CondicionColumna(e, t, fecha);
+      } else {
+        QStringList es;
+        for (int i = 1; i <= g->Cols() - 2; ++i) es << EquiCampo("[" + g->TextMatrix(0, i) + "]", 0);
+        c = gridsql::CondicionTodos(es, t);
+      }
+      filtro_ += (filtro_.trimmed().isEmpty() ? "" : " and ") + c;
+    }
+    totalRegistros_ = 0;
+    CargarPaginas();
+  }
+  txtBuscar->clear();
+}
+
+void VxDbGrid::Toolbar1Click(const QString& key) {
+  if (basic::TextEq(key, "BUSCAR")) {
+    Buscar();
+  } else if (basic::TextEq(key, "ACTUALIZAR")) {
+    filtro_.clear();
+    totalRegistros_ = 0;
+    CargarPaginas();
+  } else if (basic::TextEq(key, "AJUSTACOL")) {
+    AjustarColumnas();
+  }
+}
+
+void VxDbGrid::MenuClick(QAction* item) {
+  if (item->text().contains("»")) return;
+  const bool buscar = item == mnuBuscarActual || item == mnuBuscarTodas;
+  QAction* other = buscar ? (item == mnuBuscarActual ? mnuBuscarTodas : mnuBuscarActual)
+                          : (item == mnuOrdenIndividual ? mnuOrdenMultiple : mnuOrdenIndividual);
+  item->setText("» " + item->text().trimmed());
+  other->setText(QString(other->text()).replace("» ", "  "));
+  const int n = (item == mnuBuscarActual || item == mnuOrdenIndividual) ? 1 : 2;
+  if (buscar) find_ = n;
+  else order_ = n;
+}
+
+void VxDbGrid::ElegirColumnas() {
+  FrmCampos f(this);
+  f.gCampos = QString(campos_).replace(", ", "|") + "|";
+  f.gOrdinalSel = ordinalSel_;
+  f.gCamposSel = camposSel_;
+  f.Cargar();
+  f.exec();
+  if (f.Cancelar) return;
+  camposSel_ = f.gCamposSel;
+  ordinalSel_ = f.gOrdinalSel;
+  campos_ = f.gCamposOrden;
+  CargarCampos();
+  ordenSent_ = 0;
+  CargarGrid();
+}
+
+// ---- Kept edits --------------------------------------------------------------------------
+
+QString VxDbGrid::claveDeFila(int r) const {
+  return MsFlexGrid->TextMatrix(r, MsFlexGrid->Cols() - 1).trimmed().toUpper();
+}
+
+void VxDbGrid::guardarEdiciones() {
+  ui::FlexGrid* g = MsFlexGrid;
+  if (headersLoaded_.isEmpty()) return;
+  const int loaded = int(rowsLoaded_.size());
+  QStringList headers;
+  for (int c = 0; c < g->Cols(); ++c) headers << g->TextMatrix(0, c);
+  if (headers != headersLoaded_) return;  // another statement's layout: nothing to compare with
+  const int keyCol = g->Cols() - 1;
+  for (int r = 1; r <= loaded && r < g->Rows(); ++r) {
+    const QStringList& orig = rowsLoaded_[size_t(r - 1)];
+    const QString key = orig.value(keyCol).trimmed().toUpper();
+    for (int c = 1; c < keyCol; ++c) {
+      const QString now = g->TextMatrix(r, c);
+      if (now != orig.value(c)) kept_[key][headers[c]] = now;
+      else if (kept_.contains(key)) kept_[key].remove(headers[c]);
+    }
+  }
+  std::vector<QStringList> found;
+  for (int r = loaded + 1; r < g->Rows(); ++r) {
+    QStringList row;
+    bool any = false;
+    for (int c = 0; c < g->Cols(); ++c) {
+      row << (c == 0 ? QString() : g->TextMatrix(r, c));
+      if (c > 0 && c < keyCol && !g->TextMatrix(r, c).trimmed().isEmpty()) any = true;
+    }
+    if (any) found.push_back(row);
+  }
+  for (auto& a : added_) a = alineada(a, headers);
+  addedHeaders_ = headers;
+  // The added rows on screen replace what was kept of them; new ones take their place.
+  const size_t start = std::min(addedStart_, added_.size());
+  const size_t count = std::min(addedCount_, added_.size() - start);
+  added_.erase(added_.begin() + long(start), added_.begin() + long(start + count));
+  added_.insert(added_.begin() + long(start), found.begin(), found.end());
+  addedStart_ = start;
+  addedCount_ = found.size();
+}
+
+void VxDbGrid::restaurarEdiciones() {
+  ui::FlexGrid* g = MsFlexGrid;
+  const int keyCol = g->Cols() - 1;
+  QStringList headers;
+  for (int c = 0; c < g->Cols(); ++c) headers << g->TextMatrix(0, c);
+  // Remember the page as loaded; no added row is on screen yet.
+  headersLoaded_ = headers;
+  addedStart_ = added_.size();
+  addedCount_ = 0;
+  rowsLoaded_.clear();
+  const bool vacia = g->Rows() == 2 && [&] {
+    for (int c = 0; c < g->Cols(); ++c)
+      if (!g->TextMatrix(1, c).isEmpty()) return false;
+    return true;
+  }();
+  const int dataRows = vacia ? 0 : g->Rows() - 1;
+  for (int r = 1; r <= dataRows; ++r) {
+    QStringList row;
+    for (int c = 0; c < g->Cols(); ++c) row << g->TextMatrix(r, c);
+    rowsLoaded_.push_back(row);
+  }
+  // Kept texts on the rows with the same key.
+  for (int r = 1; r <= dataRows; ++r) {
+    auto it = kept_.find(claveDeFila(r));
+    if (it == kept_.end()) continue;
+    for (auto c = it->begin(); c != it->end(); ++c) {
+      const int col = int(headers.indexOf(c.key()));
+      if (col > 0 && col < keyCol) g->setTextMatrix(r, col, c.value());
+    }
+  }
+  // Added rows come back at the end of the last page.
+  if (paginaActual_ >= ultimaPagina_ && !added_.empty()) {
+    int r = dataRows + 1;
+    g->setRows(r + int(added_.size()));
+    for (const auto& a : added_) {
+      const QStringList row = alineada(a, headers);
+      for (int c = 1; c < g->Cols(); ++c) g->setTextMatrix(r, c, row.value(c));
+      ++r;
+    }
+    addedStart_ = 0;
+    addedCount_ = added_.size();
+  }
+}
+
+// An added row in the column layout given: by position when the layout is the one it was taken
+// with, else by column name.
+QStringList VxDbGrid::alineada(const QStringList& row, const QStringList& headers) const {
+  if (headers == addedHeaders_) return row;
+  QStringList out;
+  for (int c = 0; c < headers.size(); ++c) {
+    const int from = c == 0 ? -1 : int(addedHeaders_.indexOf(headers[c]));
+    out << (from > 0 ? row.value(from) : QString());
+  }
+  return out;
+}
+
+std::vector<QStringList> VxDbGrid::TodasLasFilas() {
+  guardarEdiciones();
+  // What is on screen stays as it is: remember it again as loaded plus its edits.
+  ui::FlexGrid* g = MsFlexGrid;
+  std::vector<QStringList> out;
+  QStringList headers;
+  for (int c = 0; c < g->Cols(); ++c) headers << g->TextMatrix(0, c);
+  out.push_back(headers);
+  const int keyCol = g->Cols() - 1;
+  QString stmt = gridsql::SentenciaCompleta(sql_, listaColumnas());
+  ado::Recordset rs;
+  if (!sql_.trimmed().isEmpty()) db().AbrirRecordset(stmt, rs, 0, 1, -1, true);
+  if (rs.State() == ado::adStateOpen) {
+    for (; !rs.EOF_(); rs.MoveNext()) {
+      QStringList row;
+      row << QString();
+      for (int c = 1; c < g->Cols(); ++c) {
+        const QString h = headers[c];
+        basic::Variant v;
+        if (rs.HasField(h)) v = rs.Fields(h).Value();
+        row << (v.isNull() || v.isEmpty() ? QString() : v.toString());
+      }
+      auto it = kept_.find(row.value(keyCol).trimmed().toUpper());
+      if (it != kept_.end())
+        for (auto c = it->begin(); c != it->end(); ++c)
+          if (int col = int(headers.indexOf(c.key())); col > 0 && col < keyCol) row[col] = c.value();
+      out.push_back(row);
+    }
+    db().CierraRecordset(rs);
+  } else {
+    // The statement cannot be read whole: what the grid holds is all there is.
+    for (int r = 1; r <= int(rowsLoaded_.size()) && r < g->Rows(); ++r) {
+      QStringList row;
+      for (int c = 0; c < g->Cols(); ++c) row << g->TextMatrix(r, c);
+      out.push_back(row);
+    }
+  }
+  for (const auto& a : added_) out.push_back(alineada(a, headers));
+  return out;
+}

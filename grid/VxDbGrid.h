@@ -1,0 +1,178 @@
+#pragma once
+#include "FlexGrid.h"
+#include "GridSql.h"
+#include "PropertyBag.h"
+#include <QHash>
+#include <QLineEdit>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QToolButton;
+class QPushButton;
+class QFrame;
+class QStatusBar;
+class QMenu;
+class QAction;
+
+// A paged data grid: shows one SELECT a page at a time, each page fetched by its own statement.
+class VxDbGrid : public QWidget {
+  Q_OBJECT
+public:
+  explicit VxDbGrid(QWidget* parent = nullptr);
+
+  // Host's handles on the inner grid and the in-cell editor.
+  ui::FlexGrid* MsFlexGrid;
+  QLineEdit* txtEdit;
+
+  // Properties.
+  QString ConString() const;
+  void setConString(const QString& v);
+  QString Sql() const { return sql_; }
+  void setSql(const QString& v) { sql_ = v + " "; }
+  QString PrimaryKey() const { return primaryKey_; }
+  void setPrimaryKey(const QString& v) { primaryKey_ = v; }
+  int Find() const { return find_; }
+  void setFind(int v);
+  int Order() const { return order_; }
+  void setOrder(int v);
+  qint32 AlignCommandBar() const { return alignCommandBar_; }
+  void setAlignCommandBar(qint32 v) { alignCommandBar_ = v; }
+  qint32 AlignFilterBar() const { return alignFilterBar_; }
+  void setAlignFilterBar(qint32 v) { alignFilterBar_ = v; }
+  qint32 PageSize() const { return pageSize_; }
+  void setPageSize(qint32 v) { pageSize_ = v; }
+  bool AnchoColFijo() const { return anchoColFijo_; }
+  void setAnchoColFijo(bool v) { anchoColFijo_ = v; }
+  QString CamposSel() const { return camposSel_; }
+  void setCamposSel(const QString& v) { camposSel_ = v; }
+  QString Campos() const { return campos_; }
+  void setCampos(const QString& v) { campos_ = v; }
+  QString OrdinalSel() const { return ordinalSel_; }
+  void setOrdinalSel(const QString& v) { ordinalSel_ = v; }
+  bool Columnas() const { return columnas_; }
+  void setColumnas(bool v) { columnas_ = v; }
+  QString OrderBy() const { return orderBy_; }
+  void setOrderBy(const QString& v) { orderBy_ = v; }
+  int OrdenSent() const { return ordenSent_; }
+  void setOrdenSent(int v) { ordenSent_ = qint16(v); }
+  qint32 PaginaActual() const { return paginaActual_; }
+  qint32 UltimaPagina() const { return ultimaPagina_; }
+  // Internal state other parts read.
+  qint32 TotalRegistros() const { return totalRegistros_; }
+  QString Filtro() const { return filtro_; }
+  QString ColumnasFecha() const { return columnasFecha_; }
+  const QList<gridsql::Alias>& TablaAlias() const { return tablaAlias_; }
+
+  // Stored properties with the host form.
+  void ReadProperties(const ui::PropertyBag& bag);
+  void WriteProperties(ui::PropertyBag& bag) const;
+
+  // Methods.
+  void LoadVxDBGrid();
+  void CargarPaginas();
+  void CargarGrid();
+  void CargarCampos();
+  void AsignarOrdinal();
+  QString EquiCampo(const QString& campo, int equivalencia) const;
+  void Inicializa();
+  void MostrarPagina();
+  void AjustarColumnas();
+  void RestaurarControles();
+  void ArmarOrden();
+  void Buscar();
+  void ElegirColumnas();  // the "Columnas" button
+
+  // Every row of the statement, all pages and in its order, without the search filter, with what
+  // the operator typed on any page and the rows the host appended at the end. Row 0 the headers.
+  std::vector<QStringList> TodasLasFilas();
+
+  // Events (by-reference arguments as the host's handlers receive them).
+  std::function<void(qint16& pageNumber)> CargarPagina;
+  std::function<void()> MsFlexGridClick, MsFlexGridDblClick, MsFlexGridGotFocus, MsFlexGridLostFocus, MsFlexGridEnterCell,
+      MSFlexGridLeaveCell;
+  std::function<void(int& keyCode, int& shift)> MSFlexGridKeyDown;
+  std::function<void(int& keyAscii)> MSFlexGridKeyPress;
+  std::function<void(int& button, int& shift, float& x, float& y)> MSFlexGridMouseDown;
+  std::function<void()> txtEditChange, txtEditClick, txtEditDblClick, txtEditGotFocus, txtEditLostFocus;
+  std::function<void(int& keyCode, int& shift)> txtEditKeyDown;
+  std::function<void(int& keyAscii)> txtEditKeyPress;
+  std::function<void(int& button, int& shift, float& x, float& y)> txtEditMouseDown;
+
+  // Child controls, by their names.
+  QFrame* FrmFiltros;
+  QLineEdit* txtBuscar;
+  QComboBox* CboFiltroCampo;
+  QLabel* Label2;
+  QComboBox* CboRegistros;
+  QLabel* Label1;
+  QToolButton* btnBuscar;       // Toolbar1 button 1, key "BUSCAR"
+  QToolButton* btnActualizar;   // Toolbar1 button 2, key "ACTUALIZAR"
+  QToolButton* btnAjustaCol;    // Toolbar1 button 3, key "AJUSTACOL"
+  QAction* mnuBuscarActual;     // "ActualPage"
+  QAction* mnuBuscarTodas;      // "AllPage"
+  QFrame* FrmComandos;
+  QLabel* lblPagSelect;
+  QComboBox* cboPagSelect;
+  QLabel* lblPaginas;
+  QToolButton* cmdPrimero;
+  QToolButton* cmdAnterior;
+  QToolButton* cmdSiguiente;
+  QToolButton* cmdUltimo;
+  QPushButton* cmdColumnas;
+  QToolButton* btnOrden;        // Toolbar2 button 1, key "Orden"
+  QAction* mnuOrdenIndividual;  // "ActualPage"
+  QAction* mnuOrdenMultiple;    // "AllPage"
+  QToolButton* ImgOrdenN;
+  QToolButton* ImgOrdenAsc;
+  QToolButton* ImgOrdenDesc;
+  QStatusBar* StatusBar1;
+
+  // Toolbar and menu handlers by key.
+  void Toolbar1Click(const QString& key);
+  void MenuClick(QAction* item);
+
+protected:
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+  void buildUi();
+  void paginaSeleccionada();
+  void irAPagina(int nueva);
+  void registrosEnter();
+  void registrosSeleccion();
+  void gridKeyDown(int& key, int& shift);
+  QString listaColumnas() const;
+  // Typed values survive page changes.
+  void guardarEdiciones();
+  void restaurarEdiciones();
+  QString claveDeFila(int r) const;
+
+  QString sql_, primaryKey_ = "ID";
+  qint32 paginaActual_ = 1, ultimaPagina_ = 0;
+  qint32 pageSize_ = 5;
+  QString campos_, camposSel_, ordinalSel_, orderBy_;
+  qint16 ordenSent_ = 0;
+  int find_ = 2, order_ = 1;
+  bool anchoColFijo_ = false, columnas_ = false;
+  qint32 alignCommandBar_ = 2, alignFilterBar_ = 1;
+  qint32 totalRegistros_ = 0;
+  QString filtro_, clausulaWhere_, columnasFecha_;
+  qint16 colOrden_ = 0;
+  QList<gridsql::Alias> tablaAlias_{{}};
+  bool ocupado_ = false;
+  qint16 contArriba_ = 0, contAbajo_ = 0;
+  bool rebuilding_ = false;
+
+  // What the page showed when it was loaded, and what the operator changed.
+  QStringList headersLoaded_;
+  std::vector<QStringList> rowsLoaded_;
+  QHash<QString, QHash<QString, QString>> kept_;  // key -> header -> text
+  std::vector<QStringList> added_;                // cell texts by column
+  QStringList addedHeaders_;                      // the layout they were taken with
+  QStringList alineada(const QStringList& row, const QStringList& headers) const;
+  size_t addedStart_ = 0, addedCount_ = 0;  // the added rows on screen
+};

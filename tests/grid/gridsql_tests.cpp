@@ -1,0 +1,85 @@
+#include "GridSql.h"
+#include <gtest/gtest.h>
+
+using namespace gridsql;
+
+TEST(Alias, ParseLookUpAndExpand) {
+  const auto t = CargarAlias("SELECT Codigo as [Código], Nombre as Cliente FROM Clientes ");
+  ASSERT_EQ(t.size(), 3);
+  EXPECT_EQ(t[0].Expresion, "[Codigo]");
+  EXPECT_EQ(t[0].Alias, "[Código]");
+  EXPECT_EQ(t[1].Expresion, "[Nombre]");
+  EXPECT_EQ(t[1].Alias, "[Cliente]");
+  EXPECT_TRUE(t[2].Expresion.isEmpty() && t[2].Alias.isEmpty());
+  EXPECT_EQ(EquiCampo(t, "[cliente]", 0), "[Nombre]");
+  EXPECT_EQ(EquiCampo(t, "[Codigo]", 1), "[Código]");
+  EXPECT_EQ(EquiCampo(t, "[Otro]", 0), "[Otro]");
+  EXPECT_EQ(ExpandirAlias(t, "[Código], [Cliente], ID"), "[Codigo] as [Código], [Nombre] as [Cliente], ID");
+  EXPECT_EQ(CargarAlias("SELECT A, B FROM T").size(), 1);
+  const auto b = CargarAlias("SELECT [Mi Col] as X, y FROM T");
+  EXPECT_EQ(b[0].Expresion, "[Mi Col]");
+  EXPECT_EQ(b[0].Alias, "[X]");
+}
+
+TEST(Statements, DiscoveryCountWhereAndPage) {
+  EXPECT_EQ(Descubrimiento("SELECT a FROM t WHERE b IN (SELECT b FROM u) "), "SELECT TOP 1 a FROM t WHERE b IN (SELECT TOP 1 b FROM u) ");
+  const QString sql = "SELECT Codigo, Nombre FROM Clientes WHERE Activo = 1 Order by Nombre ";
+  EXPECT_EQ(Conteo(sql, "", "x"), sql);
+  EXPECT_EQ(Conteo(sql, "F", "L"), "SELECT Codigo, Nombre FROM Clientes WHERE Activo = 1  and F");
+  EXPECT_EQ(Conteo("SELECT A FROM T ", "F", "[A], ID"), "SELECT [A], ID FROM T  where F");
+  EXPECT_EQ(ArmarWhere(sql, ""), "WHERE Activo = 1 ");
+  EXPECT_EQ(ArmarWhere(sql, "F"), "WHERE Activo = 1  AND F");
+  EXPECT_EQ(ArmarWhere("SELECT A FROM T ", "F"), " where F");
+  EXPECT_EQ(ArmarWhere("SELECT A FROM T ", ""), "");
+
+  auto p1 = ArmarPaginacion("SELECT A FROM T ", "", "1", 20, 2, "", "", "");
+  EXPECT_EQ(p1.primaryKey, "ID");
+  EXPECT_EQ(p1.from, " FROM (SELECT TOP 20 *  FROM T WHERE ID NOT IN (SELECT TOP 0 ID FROM T  )  ) AS Paginacion ");
+  auto p3 = ArmarPaginacion(sql, "Codigo", "3", 20, 2, "", "WHERE Activo = 1 ", " Order by Nombre ");
+  EXPECT_EQ(p3.from, " FROM (SELECT TOP 20 *  FROM Clientes WHERE Codigo NOT IN (SELECT TOP 40 Codigo FROM Clientes WHERE Activo = 1  "
+                     " Order by Nombre )  and Activo = 1   Order by Nombre ) AS Paginacion ");
+  auto pf = ArmarPaginacion(sql, "Codigo", "1", 5, 2, "F", "WHERE Activo = 1  AND F", "");
+  EXPECT_EQ(pf.from, " FROM (SELECT TOP 5 *  FROM Clientes WHERE Codigo NOT IN (SELECT TOP 0 Codigo FROM Clientes WHERE Activo = 1  AND F ) "
+                     " and F and Activo = 1  ) AS Paginacion ");
+  auto p0 = ArmarPaginacion("SELECT A FROM T ", "K", "1", 0, 2, "", "", "");
+  EXPECT_TRUE(p0.from.startsWith(" FROM (SELECT TOP 0 *"));
+  EXPECT_EQ(SentenciaPagina("[A], ID", p1.from, "", ""), "SELECT  [A], ID " + p1.from + " ");
+}
+
+TEST(Paging, PageListsOrdinalsAndWidths) {
+  EXPECT_EQ(ListaPaginas(41, 20), QStringList({"1", "2", "3"}));
+  EXPECT_EQ(ListaPaginas(40, 20), QStringList({"1", "2"}));
+  EXPECT_TRUE(ListaPaginas(0, 20).isEmpty());
+  EXPECT_EQ(ListaPaginas(7, 0), QStringList({"1"}));
+  EXPECT_EQ(AnchoOrdinalX(3, 20, 21), 3);  // 61 has two digits, plus one
+  EXPECT_EQ(AnchoOrdinalX(1, 20, 1), 2);   // header only: sized for 1
+  EXPECT_EQ(AnchoOrdinalX(50, 20, 21), 5); // 1001
+  EXPECT_EQ(AnchoAjustado(25, 3000), 2500);
+  EXPECT_EQ(AnchoAjustado(19, 2000), 2500);
+}
+
+TEST(Order, SingleAndSeveralColumns) {
+  const QString sql = "SELECT A, B FROM T ORDER BY Nombre ";
+  EXPECT_EQ(ArmarOrden(" Order by [X] Asc ", 3, 1, sql, "[A]"), " Order by [X] Asc ");
+  EXPECT_EQ(ArmarOrden("x", 0, 1, "SELECT A FROM T ", "[A]"), "");
+  EXPECT_EQ(ArmarOrden("x", 0, 1, sql, "[A]"), " ORDER BY Nombre ");
+  EXPECT_EQ(ArmarOrden(" Order by [A] Asc ", 1, 1, sql, "[B]"), " Order by [B] Asc ");
+  QString o = ArmarOrden("", 1, 2, sql, "[A]");
+  EXPECT_EQ(o, " Order by [A] Asc ");
+  o = ArmarOrden(o, 2, 2, sql, "[B]");
+  EXPECT_EQ(o, " Order by [A] Asc , [B] Desc ");
+  o = ArmarOrden(o, 2, 2, sql, "[A]");
+  EXPECT_EQ(o, " Order by  [B] Desc , [A] Desc ");
+}
+
+TEST(Search, ConditionsAndRefusals) {
+  EXPECT_EQ(CondicionColumna("[Codigo]", "12", false), " CONVERT(NVARCHAR,[Codigo]) LIKE '%12%'");
+  EXPECT_EQ(CondicionColumna("[FECHA]", "01/02/2005", true), " CONVERT(SMALLDATETIME,[FECHA]) = '01/02/2005'");
+  EXPECT_EQ(CondicionColumna("[N]", "O'Higgins", false), " CONVERT(NVARCHAR,[N]) LIKE '%O''Higgins%'");
+  EXPECT_EQ(CondicionTodos({"[A]", "[B]"}, "ab"), " ( CONVERT(NVARCHAR,[A]) like '%ab%' or  CONVERT(NVARCHAR,[B]) like '%ab%') ");
+  EXPECT_TRUE(Rechazo("SELECT * FROM A JOIN B ON 1=1 GROUP BY X").contains("''JOIN''"));
+  EXPECT_TRUE(Rechazo("SELECT X FROM A group by X").contains("''GROUP BY''"));
+  EXPECT_TRUE(Rechazo("SELECT X FROM A").isEmpty());
+  EXPECT_EQ(ConMarca("  Buscar"), "» Buscar");
+  EXPECT_EQ(SinMarca("» Buscar"), "Buscar");
+}
