@@ -73,7 +73,7 @@ QString Utilities::ReplaceText(const QString& text, const QString& find, const Q
 
 QString Utilities::PadCode(const QString& text, int width) const {
   QString t = text.trimmed();
-  return t.size() >= width ? t : t.rightJustified(width, ' ');
+  return width <= 0 || t.size() >= width ? t : t.rightJustified(width, ' ');
 }
 
 QString Utilities::FolderPath(const QString& path) const {

@@ -25,7 +25,8 @@ public:
   QString StripChars(const QString& text, QChar c1, QChar c2 = QChar(), QChar c3 = QChar()) const;
   QString ReplaceText(const QString& text, const QString& find, const QString& replacement) const;
   // Right-aligned and blank-padded to the width, as codes are stored; longer text is kept whole.
-  QString PadCode(const QString& text, int width = 25) const;
+  // Without a width the text comes back trimmed, unpadded.
+  QString PadCode(const QString& text, int width = 0) const;
   // The folder ready for a file name to be appended (ends with '/').
   QString FolderPath(const QString& path) const;
 

@@ -33,7 +33,8 @@ TEST(Utilities, TextOperations) {
   auto& u = utilities();
   EXPECT_EQ(u.PadCode("12", 4), "  12");
   EXPECT_EQ(u.PadCode(" 12 ", 4), "  12");
-  EXPECT_EQ(u.PadCode("ABC"), QString(22, ' ') + "ABC");
+  EXPECT_EQ(u.PadCode("ABC", 25), QString(22, ' ') + "ABC");
+  EXPECT_EQ(u.PadCode("  ABC "), "ABC");
   EXPECT_EQ(u.PadCode("123456", 4), "123456");  // never cut
   EXPECT_EQ(u.StripChars("= GESTION", '='), " GESTION");
   EXPECT_EQ(u.StripChars("a-b.c", '-', '.'), "abc");

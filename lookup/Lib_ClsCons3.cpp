@@ -1,0 +1,109 @@
+#include "Lib_ClsCons3.h"
+#include "ConsultaLogic.h"
+#include "DB_Dll.h"
+#include "MascaraConsulta.h"
+#include "MessageService.h"
+#include "Registry.h"
+#include "Text.h"
+#include "Lib_FrmCons3Tree.h"
+#include <QApplication>
+#include <QFile>
+#include <memory>
+
+namespace {
+std::unique_ptr<Lib_ClsCons3>& instance() {
+  static std::unique_ptr<Lib_ClsCons3> p;
+  return p;
+}
+}  // namespace
+
+Lib_ClsCons3& consultas() {
+  if (!instance()) instance() = std::make_unique<Lib_ClsCons3>();
+  return *instance();
+}
+void ResetConsultas() { instance().reset(); }
+
+Lib_ClsCons3::Lib_ClsCons3()
+    : CmpsDevueltos(std::make_shared<QStringList>()),
+      Valores(std::make_shared<QList<basic::Variant>>()),
+      gConnString(ajustesConsultas().gConnString),
+      gRutaMascaraConsultas(ajustesConsultas().gRutaMascaraConsultas),
+      gUsarMascarasConsultas(ajustesConsultas().gUsarMascarasConsultas) {}
+
+void Lib_ClsCons3::ConsultaSearch(const QString& Sql, Nombres& cmps, const QString& Clave, QString& CampoBusqueda,
+                                  const QString& Where, const QString& SentenciaOpcional, bool TreeView) {
+  auto& u = kordo2::utilities();
+  // Every failing step is skipped.
+  auto step = [](auto f) { try { f(); } catch (...) {} };
+  int top = 0;
+  step([&] { top = int(basic::Val(LeerConfiguracion("TopConsArt"))); });
+  if (top == 0) top = 1000;
+  std::vector<consulta::Mascara> mascaras;
+  const bool hayArchivo = QFile::exists(gRutaMascaraConsultas);
+  step([&] {
+    if (!gUsarMascarasConsultas || !hayArchivo || basic::InStr(Sql, "SELECT") > 0) return;
+    QFile f(gRutaMascaraConsultas);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    for (;;) {
+      const QByteArray rec = f.read(MascaraConsulta::Largo);
+      if (rec.isEmpty()) break;
+      const MascaraConsulta m = MascaraConsulta::Decodificar(rec);
+      mascaras.push_back({u.StripChars(m.Tabla, QChar(0), QChar(255)).trimmed(), m.ListaCampos.trimmed(),
+                          u.StripChars(m.Condicion, QChar(0), QChar(255)).trimmed()});
+    }
+  });
+  auto columnas = [](const QString& tabla) {
+    QStringList out;
+    ado::Recordset rs;
+    QString s = "select top 1 * from " + tabla;
+    db().AbrirRecordset(s, rs, 0, 1, -1, true);
+    if (rs.State() == ado::adStateOpen) {
+      for (int i = 0; i < rs.FieldCount(); ++i) out << rs.Fields(i).Name();
+      db().CierraRecordset(rs);
+    }
+    return out;
+  };
+  consulta::Armado a;
+  step([&] {
+    a = consulta::ArmarSentencia(Sql, gUsarMascarasConsultas, hayArchivo, mascaras, CampoBusqueda, Where, SentenciaOpcional,
+                                 top, columnas);
+  });
+  if (!a.mensaje.isEmpty()) {
+    ui::MsgBox(a.mensaje, ui::vbInformation, "Aviso al operador");
+    return;
+  }
+  CampoBusqueda = a.campoBusqueda;
+  const QString S = a.sentencia.isEmpty() ? Sql : a.sentencia;
+  UltimaSentencia = S;
+  if (TreeView) {
+    Lib_FrmCons3Tree form(QApplication::activeWindow());
+    form.Sql = S;
+    form.CampoDevuelto = CampoDevuelto;
+    if (AntesDeMostrar) AntesDeMostrar(&form);
+    form.exec();
+    ValorDevuelto = form.ValorDevuelto;
+  } else {
+    Lib_FrmCons3 form(QApplication::activeWindow());
+    form.OrdenarPorLwv = basic::InStr(S, "ORDER BY") == 0;
+    form.FiltroInicial = Clave;
+    form.CampoBusqueda = CampoBusqueda;
+    form.Sql = S;
+    form.gConnString = gConnString;
+    form.CampoDevuelto = CampoDevuelto;
+    form.CheckBoxes = Checks;
+    form.UsaCantidades = UsaCantidades;
+    Valores.reset();
+    Cantidades.reset();
+    form.CmpsDevueltos = cmps;
+    if (AntesDeMostrar) AntesDeMostrar(&form);
+    form.exec();
+    Checks = false;
+    Valores = form.Valores;
+    Cantidades = form.Cantidades;
+    ValorDevuelto = form.ValorDevuelto;
+    form.CampoDevuelto.clear();
+  }
+  CampoDevuelto.clear();
+  if (cmps) cmps->clear();
+  cmps.reset();
+}

@@ -1,0 +1,74 @@
+#pragma once
+#include "Variant.h"
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+#include <memory>
+
+class QComboBox;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QPushButton;
+class QScrollBar;
+class QFrame;
+namespace ado { class Recordset; }
+
+using Coleccion = std::shared_ptr<QList<basic::Variant>>;  // null: Nothing
+using Nombres = std::shared_ptr<QStringList>;
+
+// The list lookup: one search box per column over a report-style list of a SELECT's rows.
+class Lib_FrmCons3 : public QDialog {
+  Q_OBJECT
+public:
+  explicit Lib_FrmCons3(QWidget* parent = nullptr);
+
+  QString Sql;
+  QString CampoDevuelto;
+  Nombres CmpsDevueltos;
+  bool CheckBoxes = false;
+  QString gConnString;
+  basic::Variant ValorDevuelto;
+  QString FiltroInicial;
+  QString CampoBusqueda;
+  bool OrdenarPorLwv = false;
+  Coleccion Valores;
+  Coleccion Cantidades;
+  bool UsaCantidades = false;
+
+  QFrame* Frame1;
+  QPushButton* CmdNueva;
+  QPushButton* CmdCancelar;
+  QPushButton* CmdAceptar;
+  QWidget* picFields;
+  QList<QComboBox*> CmbSearch;
+  QTreeWidget* ListView1;
+  QScrollBar* HScroll1;
+
+  void Cargar();  // loading: runs when shown, after F5 and after "Nueva Busqueda"
+  void Aceptar();
+  void Cancelar();
+  void NuevaBusqueda();
+  void F5(int index);
+  int Busqueda(int clave, const QString& queValor) const;  // 1-based position, 0 when none
+  int IndiceColumna(const QString& columna) const;
+  void ListKeyDown(int keyCode, int shift);
+
+protected:
+  void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+  void encolumnar(ado::Recordset& rs);
+  void leer(ado::Recordset& rs);
+  void ubicarBusquedas();
+  void buscarIncremental(int index);
+  QString valorDeItem(QTreeWidgetItem* it, int k) const;
+
+  QString inicial_, base_;
+  bool articulos_ = false;
+  QString mostrarStock_;
+  QList<basic::Variant> stk_;
+  int ultimaBusqueda_ = 0;
+  bool loaded_ = false;
+};

@@ -1,0 +1,193 @@
+#include "Lib_FrmCons3Tree.h"
+#include "ConsultaLogic.h"
+#include "DB_Dll.h"
+#include "Keys.h"
+#include "MessageService.h"
+#include "Registry.h"
+#include "Steps.h"
+#include "Text.h"
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using basic::RunSteps;
+
+Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget* parent) : QDialog(parent) {
+  setObjectName("Lib_FrmCons3Tree");
+  setWindowTitle("Consulta...");
+  setModal(true);
+  setFixedSize(520, 480);
+  auto* lay = new QVBoxLayout(this);
+  picFields = new QWidget(this);
+  picFields->setObjectName("picFields");
+  auto* pl = new QHBoxLayout(picFields);
+  pl->setContentsMargins(0, 0, 0, 0);
+  CmbSearch = new QComboBox(picFields);
+  CmbSearch->setObjectName("CmbSearch_0");
+  CmbSearch->setEditable(true);
+  CmbSearch->setToolTip("F5 realiza nueva busqueda");
+  CmbSearch->lineEdit()->installEventFilter(this);
+  pl->addWidget(CmbSearch);
+  TreeV = new QTreeWidget(this);
+  TreeV->setObjectName("TreeV");
+  TreeV->setHeaderHidden(true);
+  TreeV->installEventFilter(this);
+  Frame1 = new QFrame(this);
+  Frame1->setObjectName("Frame1");
+  auto* bl = new QHBoxLayout(Frame1);
+  CmdNueva = new QPushButton("&Nueva Busqueda", Frame1);
+  CmdNueva->setObjectName("CmdNueva");
+  CmdCancelar = new QPushButton("&Cancelar", Frame1);
+  CmdCancelar->setObjectName("CmdCancelar");
+  CmdAceptar = new QPushButton("&Aceptar", Frame1);
+  CmdAceptar->setObjectName("CmdAceptar");
+  bl->addStretch();
+  for (auto* b : {CmdNueva, CmdCancelar, CmdAceptar}) {
+    b->setAutoDefault(false);
+    bl->addWidget(b);
+  }
+  bl->addStretch();
+  lay->addWidget(picFields);
+  lay->addWidget(TreeV, 1);
+  lay->addWidget(Frame1);
+  connect(CmdAceptar, &QPushButton::clicked, this, [this] { Aceptar(); });
+  connect(CmdCancelar, &QPushButton::clicked, this, [this] { Cancelar(); });
+  connect(CmdNueva, &QPushButton::clicked, this, [this] { try { ArmarTreeVAutomatico(); } catch (...) {} });
+  connect(TreeV, &QTreeWidget::itemDoubleClicked, this, [this] { Aceptar(); });
+  connect(CmbSearch, &QComboBox::editTextChanged, this, [this] { Buscar(); });
+}
+
+void Lib_FrmCons3Tree::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!loaded_) {
+    loaded_ = true;
+    Cargar();
+    CmbSearch->setFocus();
+  }
+}
+
+void Lib_FrmCons3Tree::Cargar() {
+  RunSteps(kordo2::utilities().HandleErrorRule("FORM_LOAD"), {
+      [&] { TreeV->clear(); },
+      [&] { ArmarTreeVAutomatico(); },
+      [&] { base_ = Sql; },
+  });
+}
+
+void Lib_FrmCons3Tree::ArmarTreeVAutomatico() {
+  ado::Recordset rs;
+  QStringList codigos, textos;
+  RunSteps(kordo2::utilities().HandleErrorRule("ArmarTreeVAutomatico"), {
+      [&] { TreeV->clear(); },
+      [&] {
+        auto* root = new QTreeWidgetItem(TreeV, QStringList("Consulta..."));
+        root->setData(0, Qt::UserRole, "A");
+        root->setExpanded(true);
+        TreeV->setCurrentItem(root);
+      },
+      [&] { QString s = Sql; db().AbrirRecordset(s, rs, 2, 1, -1, true); },
+      [&] {
+        if (rs.State() != ado::adStateOpen || (rs.BOF() && rs.EOF_())) throw basic::LeaveProcedure{};
+        rs.MoveFirst();
+        rs.MoveLast();
+        rs.MoveFirst();
+        const auto rows = rs.GetRows();
+        if (rows.size() < 2) throw basic::BasicError(9, "Subscript out of range");
+        for (size_t i = 0; i < rows[0].size(); ++i) {
+          codigos << rows[0][i].toString();
+          textos << rows[0][i].toString() + " - " + rows[1][i].toString();
+        }
+      },
+      [&] {
+        const std::vector<int> parent = consulta::Anidar(codigos);
+        QTreeWidgetItem* root = TreeV->topLevelItem(0);
+        QList<QTreeWidgetItem*> nodes;
+        QSet<QString> keys;
+        for (int i = 0; i < codigos.size(); ++i) {
+          const QString key = "A" + codigos[i];
+          if (keys.contains(key)) throw basic::BasicError(35602, "Key is not unique in collection");
+          keys.insert(key);
+          QTreeWidgetItem* p = parent[size_t(i)] < 0 ? root : nodes[parent[size_t(i)]];
+          auto* n = new QTreeWidgetItem(p, QStringList(textos[i]));
+          n->setData(0, Qt::UserRole, key);
+          nodes << n;
+        }
+        TreeV->expandAll();
+      },
+  });
+  if (rs.State() == ado::adStateOpen) rs.Close();
+}
+
+void Lib_FrmCons3Tree::Buscar() {
+  const QString t = CmbSearch->currentText();
+  QTreeWidgetItemIterator it(TreeV);
+  for (; *it; ++it) {
+    const QString text = (*it)->text(0);
+    const int dash = int(text.indexOf('-'));
+    const QString code = dash < 0 ? QString() : text.left(dash).trimmed();
+    const QString desc = dash < 0 ? text.trimmed() : text.mid(dash + 1).trimmed();
+    if (code.startsWith(t, Qt::CaseInsensitive) || desc.startsWith(t, Qt::CaseInsensitive)) {
+      TreeV->setCurrentItem(*it);
+      TreeV->scrollToItem(*it);
+      return;
+    }
+  }
+}
+
+void Lib_FrmCons3Tree::F5() {
+  try {
+    CmbSearch->setProperty("Tag", "Descripcion");
+    Sql = consulta::Narrow(Sql, base_, "Descripcion", CmbSearch->currentText());
+    CmbSearch->blockSignals(true);
+    CmbSearch->setEditText(QString());
+    CmbSearch->blockSignals(false);
+    base_ = Sql;
+    Cargar();
+  } catch (...) {
+  }
+}
+
+void Lib_FrmCons3Tree::Aceptar() {
+  RunSteps(kordo2::utilities().HandleErrorRule("HScroll1_Change"), {[&] {
+    QTreeWidgetItem* sel = TreeV->currentItem();
+    if (!sel) throw basic::BasicError(91, "Object variable or With block variable not set");
+    const QString code = sel->data(0, Qt::UserRole).toString().mid(1);
+    ado::Recordset rs;
+    if (db().ExisteEnTabla("V_TA_FAMILIAS", code, "IDFAMILIA", &rs, basic::Variant(qint64(8)), ""))
+      ValorDevuelto = kordo2::utilities().NullToEmpty(rs.Fields(CampoDevuelto).Value());
+    else
+      ValorDevuelto = basic::Variant(QString());
+  }});
+  hide();
+  done(QDialog::Accepted);
+}
+
+void Lib_FrmCons3Tree::Cancelar() {
+  ValorDevuelto = basic::Variant(QString());
+  CmpsDevueltos.reset();
+  Valores.reset();
+  hide();
+  done(QDialog::Rejected);
+}
+
+bool Lib_FrmCons3Tree::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(o, e);
+  const int code = basic::KeyCodeFromQt(static_cast<QKeyEvent*>(e)->key());
+  if (o == CmbSearch->lineEdit()) {
+    if (code == basic::vbKeyF5) { F5(); return true; }
+    if (code == basic::vbKeyDown || code == basic::vbKeyUp || code == basic::vbKeyPageDown || code == basic::vbKeyPageUp) {
+      TreeV->setFocus();
+      return true;
+    }
+    if (code == basic::vbKeyReturn) { Aceptar(); return true; }
+  } else if (o == TreeV && code == basic::vbKeyReturn) {
+    Aceptar();
+    return true;
+  }
+  return QDialog::eventFilter(o, e);
+}

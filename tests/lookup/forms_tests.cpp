@@ -1,0 +1,226 @@
+// The lookup forms over the fixture database, driven as a person would.
+#include "DB_Dll.h"
+#include "Kordo2.h"
+#include "Lib_ClsCons3.h"
+#include "Lib_FrmCons3Tree.h"
+#include "MascaraConsulta.h"
+#include "Modal.h"
+#include "ScriptedMessages.h"
+#include "Sesion.h"
+#include "TestDb.h"
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+class Lookups : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetDb();
+    ResetSesion();
+    ResetConsultas();
+    kordo2::ResetAll();
+    db().gCnn() = fx.open();
+    db().gConnString = fx.connectionString();
+    ajustesConsultas().gUsarMascarasConsultas = true;
+    ajustesConsultas().gRutaMascaraConsultas = fx.path() + ".vdx";
+    CrearMascarasConsultas();
+  }
+  void TearDown() override {
+    QFile::remove(ajustesConsultas().gRutaMascaraConsultas);
+    ResetConsultas();
+    ResetDb();
+    ResetSesion();
+  }
+  TestDb fx;
+};
+
+QTreeWidget* list(QDialog* d) { return d->findChild<QTreeWidget*>("ListView1"); }
+QComboBox* box(QDialog* d, int i) { return d->findChild<QComboBox*>(QString("CmbSearch_%1").arg(i)); }
+}  // namespace
+
+TEST_F(Lookups, SupplierByTableNameWithInitialFilterAndAccept) {
+  auto& c = consultas();
+  c.CampoDevuelto = "Codigo";
+  Nombres none;
+  QString campo;
+  c.AntesDeMostrar = [](QDialog* d) {
+    OnNextModal([](QDialog* d) {
+      EXPECT_EQ(d->windowTitle(), "Consulta...");
+      QTreeWidget* l = list(d);
+      ASSERT_EQ(l->topLevelItemCount(), 2);  // the one given up is left out
+      EXPECT_EQ(l->currentItem()->text(0), "MAYORISTA O'HIGGINS");  // the initial filter "may"
+      QTest::keyClick(box(d, 0)->lineEdit(), Qt::Key_Return);
+    });
+    Q_UNUSED(d);
+  };
+  c.ConsultaSearch("VT_PROVEEDORES", none, "may", campo, "", "", false);
+  EXPECT_EQ(c.UltimaSentencia, "SELECT TOP 1000 RAZON_SOCIAL,CODIGO FROM VT_PROVEEDORES WHERE Dada_De_Baja = 0 ORDER BY RAZON_SOCIAL");
+  EXPECT_EQ(campo, "RAZON_SOCIAL");
+  EXPECT_EQ(c.ValorDevuelto.toString(), "P002");
+  EXPECT_TRUE(c.CampoDevuelto.isEmpty());
+}
+
+TEST_F(Lookups, F5NarrowsNewSearchRestoresAndCancelReturnsEmpty) {
+  auto& c = consultas();
+  c.CampoDevuelto = "IDRUBRO";
+  Nombres none;
+  QString campo;
+  c.AntesDeMostrar = [](QDialog*) {
+    OnNextModal([](QDialog* d) {
+      auto* f = qobject_cast<Lib_FrmCons3*>(d);
+      EXPECT_EQ(list(d)->topLevelItemCount(), 3);
+      QTest::keyClicks(box(d, 0)->lineEdit(), "in");
+      QTest::keyClick(box(d, 0)->lineEdit(), Qt::Key_F5);
+      EXPECT_EQ(f->Sql, "SELECT DESCRIPCION, IDRUBRO FROM V_TA_RUBROS  where DESCRIPCION like '%in%' ORDER BY DESCRIPCION");
+      EXPECT_EQ(list(d)->topLevelItemCount(), 1);  // PINTURERIA
+      EXPECT_TRUE(box(d, 0)->currentText().isEmpty());
+      QTest::keyClicks(box(d, 0)->lineEdit(), "D'A");  // a quote narrows instead of breaking the statement
+      QTest::keyClick(box(d, 0)->lineEdit(), Qt::Key_F5);
+      EXPECT_EQ(list(d)->topLevelItemCount(), 0);
+      QTest::mouseClick(f->CmdNueva, Qt::LeftButton);
+      EXPECT_EQ(list(d)->topLevelItemCount(), 3);
+      QTest::mouseClick(f->CmdCancelar, Qt::LeftButton);
+    });
+  };
+  c.ConsultaSearch("SELECT DESCRIPCION, IDRUBRO FROM V_TA_RUBROS ORDER BY DESCRIPCION", none, "", campo, "", "", false);
+  EXPECT_EQ(c.ValorDevuelto.toString(), "");
+  EXPECT_EQ(c.Valores, nullptr);
+}
+
+TEST_F(Lookups, ReturnedColumnsAndCheckBoxes) {
+  auto& c = consultas();
+  QString campo;
+  auto pickSecond = [](QDialog*) {
+    OnNextModal([](QDialog* d) {
+      QTreeWidget* l = list(d);
+      l->setFocus();
+      l->setCurrentItem(l->topLevelItem(1));
+      QTest::keyClick(l, Qt::Key_Return);
+    });
+  };
+  auto cmps = std::make_shared<QStringList>(QStringList{"CODIGO", "RAZON_SOCIAL"});
+  c.CampoDevuelto = "CODIGO";
+  c.AntesDeMostrar = pickSecond;
+  c.ConsultaSearch("SELECT CODIGO, RAZON_SOCIAL FROM VT_PROVEEDORES ORDER BY CODIGO", cmps, "", campo, "", "", false);
+  ASSERT_NE(c.Valores, nullptr);
+  ASSERT_EQ(c.Valores->size(), 2);
+  EXPECT_EQ((*c.Valores)[0].toString(), "P002");
+  EXPECT_EQ((*c.Valores)[1].toString(), "MAYORISTA O'HIGGINS");
+  EXPECT_EQ(c.ValorDevuelto.toString(), "P002");
+  EXPECT_EQ(cmps, nullptr);  // the caller's collection is gone after the lookup
+
+  auto cmps2 = std::make_shared<QStringList>(QStringList{"CODIGO", "RAZON_SOCIAL"});
+  c.AntesDeMostrar = pickSecond;
+  c.ConsultaSearch("SELECT CODIGO, RAZON_SOCIAL FROM VT_PROVEEDORES ORDER BY CODIGO", cmps2, "", campo, "", "", false);
+  EXPECT_EQ(c.ValorDevuelto.toString(), "MAYORISTA O'HIGGINS");  // no CampoDevuelto: the last name's value
+
+  c.Checks = true;
+  c.AntesDeMostrar = [](QDialog*) {
+    OnNextModal([](QDialog* d) {
+      QTreeWidget* l = list(d);
+      l->setFocus();
+      l->setCurrentItem(l->topLevelItem(0));
+      QTest::keyClick(l, Qt::Key_Space);
+      l->setCurrentItem(l->topLevelItem(2));
+      QTest::keyClick(l, Qt::Key_Space);
+      QTest::mouseClick(d->findChild<QPushButton*>("CmdAceptar"), Qt::LeftButton);
+    });
+  };
+  Nombres none;
+  c.ValorDevuelto = basic::Variant("antes");
+  c.ConsultaSearch("SELECT CODIGO, RAZON_SOCIAL FROM VT_PROVEEDORES ORDER BY CODIGO", none, "", campo, "", "", false);
+  ASSERT_EQ(c.Valores->size(), 2);
+  EXPECT_EQ((*c.Valores)[1].toString(), "P003");
+  EXPECT_TRUE(c.ValorDevuelto.isEmpty());  // check boxes set no single value
+  EXPECT_FALSE(c.Checks);
+}
+
+TEST_F(Lookups, QuantityKeysAndTypingInTheList) {
+  Lib_FrmCons3 f;
+  f.Sql = "SELECT DESCRIPCION, '2.0' AS [**Cantidad**] FROM V_TA_RUBROS ORDER BY DESCRIPCION";
+  f.UsaCantidades = true;
+  f.CheckBoxes = true;
+  f.show();
+  QTreeWidget* l = f.ListView1;
+  l->setFocus();
+  l->setCurrentItem(l->topLevelItem(0));
+  QTest::keyClick(l, Qt::Key_Insert);
+  EXPECT_EQ(l->topLevelItem(0)->text(1), "3.0");
+  EXPECT_EQ(l->topLevelItem(0)->checkState(0), Qt::Checked);
+  l->topLevelItem(0)->setText(1, "1.0");
+  QTest::keyClick(l, Qt::Key_Delete);
+  EXPECT_EQ(l->topLevelItem(0)->text(1), "0.00");
+  EXPECT_EQ(l->topLevelItem(0)->checkState(0), Qt::Unchecked);
+  QTest::keyClick(l, Qt::Key_P);
+  EXPECT_EQ(f.CmbSearch[0]->currentText(), "P");
+  EXPECT_EQ(l->currentItem()->text(0), "PINTURERIA");
+  f.Cancelar();
+}
+
+TEST_F(Lookups, PriceClassNamesAndStockColours) {
+  Lib_FrmCons3 f;
+  f.Sql = "SELECT TOP 5 IDARTICULO, DESCRIPCION, PRECIO1, PRECIO3, PUNTOPEDIDO, Stock FROM V_MA_ARTICULOS ORDER BY IDARTICULO";
+  f.show();
+  EXPECT_EQ(f.ListView1->headerItem()->text(2), "Contado");
+  EXPECT_EQ(f.ListView1->headerItem()->text(3), "Compulsa");
+  // A0001: no reorder point and stock 1 -> level 1 (255 = red); A0003: point 10, stock 3 -> level 3.
+  EXPECT_EQ(f.ListView1->topLevelItem(0)->foreground(0).color(), QColor(255, 0, 0));
+  EXPECT_EQ(f.ListView1->topLevelItem(2)->foreground(0).color(), QColor(0, 0, 255));
+  EXPECT_TRUE(f.ListView1->topLevelItem(0)->font(0).bold());
+  f.Cancelar();
+}
+
+TEST_F(Lookups, FamilyTreeNestsSearchesNarrowsAndAccepts) {
+  auto& c = consultas();
+  c.CampoDevuelto = "IDFAMILIA";
+  Nombres none;
+  QString campo;
+  c.AntesDeMostrar = [](QDialog*) {
+    OnNextModal([](QDialog* d) {
+      auto* t = qobject_cast<Lib_FrmCons3Tree*>(d);
+      ASSERT_NE(t, nullptr);
+      QTreeWidgetItem* root = t->TreeV->topLevelItem(0);
+      EXPECT_EQ(root->text(0), "Consulta...");
+      ASSERT_EQ(root->childCount(), 2);
+      EXPECT_EQ(root->child(0)->text(0), "01 - FERRETERIA");
+      EXPECT_EQ(root->child(0)->child(0)->text(0), "0101 - Herramientas");
+      EXPECT_EQ(root->child(0)->child(0)->child(1)->data(0, Qt::UserRole).toString(), "A010102");
+      EXPECT_TRUE(root->child(0)->child(0)->isExpanded());
+      QTest::keyClicks(t->CmbSearch->lineEdit(), "llav");
+      EXPECT_EQ(t->TreeV->currentItem()->text(0), "010102 - Llaves");
+      t->CmbSearch->setEditText("");
+      QTest::keyClicks(t->CmbSearch->lineEdit(), "lat");
+      QTest::keyClick(t->CmbSearch->lineEdit(), Qt::Key_F5);
+      EXPECT_EQ(t->Sql, "SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS where Descripcion like '%lat%' ");
+      ASSERT_EQ(t->TreeV->topLevelItem(0)->childCount(), 1);
+      t->TreeV->setCurrentItem(t->TreeV->topLevelItem(0)->child(0));
+      QTest::mouseClick(t->CmdAceptar, Qt::LeftButton);
+    });
+  };
+  c.ConsultaSearch("SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS", none, "", campo, "", "", true);
+  EXPECT_EQ(c.ValorDevuelto.toString(), "0201");
+}
+
+TEST_F(Lookups, SingleColumnDefinitionAsksForConfiguration) {
+  ScopedMessages m;
+  QFile f(ajustesConsultas().gRutaMascaraConsultas);
+  ASSERT_TRUE(f.open(QIODevice::Append));
+  MascaraConsulta r;
+  r.Titulo = "RUBROS";
+  r.Tabla = "V_TA_RUBROS";
+  r.ListaCampos = "|DESCRIPCION|";
+  f.write(r.Codificar());
+  f.close();
+  m->answer(ui::vbOK, "Debe configurar la consulta para esta tabla");
+  Nombres none;
+  QString campo;
+  consultas().ConsultaSearch("V_TA_RUBROS", none, "", campo, "", "", false);
+  EXPECT_EQ(m->last().style, 64);
+  EXPECT_EQ(m->last().title, "Aviso al operador");
+}
