@@ -1,15 +1,33 @@
-#include "MessageService.h"
+// The process entry: the survey sheet window is the start-up object.
 #include "QtMessageService.h"
+#include "Reporte.h"
+#include "Text.h"
+#include "frmAcceso.h"
+#include "frmCompulsa.h"
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("compulsa");
+  ui::SetAppTitle("Compulsa");
   ui::SetMessageService(std::make_shared<ui::QtMessageService>());
-  QMainWindow w;
-  w.setWindowTitle("Carga de Compulsa");
-  w.resize(1000, 700);
-  w.show();
-  return app.exec();
+  basic::SetLocale(QLocale(QLocale::Spanish, QLocale::Argentina));
+  InstallAccessDialog();
+  reporte::InstalarMotor();
+
+  // The command line is one parameter string.
+  QStringList args = app.arguments();
+  args.removeFirst();
+  const QString parametros = args.join(' ');
+
+  auto* w = new frmCompulsa;
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  if (!w->Form_Load(parametros)) {
+    delete w;  // the operator gave up the connection: no window, no exit record
+    return 0;
+  }
+  w->show();
+  const int rc = app.exec();
+  delete w;
+  return rc;
 }

@@ -35,6 +35,26 @@ QVariant FlexModel::headerData(int s, Qt::Orientation o, int role) const {
 void FlexModel::resize(int r, int c) {
   r = std::max(1, r);
   c = std::max(1, c);
+  if (c == cols && r != rows) {
+    // Rows only: insert or remove at the end, so that appending stays cheap.
+    if (r > rows) {
+      beginInsertRows({}, rows - 1, r - 2);
+      cells.resize(r);
+      for (int i = rows; i < r; ++i) cells[i] = QVector<QString>(c);
+      rows = r;
+      endInsertRows();
+    } else {
+      beginRemoveRows({}, r - 1, rows - 2);
+      cells.resize(r);
+      rows = r;
+      for (auto it = back.begin(); it != back.end();) {
+        if (int(it.key() >> 32) >= r) it = back.erase(it);
+        else ++it;
+      }
+      endRemoveRows();
+    }
+    return;
+  }
   beginResetModel();
   cells.resize(r);
   for (auto& row : cells) row.resize(c);
@@ -46,6 +66,19 @@ void FlexModel::resize(int r, int c) {
     else ++it;
   }
   endResetModel();
+}
+
+void FlexModel::insertRowAt(int r) {
+  beginInsertRows({}, r - 1, r - 1);
+  cells.insert(r, QVector<QString>(cols));
+  ++rows;
+  QHash<quint64, QColor> moved;
+  for (auto it = back.begin(); it != back.end(); ++it) {
+    const int br = int(it.key() >> 32), bc = int(it.key() & 0xffffffff);
+    moved[key(br >= r ? br + 1 : br, bc)] = it.value();
+  }
+  back = moved;
+  endInsertRows();
 }
 
 void FlexModel::replaceAll(QVector<QVector<QString>> c, int ncols) {
@@ -72,7 +105,7 @@ FlexGrid::FlexGrid(QWidget* parent) : QWidget(parent), model_(new FlexModel), vi
   lay->addWidget(view_);
   view_->setModel(model_);
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  view_->setSelectionMode(QAbstractItemView::SingleSelection);
+  view_->setSelectionMode(QAbstractItemView::ContiguousSelection);
   view_->setSelectionBehavior(QAbstractItemView::SelectItems);
   view_->horizontalHeader()->setHighlightSections(true);
   view_->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -116,6 +149,7 @@ void FlexGrid::setCols(int c) {
 void FlexGrid::onCurrentChanged(const QModelIndex& cur) {
   if (syncing_ || !cur.isValid()) return;
   int r = cur.row() + 1, c = cur.column() + 1;
+  if (!(QApplication::keyboardModifiers() & Qt::ShiftModifier)) anchor_ = r;
   if (r == row_ && c == col_) return;
   if (LeaveCell) LeaveCell();
   row_ = r;
@@ -128,6 +162,7 @@ void FlexGrid::setRow(int r) {
   if (r == row_) return;
   if (LeaveCell) LeaveCell();
   row_ = r;
+  anchor_ = r;
   syncView();
   if (EnterCell) EnterCell();
 }
@@ -147,6 +182,14 @@ void FlexGrid::syncView() {
   syncing_ = true;
   view_->setCurrentIndex(model_->index(std::max(row_, 1) - 1, std::max(col_, 1) - 1));
   syncing_ = false;
+}
+
+void FlexGrid::AddItemAt(int r) {
+  if (r < 1 || r > Rows()) throw basic::BasicError(30009, "Invalid Row value");
+  syncing_ = true;
+  model_->insertRowAt(r);
+  syncing_ = false;
+  if (row_ >= r) ++row_;
 }
 
 int FlexGrid::TopRow() const { return view_->rowAt(0) + 1; }

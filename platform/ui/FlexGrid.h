@@ -47,6 +47,10 @@ public:
   void setCellBackColor(long basicColor);
   QColor BackColorAt(int r, int c) const;
   void Clear();
+  // Inserts a blank row at index r (AddItem with an index).
+  void AddItemAt(int r);
+  // Where a selection began: Row() is where it ends when the operator extended it.
+  int SelStartRow() const { return anchor_; }
   // Row 0 the field names; one record a row from row 1, field i in column i + 1.
   void BindRecordset(ado::Recordset& rs);
   // Width in twips of a text in the grid's font.
@@ -69,7 +73,7 @@ private:
   void syncView();
   FlexModel* model_;
   QTableView* view_;
-  int row_ = 0, col_ = 0;
+  int row_ = 0, col_ = 0, anchor_ = 1;
   bool syncing_ = false;
 };
 
@@ -87,6 +91,7 @@ public:
   void resize(int r, int c);
   void setText(int r, int c, const QString& t);
   void replaceAll(QVector<QVector<QString>> cells, int cols);
+  void insertRowAt(int r);
   void refresh() { beginResetModel(); endResetModel(); }
 };
 

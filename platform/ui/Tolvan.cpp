@@ -1,0 +1,94 @@
+#include "Tolvan.h"
+#include "Keys.h"
+#include <QHBoxLayout>
+#include <QStyle>
+
+namespace ui {
+
+namespace {
+struct Def {
+  const char* key;
+  const char* caption;
+  QStyle::StandardPixmap icon;
+  int fkey;  // Basic key code of its shortcut
+  int flag;  // governing flag, 0 for none
+};
+const Def kDefs[] = {
+    {"NUEVO", "Nuevo", QStyle::SP_FileIcon, 113, 2},
+    {"GRABAR", "Grabar", QStyle::SP_DialogSaveButton, 117, 3},
+    {"BORRAR", "Borrar", QStyle::SP_TrashIcon, 118, 3},
+    {"CONSULTAR", "Consultar", QStyle::SP_FileDialogContentsView, 114, 6},
+    {"REPORTE", "Reporte", QStyle::SP_FileDialogDetailedView, 119, 7},
+    {"PLANILLA", "Planilla", QStyle::SP_FileDialogListView, 0, 1},
+    {"CANCELAR", "Cancelar", QStyle::SP_DialogCancelButton, 120, 8},
+    {"CERRAR", "Cerrar", QStyle::SP_DialogCloseButton, 123, 0},
+};
+}  // namespace
+
+Tolvan::Tolvan(QWidget* parent) : QWidget(parent) {
+  setObjectName("Tolvan1");
+  auto* lay = new QHBoxLayout(this);
+  lay->setContentsMargins(4, 2, 4, 2);
+  lay->setSpacing(2);
+  for (const Def& d : kDefs) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(QString("btn") + d.key);
+    b->setText(d.caption);
+    b->setIcon(style()->standardIcon(d.icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setIconSize(QSize(24, 24));
+    b->setMinimumWidth(64);
+    b->setFocusPolicy(Qt::NoFocus);
+    const QString fk = d.fkey ? QString(" (F%1)").arg(d.fkey - 111) : QString();
+    b->setToolTip(QString(d.caption) + fk);
+    b->setEnabled(false);
+    const QString key = d.key;
+    connect(b, &QToolButton::clicked, this, [this, key] { press(key); });
+    buttons_.insert(key, b);
+    if (d.fkey) keyOf_.insert(QString::number(d.fkey), 0);
+    if (key == "PLANILLA") b->hide();
+    if (key == "CERRAR") {
+      lay->addStretch(1);
+      b->setEnabled(true);
+    }
+    lay->addWidget(b);
+  }
+  setStyleBar(1);
+}
+
+void Tolvan::setFlag(int n, bool on) {
+  flags_[n] = on;
+  refresh();
+}
+
+void Tolvan::refresh() {
+  for (const Def& d : kDefs)
+    if (d.flag) buttons_[d.key]->setEnabled(flags_.value(d.flag, false));
+}
+
+bool Tolvan::Habilitado(const QString& key) const {
+  QToolButton* b = Boton(key);
+  return b && b->isEnabled();
+}
+
+void Tolvan::setStyleBar(double v) {
+  style_ = v;
+  for (QToolButton* b : buttons_) b->setAutoRaise(v != 0);
+}
+
+void Tolvan::press(const QString& key) {
+  QString k = key;
+  if (Click) Click(k);
+}
+
+void Tolvan::KeyDown(int& keyCode) {
+  for (const Def& d : kDefs) {
+    if (d.fkey == 0 || d.fkey != keyCode) continue;
+    if (!Habilitado(d.key)) return;
+    keyCode = 0;
+    press(d.key);
+    return;
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,80 @@
+// Header fields and their validation.
+#include "DB_Dll.h"
+#include "Format.h"
+#include "Kordo2.h"
+#include "MessageService.h"
+#include "Text.h"
+#include "Tolvan.h"
+#include "frmCompulsa.h"
+
+bool frmCompulsa::CampoValida(QLineEdit* Texto, bool xNumero) {
+  ErrorValidacion = false;
+  const QString s = Texto->text().trimmed();
+  const QString n = Texto->property("DataField").toString().trimmed();
+  QString mensaje;
+  try {
+    if (basic::TextEq(n, "idcompulsa")) {
+      if (s.isEmpty()) {
+        mensaje = "Debe ingresar un Numero!!!";
+        ErrorValidacion = true;
+      } else {
+        if (xNumero && !Grabando) {
+          const QString v = QString::number(qint64(basic::Val(s)));
+          ado::Recordset rs;
+          if (db().ExisteEnTabla("v_MV_COMPULSA", v, "IDcompulsa", &rs, basic::Variant(qint64(8)), "")) {
+            Existente = true;
+            EsNueva = false;
+            DetalleOn(false);
+            Tolvan1->setFlag(2, true);
+            Texto->setText(basic::Format(basic::Variant(s), "00000000"));
+            AsignarDatos();
+          } else {
+            Existente = false;
+            EsNueva = true;
+            Inicializa();
+            setFinalizada(false);
+          }
+          if (rs.State() == ado::adStateOpen) rs.Close();
+        }
+        Texto->setText(basic::Format(basic::Variant(s), "00000000"));
+      }
+    } else if (basic::TextEq(n, "CANTIDAD") && !s.isEmpty()) {
+      if (!basic::IsNumeric(s)) {
+        mensaje = "Debe Ingresar un Valor Numérico.";
+        ErrorValidacion = true;
+      } else if (kordo2::utilities().TextToCurrency(s).toDouble() < 0) {
+        mensaje = "La cantidad no puede ser menor a 0.";
+        ErrorValidacion = true;
+      }
+    }
+  } catch (const basic::BasicError& e) {
+    const int code = kordo2::utilities().HandleError(e, "CAMPO_VALIDA");
+    if (code == 4) return CampoValida(Texto, xNumero);
+    return ErrorValidacion;
+  }
+  if (ErrorValidacion) ui::MsgBox(mensaje, ui::vbCritical, "Aviso al operador...");
+  return ErrorValidacion;
+}
+
+bool frmCompulsa::Datosvalidos(bool xNumero) {
+  ErrorValidacion = false;
+  for (QLineEdit* f : txtFields) {
+    CampoValida(f, xNumero);
+    if (ErrorValidacion) break;
+  }
+  return !ErrorValidacion;
+}
+
+void frmCompulsa::txtFields_KeyDown(int Index, int& KeyCode, int) {
+  if (!kordo2::fieldBinder().IsExitKey(KeyCode)) return;
+  CampoValida(txtFields[Index], true);
+  if (!ErrorValidacion) {
+    if (!txtFields[Index]->hasFocus()) txtFields[Index]->setFocus();
+    kordo2::fieldBinder().NextField(KeyCode);
+  }
+}
+
+void frmCompulsa::txtFields_KeyPress(int Index, int& KeyAscii) {
+  kordo2::fieldBinder().FilterKey(txtFields[Index], KeyAscii);
+  if (KeyAscii == 13) KeyAscii = 0;
+}

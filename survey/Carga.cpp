@@ -1,0 +1,239 @@
+// Getting articles into the sheet: loading a list, appending by option, and field lookups.
+#include "CompulsaLogic.h"
+#include "DB_Dll.h"
+#include "Kordo2.h"
+#include "Lib_ClsCons3.h"
+#include "MessageService.h"
+#include "Steps.h"
+#include "Text.h"
+#include "Tolvan.h"
+#include "frmCompulsa.h"
+#include <QApplication>
+
+using basic::RunSteps;
+using basic::Variant;
+
+namespace {
+const char* kFiltros[] = {"CodigoDesde", "CodigoHasta", "Descripcion", "RubroDesde", "RubroHasta", "TipoDesde",
+                          "TipoHasta", "ProveedorDesde", "ProveedorHasta", "FamiliaDesde", "FamiliaHasta"};
+const QString kUltimaPagina = "Para agregar artículos a la lista deberá moverse al final de la misma.\r\nUna vez allí vuelva a intentarlo.";
+}  // namespace
+
+void frmCompulsa::cmdFiltrar_Click() {
+  auto rule = basic::ErrorRule::Handle("", [](const basic::BasicError& e, const QString& l) {
+    return e.Number == basic::ErrInvalidCall ? 5 : kordo2::utilities().HandleError(e, l);
+  });
+  QString f;
+  RunSteps(rule, {
+      [&] {
+        if (compulsa::TipoEntrada(dpdLista->currentText()) == compulsa::Entrada::Separador) {
+          ui::MsgBox("Debe seleccionar una lista o un grupo de listas!", ui::vbCritical, {});
+          dpdLista->setCurrentIndex(0);
+          throw basic::LeaveProcedure{};
+        }
+      },
+      [&] {
+        if (ui::MsgBox("Esta Accion reemplazara la grilla actual, desea continuar?", ui::vbQuestion | ui::vbYesNo, {}) != ui::vbYes)
+          throw basic::LeaveProcedure{};
+      },
+      [&] {
+        f = compulsa::CondicionObjetivo(dpdLista->currentText());
+        for (const char* campo : kFiltros) {
+          const int idx = kordo2::fieldBinder().FieldIndex(campo, txtFields);
+          const QString v = txtFields[idx]->text();
+          if (v.trimmed().isEmpty()) continue;
+          f += " AND " + compulsa::ClausulaFiltro(campo, v);
+        }
+      },
+      [&] { DetalleOn(true); },
+      [&] { VxDbGrid1->setConString(db().gCnn()->ConnectionString()); },
+      [&] {
+        VxDbGrid1->setSql(compulsa::SentenciaDisponibles(compulsa::TipoEntrada(dpdLista->currentText()) == compulsa::Entrada::Grupo, f));
+      },
+      [&] { VxDbGrid1->LoadVxDBGrid(); },
+  });
+}
+
+void frmCompulsa::reindexar() {
+  indiceCodigos_.clear();
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  for (int r = g->Rows() - 1; r >= 1; --r) {
+    const QString c = g->TextMatrix(r, 1).trimmed().toUpper();
+    if (!c.isEmpty()) indiceCodigos_.insert(c, r);
+  }
+}
+
+bool frmCompulsa::ExisteArticuloEnGrid(const QString& Articulo, int Fila, int& FilaEncontrada) {
+  // The index of the grid's codes answers as the row scan would: the first row holding the code.
+  const QString key = Articulo.trimmed().toUpper();
+  auto it = indiceCodigos_.find(key);
+  if (it == indiceCodigos_.end()) return false;
+  if (*it != Fila) {
+    FilaEncontrada = *it;
+    return true;
+  }
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  for (int r = 1; r < g->Rows(); ++r)
+    if (r != Fila && g->TextMatrix(r, 1).trimmed().toUpper() == key) {
+      FilaEncontrada = r;
+      return true;
+    }
+  return false;
+}
+
+void frmCompulsa::CmdOpcion_Click(int Index) {
+  QPushButton* boton = CmdOpcion.value(Index);
+  if (!boton) return;
+  const QString tag = boton->property("Tag").toString();
+  // Each failing statement is skipped.
+  auto paso = [](auto fn) { try { fn(); } catch (...) {} };
+  if (VxDbGrid1->PaginaActual() != VxDbGrid1->UltimaPagina()) {
+    ui::MsgBox(kUltimaPagina, ui::vbInformation, "Aviso al Usuario");
+    return;
+  }
+  auto& u = kordo2::utilities();
+  QString s;  // the source filter
+  bool otraCompulsa = false;
+  struct Consulta { const char* tag; const char* campo; const char* sql; const char* clave; bool arbol; };
+  static const Consulta cs[] = {
+      {"IdRubro", "IdRubro", "SELECT DESCRIPCION, IDRUBRO FROM V_TA_RUBROS ORDER BY DESCRIPCION", "IDRUBRO", false},
+      {"IdTipo", "IdTipo", "SELECT DESCRIPCION, IDTIPO FROM V_TA_TIPOARTICULO ORDER BY DESCRIPCION", "IDTIPO", false},
+      {"Proveedor", "Codigo", "SELECT Codigo,Razon_Social FROM VT_Proveedores ORDER BY Codigo", "", false},
+      {"idFamilia", "IDFAMILIA", "SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS", "", true},
+      {"OtraCompulsa", "Idcompulsa", "SELECT idcompulsa,fechacarga, finalizado, usuario, idlista,grupo FROM v_mv_compulsa ", "", false},
+  };
+  if (basic::TextEq(tag, "TodosLosArticulos")) {
+    if (ui::MsgBox("¿Desea Insertar todas los articulos en la Lista de Precios?", ui::vbInformation | ui::vbYesNo, "Atención") != ui::vbYes)
+      return;
+  } else {
+    QString v;
+    for (const Consulta& c : cs) {
+      if (!basic::TextEq(tag, c.tag)) continue;
+      paso([&] {
+        Lib_ClsCons3& l = consultas();
+        l.CampoDevuelto = c.campo;
+        Nombres none;
+        QString campo;
+        l.ConsultaSearch(c.sql, none, c.clave, campo, "", "", c.arbol);
+        v = l.ValorDevuelto.isNull() ? QString() : l.ValorDevuelto.toString().trimmed();
+      });
+      if (v.isEmpty()) return;
+      // Values go into the source statement as safe literals.
+      const QString lv = QString(v).replace('\'', "''");
+      if (basic::TextEq(tag, "IdRubro")) s = " WHERE IDRUBRO = '" + QString(u.PadCode(v, 4)).replace('\'', "''") + "'";
+      else if (basic::TextEq(tag, "IdTipo")) s = " WHERE IDTIPO = '" + QString(u.PadCode(v, 4)).replace('\'', "''") + "'";
+      else if (basic::TextEq(tag, "Proveedor")) s = " WHERE cuentaProveedor = '" + lv + "'";
+      else if (basic::TextEq(tag, "idFamilia")) s = " WHERE IDFamilia like '" + lv + "%'";
+      else {
+        s = " WHERE IDCOMPULSA = '" + QString(u.PadCode(v, 4)).replace('\'', "''") + "'";
+        otraCompulsa = true;
+      }
+    }
+  }
+  QString sql = otraCompulsa ? "SELECT * FROM V_MV_COMPULSA_detalle " + s + " ORDER BY IDARTICULO"
+                             : "SELECT * from v_ma_articulos " + s + " ORDER BY IDARTICULO";
+  ado::Recordset fuente;
+  paso([&] { db().AbrirRecordset(sql, fuente, 0, 1, -1, true); });
+  int agregados = 0;
+  bool habiaFilas = false;
+  auto& pw = kordo2::progressWindow();
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  paso([&] { pw.Open("Asignando Datos!!!", true); });
+  paso([&] {
+    g->setRows(g->Rows() + 1);
+    g->setRow(g->Rows() - 1);
+  });
+  reindexar();
+  int puntos = 0;
+  if (fuente.State() == ado::adStateOpen && !fuente.EOF_()) {
+    habiaFilas = true;
+    ado::Recordset abierto;
+    for (; !fuente.EOF_(); fuente.MoveNext()) {
+      QString id;
+      paso([&] { id = fuente.Fields("IdArticulo").Value().toString(); });
+      puntos = puntos >= 29 ? 0 : puntos + 1;
+      bool cancelar = false;
+      paso([&] { pw.Update(cancelar, "Asignando Datos", id.trimmed(), QString(puntos, '.')); });
+      if (cancelar) {
+        pw.Close();
+        if (ui::MsgBox("Desea Cancelar el Proceso?", ui::vbQuestion | ui::vbYesNo, "Atención!") == ui::vbYes) break;
+        pw.Open("Asignando Datos", true);
+      }
+      bool enAbierta = false;
+      paso([&] {
+        enAbierta = db().ExisteEnTabla("VT_MV_COMPULSA_abierto", id, "IDARTICULO", &abierto, Variant(qint64(8)),
+                                       "IDARTICULO= " + db().SQLValue(Variant(id), "'"));
+      });
+      if (enAbierta) continue;
+      int encontrada = 0;
+      if (ExisteArticuloEnGrid(id, -1, encontrada)) continue;
+      paso([&] {
+        const int r = g->Rows() - 1;
+        g->setTextMatrix(r, 1, id.trimmed());
+        g->setTextMatrix(r, 2, fuente.HasField("Descripcion") ? u.NullToEmpty(fuente.Fields("Descripcion").Value()).toString() : QString());
+        g->setTextMatrix(r, 3, fuente.HasField("presentacion") ? u.NullToEmpty(fuente.Fields("presentacion").Value()).toString() : QString());
+        indiceCodigos_.insert(id.trimmed().toUpper(), r);
+        ++agregados;
+        QApplication::processEvents();
+        g->setRows(g->Rows() + 1);
+      });
+    }
+    if (abierto.State() == ado::adStateOpen) abierto.Close();
+  }
+  paso([&] { pw.Close(); });
+  paso([&] { VxDbGrid1->AsignarOrdinal(); });
+  if (fuente.State() == ado::adStateOpen) fuente.Close();
+  // Rows appended to a sheet that is not finished can be saved.
+  if (agregados > 0 && !Finalizada()) Tolvan1->setFlag(3, true);
+  if (agregados > 0)
+    ui::MsgBox("Se agregaron satisfactoriamente " + QString::number(agregados) + " Items", ui::vbQuestion, "Aviso al Operador");
+  else if (habiaFilas)
+    ui::MsgBox("No se han agregado Items, Posiblemente los Artículos ya existían en la lista, en el proceso el sistema solamente "
+               "agrega Artículos que no existen en la lista!", ui::vbCritical, "Aviso al Operador");
+  else
+    ui::MsgBox("No existen Items, con los criterios seleccionados", ui::vbQuestion, "Aviso al Operador");
+}
+
+void frmCompulsa::CmdConsultar() {
+  QWidget* activo = ControlActivo;
+  if (!activo) return;
+  const QString t = activo->property("Tag").toString();
+  if (t.isEmpty()) return;
+  struct Consulta { const char* tag; const char* campo; const char* sql; bool propia; bool arbol; bool recortar; };
+  static const Consulta cs[] = {
+      {"V_MA_PRECIOS", "IdLista", "SELECT IdLista, nombre FROM v_ma_precios WHERE TIPOLISTA= 'V' GROUP BY IdLista,nombre ", true, false, true},
+      {"V_MA_ARTICULOS", "IdArticulo", "V_MA_ARTICULOS", true, false, true},
+      {"V_MA_ARTICULOSDES", "DESCRIPCION", "SELECT Descripcion, IDARTICULO FROM V_MA_ARTICULOS ORDER BY Descripcion", true, false, true},
+      {"VT_PROVEEDORES", "CODIGO", "VT_PROVEEDORES", false, false, false},
+      {"V_TA_RUBROS", "IdRUBRO", "V_TA_RUBROS", false, false, true},
+      {"V_TA_TIPOARTICULO", "IdTIPO", "V_TA_TIPOARTICULO", false, false, true},
+      {"v_ta_Familias", "IDFAMILIA", "SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS", false, true, true},
+  };
+  QString valor;
+  for (const Consulta& c : cs) {
+    if (!basic::TextEq(t, c.tag)) continue;
+    Lib_ClsCons3& l = consultas();
+    l.CampoDevuelto = c.campo;
+    Nombres cmps = c.propia ? l.CmpsDevueltos : Nombres();
+    QString campo;
+    l.ConsultaSearch(c.sql, cmps, "", campo, "", "", c.arbol);
+    const QString v = l.ValorDevuelto.isNull() || l.ValorDevuelto.isEmpty() ? QString() : l.ValorDevuelto.toString();
+    valor = c.recortar ? v.trimmed() : v;
+    if (c.propia) l.CmpsDevueltos = std::make_shared<QStringList>();
+    break;
+  }
+  if (auto* e = qobject_cast<QLineEdit*>(activo)) {
+    if (e == VxDbGrid1->txtEdit) {
+      e->setText(valor);
+      int k = 13;
+      txtEditKeyDown(k, 0);
+      return;
+    }
+    e->setText(valor);
+    const int idx = int(txtFields.indexOf(e));
+    if (idx >= 0) {
+      int k = 13;
+      txtFields_KeyDown(idx, k, 0);
+    }
+  }
+}

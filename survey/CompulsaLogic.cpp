@@ -1,0 +1,123 @@
+#include "CompulsaLogic.h"
+#include "DB_Dll.h"
+#include "Registry.h"
+#include "Text.h"
+
+namespace compulsa {
+
+namespace {
+const QString k100(100, ' ');
+const QString CR = "\r", CRLF = "\r\n";
+QString Q(const QString& v) { return db().SQLValue(basic::Variant(v), "'"); }
+QString M(const QString& v) { return db().SQLValue(basic::Variant(v), "@"); }
+QString PAD(const QString& v, int n) { return kordo2::utilities().PadCode(v, n); }
+// A typed value as the content of a quoted literal: quotes doubled, wildcards kept.
+QString lit(const QString& v) { return QString(v).replace('\'', "''"); }
+}  // namespace
+
+QString EntradaLista(const QString& nombre, const QString& codigo) { return nombre + k100 + codigo; }
+QString EntradaSeparador() { return "------ GRUPOS ------" + k100 + "*|*|"; }
+QString EntradaGrupo(const QString& grupo) { return grupo + k100 + "||||"; }
+
+Entrada TipoEntrada(const QString& t) {
+  if (t.endsWith("*|*|")) return Entrada::Separador;
+  if (t.endsWith("||||")) return Entrada::Grupo;
+  return Entrada::Lista;
+}
+QString CodigoLista(const QString& t) { return t.right(4).trimmed(); }
+QString NombreGrupo(const QString& t) { return t.left(10).trimmed(); }
+
+QString CondicionObjetivo(const QString& texto) {
+  if (TipoEntrada(texto) == Entrada::Grupo) return " grupo =" + Q(NombreGrupo(texto));
+  return " idlista=" + Q(CodigoLista(texto));
+}
+
+QString ClausulaFiltro(const QString& campo, const QString& valor) {
+  const bool comodin = valor.contains('*');
+  const QString v = QString(valor).replace('*', '%');
+  struct Regla { const char* campo; const char* col; int ancho; const char* op; bool prefijo; };
+  static const Regla reglas[] = {
+      {"CodigoDesde", "IDARTICULO", 25, ">=", true}, {"CodigoHasta", "IDARTICULO", 25, "<=", true},
+      {"RubroDesde", "RUBRO", 4, ">=", true}, {"RubroHasta", "RUBRO", 4, "<=", true},
+      {"TipoDesde", "TIPO", 4, ">=", true}, {"TipoHasta", "TIPO", 4, "<=", true},
+      {"ProveedorDesde", "cuentaProveedor", 0, ">=", true}, {"ProveedorHasta", "cuentaProveedor", 0, "<=", true},
+      {"FamiliaDesde", "idFamilia", 0, ">=", true}, {"FamiliaHasta", "idFamilia", 0, "<=", true},
+  };
+  if (basic::TextEq(campo, "Descripcion")) return " DESCRIPCIONARTICULO LIKE '" + lit(v) + "'";
+  for (const Regla& r : reglas) {
+    if (!basic::TextEq(campo, r.campo)) continue;
+    const QString col = r.col;
+    if (comodin) {
+      // Category and brand codes keep their stored width inside the pattern; article codes do not.
+      const QString pat = (r.ancho == 4) ? PAD(v, 4) : v;
+      return " " + col + " LIKE '%" + lit(pat) + "'";
+    }
+    return " " + col + " " + r.op + " '" + lit(r.ancho ? PAD(v, r.ancho) : v) + "'";
+  }
+  return {};
+}
+
+QString SentenciaDisponibles(bool grupo, const QString& filtro) {
+  const QString base = grupo ? "SELECT IdArticulo ,DESCRIPCION,PRESENTACION,MARCA,COMPULSA1,COMPULSA2,COMPULSA3  from VT_MV_COMPULSA_DISPONIBLE_GRUPOS "
+                             : "SELECT IdArticulo ,DESCRIPCION,PRESENTACION,MARCA,COMPULSA1,COMPULSA2,COMPULSA3  from VT_MV_COMPULSA_DISPONIBLES ";
+  return base + (filtro.isEmpty() ? "" : " where ") + filtro;
+}
+
+bool EsLinea(const Linea& l) {
+  if (l.codigo.isEmpty()) return false;
+  for (const QString& p : {l.p1, l.p2, l.p3})
+    if (!p.isEmpty() && p != "0") return true;
+  return false;
+}
+
+namespace {
+QString t1(const Objetivo& o) { return o.tipo == Entrada::Lista ? Q(o.codigoLista) : QString("null"); }
+QString t2(const Objetivo& o) { return o.tipo == Entrada::Grupo ? Q(o.grupo) : QString("null"); }
+}  // namespace
+
+QString CabeceraNueva(qint64 n, const QString& fecha, const QString& usuario, const Objetivo& o, int fin) {
+  return " INSERT INTO v_mv_compulsa ( idcompulsa, FECHACARGA, USUARIO,IDLISTA,GRUPO,FINALIZADO) " + QString("VALUES(") +
+         QString::number(n) + "," + Q(fecha) + "," + Q(usuario) + "," + t1(o) + "," + t2(o) + "," + Q(QString::number(fin)) + ")";
+}
+
+QString CabeceraExistente(qint64 n, const QString& fecha, const Objetivo& o, int fin) {
+  return " Update V_MV_COMPULSA set FINALIZADO=" + Q(QString::number(fin)) + " , fechacarga=" + Q(fecha) + " , idlista=" + t1(o) +
+         " , grupo=" + t2(o) + " where idCOMPULSA=" + QString::number(n) + CRLF +
+         " DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + QString::number(n);
+}
+
+QString CabeceraBorrado(qint64 n) {
+  return " DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + QString::number(n) + CRLF +
+         " DELETE FROM V_MV_Compulsa WHERE IDCOMPULSA=" + QString::number(n);
+}
+
+QString ArticuloLiteral(const QString& codigo) { return Q(PAD(codigo, 25)); }
+
+QString Borrador(const Linea& l, int clase, const QString& idLista, const QString& nombreLista, const QString* grupo,
+                 double precio) {
+  const QString A = ArticuloLiteral(l.codigo), L = Q(idLista), P = M(basic::NumberText(precio)), C = QString::number(clase);
+  QString s = " if Exists(Select * from v_ma_precios_borrador where idarticulo=" + A + " and idlista=" + L + ")" + CRLF +
+              " Update v_ma_precios_borrador set Precio" + C + "=" + P + " Where idlista=" + L + " and idarticulo=" + A +
+              " else " + CRLF;
+  if (grupo)
+    s += " INSERT INTO v_ma_precios_borrador (IDLISTA,NOMBRE,GRUPO,IDARTICULO,DESCRIPCIONARTICULO,Precio" + C + ")" +
+         " VALUES(" + L + " ," + Q(nombreLista) + " ," + Q(*grupo) + " ," + A + " ," + Q(l.descripcion) + " ," + P + ")";
+  else
+    s += " INSERT INTO v_ma_precios_borrador (IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,Precio" + C + ")" + " VALUES(" +
+         L + " ," + Q(nombreLista) + " ," + A + " ," + Q(l.descripcion) + " ," + P + ")";
+  return s;
+}
+
+QString TextoLinea(qint64 n, const Linea& l, const QString& borradores) {
+  return "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3) " + QString(" Values( ") +
+         QString::number(n) + "," + ArticuloLiteral(l.codigo) + "," + M(l.p1) + "," + M(l.p2) + "," + M(l.p3) + ")" + CRLF +
+         borradores;
+}
+
+QString Lote(const QString& cabecera, const QStringList& lineas) {
+  QString b;
+  for (const QString& x : lineas) b += CR + x;
+  return "BEGIN TRANSACTION " + CR + CR + cabecera + CR + b + CR;
+}
+
+}  // namespace compulsa

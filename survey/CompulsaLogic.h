@@ -1,0 +1,44 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The survey sheet's statements and texts, without widgets.
+namespace compulsa {
+
+// The list selector's entries: a list (name, 100 blanks, code), the separator, a group.
+enum class Entrada { Lista, Separador, Grupo };
+QString EntradaLista(const QString& nombre, const QString& codigo);
+QString EntradaSeparador();
+QString EntradaGrupo(const QString& grupo);
+Entrada TipoEntrada(const QString& texto);
+QString CodigoLista(const QString& texto);   // last four characters, trimmed
+QString NombreGrupo(const QString& texto);   // first ten characters, trimmed
+
+// "Cargar Lista": the list or group condition, and the clause of one filter field.
+QString CondicionObjetivo(const QString& textoSelector);
+QString ClausulaFiltro(const QString& campo, const QString& valor);
+// The grid statement for a list or a group with the filter text.
+QString SentenciaDisponibles(bool grupo, const QString& filtro);
+
+// Saving.
+struct Linea {
+  QString codigo, descripcion, p1, p2, p3;
+};
+// A row is a line when it has a code and a price that is neither empty nor "0".
+bool EsLinea(const Linea& l);
+struct Objetivo {
+  Entrada tipo = Entrada::Separador;
+  QString codigoLista, nombreLista, grupo;
+};
+QString CabeceraNueva(qint64 n, const QString& fecha, const QString& usuario, const Objetivo& o, int finalizado);
+QString CabeceraExistente(qint64 n, const QString& fecha, const Objetivo& o, int finalizado);
+QString CabeceraBorrado(qint64 n);
+// The draft statement of one list for a line.
+QString Borrador(const Linea& l, int clase, const QString& idLista, const QString& nombreLista, const QString* grupo,
+                 double precio);
+QString TextoLinea(qint64 n, const Linea& l, const QString& borradores);
+QString Lote(const QString& cabecera, const QStringList& lineas);
+QString ArticuloLiteral(const QString& codigo);  // the code in its stored 25-character form, quoted
+
+}  // namespace compulsa

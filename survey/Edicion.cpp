@@ -1,0 +1,215 @@
+// Editing the prices in the grid with the in-cell editor.
+#include "Keys.h"
+#include "Kordo2.h"
+#include "MessageService.h"
+#include "Steps.h"
+#include "Text.h"
+#include "frmCompulsa.h"
+#include <QApplication>
+
+using basic::RunSteps;
+
+namespace {
+const QString kUltimaPagina = "Para agregar artículos a la lista deberá moverse al final de la misma.\r\nUna vez allí vuelva a intentarlo.";
+// Errors of number 5 go on; others ask the operator.
+basic::ErrorRule reglaEdicion(const QString& label) {
+  return basic::ErrorRule::Handle(label, [](const basic::BasicError& e, const QString& l) {
+    return e.Number == basic::ErrInvalidCall ? 5 : kordo2::utilities().HandleError(e, l);
+  });
+}
+}  // namespace
+
+void frmCompulsa::conectarGrilla() {
+  VxDbGrid* v = VxDbGrid1;
+  v->MsFlexGridDblClick = [this] { MsflexGridEdt(32); };
+  v->MSFlexGridKeyPress = [this](int& k) { MsflexGridEdt(k); };
+  v->MSFlexGridLeaveCell = [this] { commitEditor(); };
+  v->MsFlexGridGotFocus = [this] {
+    ControlActivo = VxDbGrid1->txtEdit;
+    TextPropiedades(VxDbGrid1->MsFlexGrid->Col());
+    commitEditor();
+  };
+  v->MSFlexGridKeyDown = [this](int& k, int&) {
+    MsflexKey(k);
+    ControlActivo = VxDbGrid1->txtEdit;
+    TextPropiedades(VxDbGrid1->MsFlexGrid->Col());
+    VxDbGrid1->txtEdit->setText(VxDbGrid1->txtEdit->text().trimmed());
+  };
+  v->txtEditGotFocus = [this] {
+    ControlActivo = VxDbGrid1->txtEdit;
+    TextPropiedades(VxDbGrid1->MsFlexGrid->Col());
+  };
+  v->txtEditKeyPress = [this](int& k) {
+    ControlActivo = VxDbGrid1->txtEdit;
+    TextPropiedades(VxDbGrid1->MsFlexGrid->Col());
+    kordo2::fieldBinder().FilterKey(VxDbGrid1->txtEdit, k);
+  };
+  v->txtEditKeyDown = [this](int& k, int& s) { txtEditKeyDown(k, s); };
+  v->CargarPagina = [this](qint16&) { reindexar(); };
+}
+
+void frmCompulsa::commitEditor() {
+  QLineEdit* ed = VxDbGrid1->txtEdit;
+  if (!ed->isVisible()) return;
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  if (g->Row() >= 1 && g->Col() >= 1) g->setTextMatrix(g->Row(), g->Col(), ed->text());
+  ed->hide();
+}
+
+bool frmCompulsa::ColEdit(int Col, int) const { return Col >= 5 && Col <= 7; }
+
+void frmCompulsa::TextPropiedades(int Columna) {
+  QLineEdit* ed = VxDbGrid1->txtEdit;
+  ed->setMaxLength(25);
+  if (ColEdit(Columna, 0)) {
+    ed->setProperty("DataField", "CANTIDAD");
+    ed->setProperty("Tag", "CANTIDAD");
+  } else {
+    ed->setProperty("DataField", QString());
+  }
+}
+
+void frmCompulsa::MsflexGridEdt(int KeyAscii) {
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  QLineEdit* ed = VxDbGrid1->txtEdit;
+  RunSteps(reglaEdicion("MSFLEXGRIDEDT"), {[&] {
+    if (ColEdit(g->Col(), g->Row()) && !Finalizada() && g->Row() >= 1) {
+      g->ensureCurrentVisible();
+      ed->setGeometry(g->CellRectPixels());
+      ed->show();
+      ed->raise();
+      TextPropiedades(g->Col());
+      if (KeyAscii >= 0 && KeyAscii <= 32) {
+        ed->setText(g->TextMatrix(g->Row(), g->Col()));
+        ed->setCursorPosition(std::min(1000, int(ed->text().size())));
+      } else {
+        ed->setText(QString(QChar(KeyAscii)));
+        ed->setCursorPosition(1);
+      }
+      ed->setFocus();
+      return;
+    }
+    const int last = g->Rows() - 1;
+    auto comoProximaFila = [&] {
+      if (g->Row() == last) {
+        if (VxDbGrid1->PaginaActual() == VxDbGrid1->UltimaPagina()) g->setRows(g->Rows() + 1);
+      } else {
+        g->setRow(g->Row() + 1);  // one row down
+      }
+    };
+    if (chkRetorno->isChecked()) comoProximaFila();
+    else if (g->Col() == g->Cols() - 1) comoProximaFila();
+    else g->setCol(g->Col() + 1);  // one cell right
+    g->ensureCurrentVisible();
+  }});
+}
+
+void frmCompulsa::txtEditKeyDown(int& KeyCode, int Shift) {
+  // Every failing step goes on with the next.
+  if (!kordo2::fieldBinder().IsExitKey(KeyCode)) return;
+  const int code = KeyCode;
+  KeyCode = 0;  // the keys that end an entry are the sheet's, not the editor's
+  try {
+    CampoValida(VxDbGrid1->txtEdit, true);
+  } catch (...) {
+  }
+  if (ErrorValidacion) return;
+  ControlActivo = VxDbGrid1->txtEdit;
+  TextPropiedades(VxDbGrid1->MsFlexGrid->Col());
+  try {
+    EditKeyCode(code, Shift);
+  } catch (...) {
+  }
+}
+
+void frmCompulsa::EditKeyCode(int KeyCode, int) {
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  QLineEdit* ed = VxDbGrid1->txtEdit;
+  auto aLaGrilla = [&] {
+    g->setFocus();
+    commitEditor();  // the grid's focus commits the entry
+    QApplication::processEvents();
+  };
+  RunSteps(reglaEdicion("EditKeyCode"), {[&] {
+    const int last = g->Rows() - 1;
+    switch (KeyCode) {
+      case basic::vbKeyReturn:
+        aLaGrilla();
+        if (chkRetorno->isChecked()) {
+          if (g->Row() == last) g->AddItemAt(g->Row() + 1);
+          g->setRow(g->Row() + 1);
+          g->ensureCurrentVisible();
+          return;
+        }
+        if (g->Col() == 7) {
+          if (g->Row() < last) {
+            g->setRow(g->Row() + 1);
+            g->setCol(5);
+          } else if (VxDbGrid1->PaginaActual() == VxDbGrid1->UltimaPagina()) {
+            g->setRows(g->Rows() + 1);
+            g->setRow(g->Rows() - 1);
+            g->setCol(5);
+          }
+        } else {
+          g->setCol(g->Col() + 1);
+        }
+        break;
+      case basic::vbKeyEscape:
+        ed->hide();
+        g->setFocus();
+        break;
+      case basic::vbKeyUp:
+        aLaGrilla();
+        if (g->Row() > g->FixedRows()) g->setRow(g->Row() - 1);
+        break;
+      case basic::vbKeyDown:
+        aLaGrilla();
+        if (g->Row() < last) {
+          g->setRow(g->Row() + 1);
+          g->setCol(0);
+        }
+        break;
+      default: break;
+    }
+    g->ensureCurrentVisible();
+  }});
+}
+
+void frmCompulsa::MsflexKey(int KeyCode) {
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  RunSteps(reglaEdicion("MSFlexGrid1_KeyDown"), {[&] {
+    if (g->Col() == 1) return;
+    if (KeyCode != basic::vbKeyInsert) return;
+    if (VxDbGrid1->PaginaActual() != VxDbGrid1->UltimaPagina()) {
+      ui::MsgBox(kUltimaPagina, ui::vbInformation, "Aviso al Usuario");
+      return;
+    }
+    g->setRows(g->Rows() + 1);
+    VxDbGrid1->AsignarOrdinal();
+  }});
+}
+
+void frmCompulsa::cmdCompletar_Click() {
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  QLineEdit* ed = VxDbGrid1->txtEdit;
+  RunSteps(kordo2::utilities().HandleErrorRule("Aviso al operador"), {[&] {
+    if (ui::MsgBox("Muy importante...\r\nEsta opcion copia el contenido el primer campo seleccionado, al resto de los campos "
+                   "seleccionados\r\n-Esta seguro de Continuar...?", ui::vbQuestion | ui::vbYesNo, "Atención!") != ui::vbYes)
+      return;
+    const int inicio = g->SelStartRow(), fin = g->Row(), col = g->Col();
+    const QString valor = g->TextMatrix(inicio, col);
+    for (int r = inicio; r <= fin; ++r) {
+      g->setRow(r);
+      g->setCol(col);
+      g->setTextMatrix(r, col, valor);
+      ed->setText(valor);
+      int k = 13;
+      txtEditKeyDown(k, 0);
+      QApplication::processEvents();
+    }
+    g->setRow(inicio);
+    g->setCol(col);
+    kordo2::progressWindow().Close();
+    ui::MsgBox("Proceso Finalizado!!!", ui::vbInformation, "Aviso al Usuario");
+  }});
+}

@@ -1,0 +1,203 @@
+// The action bar's buttons: new, delete, save and finish, consult, print, cancel, close.
+#include "CompulsaLogic.h"
+#include "DB_Dll.h"
+#include "Kordo2.h"
+#include "MessageService.h"
+#include "Sesion.h"
+#include "Steps.h"
+#include "Text.h"
+#include "Tolvan.h"
+#include "frmCompulsa.h"
+#include <QApplication>
+
+using basic::RunSteps;
+using basic::Variant;
+
+void frmCompulsa::Tolvan1_click(QString& Button) {
+  const QString key = Button.toUpper();
+  auto rule = basic::ErrorRule::Handle("Tolvan1_click", [](const basic::BasicError& e, const QString& l) {
+    return e.Number == basic::ErrInvalidCall ? 5 : kordo2::utilities().HandleError(e, l);
+  });
+  if (basic::TextEq(key, "NUEVO")) {
+    RunSteps(rule, {[&] { Inicializa(); }, [&] { EsNueva = true; Borrando = false; Existente = false; }});
+  } else if (basic::TextEq(key, "BORRAR")) {
+    RunSteps(rule, {
+        [&] { if (EsNueva) throw basic::LeaveProcedure{}; },
+        [&] {
+          if (Finalizada()) {
+            ui::MsgBox("No puede eliminar una compulsa finalizada!!!", ui::vbCritical, {});
+            throw basic::LeaveProcedure{};
+          }
+        },
+        [&] {
+          if (ui::MsgBox("Esta seguro que desea eliminar la Compulsa?", ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, {}) != ui::vbYes)
+            throw basic::LeaveProcedure{};
+        },
+        [&] { Borrando = true; Existente = false; Grabando = true; },
+        [&] { ActualizarDatos(); },
+        [&] { Inicializa(); },
+        [&] { Grabando = false; },
+    });
+    Grabando = false;
+  } else if (basic::TextEq(key, "GRABAR")) {
+    RunSteps(rule, {
+        [&] {
+          if (Finalizada()) {
+            ui::MsgBox("La Compulsa " + txtFields[0]->text() + "\r\nSe encuentra Finalizada.\r\nImposible Guardar!", ui::vbInformation,
+                       "Imposible Guardar");
+            throw basic::LeaveProcedure{};
+          }
+        },
+        [&] {
+          QString q = "¿Está seguro que desea Grabar la Compulsa: " + txtFields[0]->text() + " ?";
+          if (ChkFinalizar->isChecked())
+            q += "\r\n Se actualizara el precio Compulsa del\r\n borrador de precios para los articulos Seleccionados";
+          if (ui::MsgBox(q, ui::vbQuestion | ui::vbYesNo, "ATENCIÓN") != ui::vbYes) throw basic::LeaveProcedure{};
+        },
+        [&] { Grabando = true; },
+        [&] {
+          if (Datosvalidos(true)) {
+            ActualizarDatos();
+            if (!ErrorValidacion) Inicializa();
+          }
+        },
+        [&] { Grabando = false; },
+    });
+    Grabando = false;
+  } else if (basic::TextEq(key, "CONSULTAR")) {
+    RunSteps(rule, {[&] { CmdConsultar(); }});
+  } else if (basic::TextEq(key, "REPORTE")) {
+    RunSteps(rule, {[&] { if (Existente) ImprimirTestigo(NumeroHoja(), 2); }});
+  } else if (basic::TextEq(key, "CERRAR")) {
+    Form_Unload();
+  } else if (basic::TextEq(key, "CANCELAR")) {
+    RunSteps(rule, {
+        [&] {
+          if (ui::MsgBox("¿Realmente desea abandonar la carga de datos?", ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2,
+                         "Aviso al Operador") != ui::vbYes)
+            throw basic::LeaveProcedure{};
+        },
+        [&] { Inicializa(); },
+        [&] { AbrirRecordset(TablaActiva); },
+        [&] { txtFields[0]->setFocus(); },
+        [&] { Tolvan1->setFlag(1, false); },
+    });
+  }
+}
+
+void frmCompulsa::ActualizarDatos() {
+  const qint64 n = NumeroHoja();
+  QString h;
+  QStringList lineas;
+  compulsa::Objetivo o;
+  const QString sel = dpdLista->currentText();
+  o.tipo = compulsa::TipoEntrada(sel);
+  if (o.tipo == compulsa::Entrada::Lista) o.codigoLista = compulsa::CodigoLista(sel);
+  if (o.tipo == compulsa::Entrada::Grupo) o.grupo = compulsa::NombreGrupo(sel);
+  const int fin = ChkFinalizar->isChecked() ? 1 : 0;
+  const QString fecha = txtFields[kordo2::fieldBinder().FieldIndex("FECHACARGA", txtFields)]->text();
+
+  // Every line of the sheet, from all pages, with what the operator typed and appended.
+  auto construirLineas = [&] {
+    lineas << QString();
+    if (o.tipo == compulsa::Entrada::Lista)
+      o.nombreLista = db().DatosTabla("v_mA_precioscab", o.codigoLista, "NOMBRE", "idlista", Variant(qint64(8)), "").toString();
+    const auto filas = VxDbGrid1->TodasLasFilas();
+    for (size_t r = 1; r < filas.size(); ++r) {
+      QApplication::processEvents();
+      const QStringList& f = filas[r];
+      compulsa::Linea l{f.value(1), f.value(2), f.value(5), f.value(6), f.value(7)};
+      if (!compulsa::EsLinea(l)) continue;
+      QString borradores;
+      if (fin) {
+        const double precio = MenorPrecio({l.p1, l.p2, l.p3}, false);
+        if (o.tipo == compulsa::Entrada::Lista) {
+          borradores = compulsa::Borrador(l, ClasePrecio, o.codigoLista, o.nombreLista, nullptr, precio);
+        } else if (o.tipo == compulsa::Entrada::Grupo) {
+          ado::Recordset rs;
+          QString q = "Select idlista,nombre from v_ma_precios where idarticulo=" + compulsa::ArticuloLiteral(l.codigo) +
+                      " and grupo=" + db().SQLValue(Variant(o.grupo), "'");
+          db().AbrirRecordset(q, rs, 0, 1, -1, true);
+          if (rs.State() == ado::adStateOpen) {
+            for (; !rs.EOF_(); rs.MoveNext())
+              borradores += "\r\n" + compulsa::Borrador(l, ClasePrecio, rs.Fields("idlista").Value().toString(),
+                                                        rs.Fields("nombre").Value().toString(), &o.grupo, precio);
+            db().CierraRecordset(rs);
+          }
+        }
+      }
+      lineas << compulsa::TextoLinea(n, l, borradores);
+    }
+    lineas << QString();
+  };
+
+  auto rule = basic::ErrorRule::Handle("", [](const basic::BasicError& e, const QString& l) {
+    const int code = kordo2::utilities().HandleError(e, l);
+    if (code == 3) kordo2::progressWindow().Close();
+    return code;
+  });
+  bool enviar = false;
+  RunSteps(rule, {
+      [&] {
+        if (EsNueva) {
+          h = compulsa::CabeceraNueva(n, fecha, sesion().UsuarioLogeado, o, fin);
+          construirLineas();
+        } else if (Existente) {
+          h = compulsa::CabeceraExistente(n, fecha, o, fin);
+          construirLineas();
+        } else if (!Finalizada() && Borrando) {
+          h = compulsa::CabeceraBorrado(n);
+          lineas = {h, QString()};
+        } else {
+          lineas = {QString()};
+        }
+      },
+      [&] {
+        QString b;
+        for (const QString& x : lineas) b += "\r" + x;
+        if (QString(b).remove('\r').trimmed().isEmpty()) {
+          ui::MsgBox("No se detectaron movimientos.\r\nImposible generar La Preparacion.", ui::vbInformation, "Aviso al Usuario");
+          throw basic::LeaveProcedure{};
+        }
+        enviar = true;
+      },
+  });
+  if (!enviar) return;
+  const QString lote = compulsa::Lote(h, lineas);
+  ado::ConnectionPtr cn = db().gCnn();
+  try {
+    cn->Execute(lote, nullptr, -1);
+  } catch (const basic::BasicError&) {
+    // The server's answer is in the connection's error list.
+  }
+  if (cn->errors().Count() > 0) {
+    const QString desc = cn->errors().Item(0).Description;
+    try {
+      RegistrarError(lote, 0, "v_mv_compulsa - ACTUALIZARDATOS (ERROR:" + desc + ")");
+    } catch (const basic::BasicError&) {
+    }
+    ErrorValidacion = true;
+    ui::MsgBox(desc, ui::vbCritical, "Aviso al operador");
+    cn->errors().Clear();
+    try {
+      cn->Execute("ROLLBACK TRANSACTION", nullptr, -1);
+    } catch (const basic::BasicError&) {
+    }
+    ErrorValidacion = true;
+    return;
+  }
+  cn->Execute("COMMIT TRANSACTION", nullptr, -1);
+  if (!Borrando && ui::MsgBox("Desea Imprimir el Testigo ?", ui::vbQuestion | ui::vbYesNo, "Opciones de Impresion") == ui::vbYes)
+    ImprimirTestigo(n, 1);
+}
+
+void frmCompulsa::ImprimirTestigo(qint64 n, int parametros) {
+  NombreReporte = "RP_COMPULSA";
+  const QStringList params = QVector<QString>(parametros).toList();
+  const QString f1 = "NombreEmpresa = '" + LeerConfiguracion("NOMBRE") + "'";
+  const QString f2 = "Direccion = '" + LeerConfiguracion("CALLE") + " " + LeerConfiguracion("NUMERO") + " " + LeerConfiguracion("PISO") + "'";
+  const QString f3 = "Localidad = '" + LeerConfiguracion("LOCALIDAD") + "'";
+  const QString seleccion = "{V_MV_COMPULSA.IDCOMPULSA} =" + QString::number(n);
+  kordo2::reportPrinter().PrepareFormulas(QStringList(5), 5);
+  kordo2::reportPrinter().PrintReport(NombreReporte, params, seleccion, sesion().CadenaDSN, f1, f2, f3);
+}

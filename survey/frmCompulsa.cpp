@@ -1,0 +1,417 @@
+// The sheet window: controls, states and lifecycle.
+#include "frmCompulsa.h"
+#include "CompulsaLogic.h"
+#include "DB_Dll.h"
+#include "Decoracion.h"
+#include "Format.h"
+#include "Keys.h"
+#include "Kordo2.h"
+#include "MessageService.h"
+#include "PropertyBag.h"
+#include "Reporte.h"
+#include "Sesion.h"
+#include "Steps.h"
+#include "Text.h"
+#include "Tolvan.h"
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using basic::RunSteps;
+using basic::Variant;
+
+namespace {
+struct CampoDef { const char* campo; const char* caption; const char* tag; };
+const CampoDef kCampos[13] = {
+    {"idCompulsa", "N° de Compulsa:", "V_MA_Compulsa"}, {"FECHACARGA", "Fecha de Carga:", "V_MA_Precios"},
+    {"CodigoDesde", "Código Desde", "v_Ma_articulos"}, {"CodigoHasta", "Hasta", "v_ma_articulos"},
+    {"Descripcion", "Descripción", "v_ma_articulosdes"}, {"RubroDesde", "Rubro Desde", "v_ta_rubros"},
+    {"RubroHasta", "Hasta", "v_ta_rubros"}, {"TipoDesde", "Marca Desde", "v_ta_tipoarticulo"},
+    {"TipoHasta", "Hasta", "v_ta_tipoarticulo"}, {"ProveedorDesde", "Proveedor Desde", "vt_proveedores"},
+    {"ProveedorHasta", "Hasta", "vt_proveedores"}, {"FamiliaDesde", "Familia Desde", "v_ta_familias"},
+    {"FamiliaHasta", "Hasta", "v_ta_familias"}};
+}  // namespace
+
+frmCompulsa::frmCompulsa(QWidget* parent) : QWidget(parent) {
+  setObjectName("frmCompulsa");
+  setWindowTitle("Carga de Compulsa");
+  construir();
+  conectarGrilla();
+  qApp->installEventFilter(this);
+}
+
+frmCompulsa::~frmCompulsa() { qApp->removeEventFilter(this); }
+
+void frmCompulsa::construir() {
+  auto* main = new QVBoxLayout(this);
+  main->setContentsMargins(6, 4, 6, 6);
+  main->setSpacing(6);
+  Tolvan1 = new ui::Tolvan(this);
+  main->addWidget(Tolvan1);
+
+  for (int i = 0; i < 13; ++i) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QString("txtFields_%1").arg(i));
+    e->setProperty("DataField", kCampos[i].campo);
+    e->setProperty("Tag", kCampos[i].tag);
+    e->setContextMenuPolicy(Qt::NoContextMenu);  // the right button opens the field's lookup
+    e->installEventFilter(this);
+    txtFields << e;
+  }
+  // Header.
+  auto* cab = new QGroupBox(this);
+  cab->setObjectName("fraCabecera");
+  auto* hg = new QGridLayout(cab);
+  auto label = [this](const QString& text, QWidget* buddy) {
+    auto* l = new QLabel(text, this);
+    l->setBuddy(buddy);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+  };
+  for (int i : {0, 1}) txtFields[i]->setFixedWidth(txtFields[i]->fontMetrics().horizontalAdvance("00/00/00000") + 24);
+  txtFields[0]->setAlignment(Qt::AlignRight);
+  hg->addWidget(label(kCampos[0].caption, txtFields[0]), 0, 0);
+  hg->addWidget(txtFields[0], 0, 1);
+  hg->addWidget(label(kCampos[1].caption, txtFields[1]), 0, 2);
+  hg->addWidget(txtFields[1], 0, 3);
+  dpdLista = new QComboBox(this);
+  dpdLista->setObjectName("dpdLista");
+  dpdLista->setMinimumWidth(260);
+  dpdLista->setMaxVisibleItems(20);
+  Label4 = label("Lista:", dpdLista);
+  Label4->setObjectName("Label4");
+  hg->addWidget(Label4, 0, 4);
+  hg->addWidget(dpdLista, 0, 5);
+  ChkFinalizar = new QCheckBox("Finalizar la Compulsa", this);
+  ChkFinalizar->setObjectName("ChkFinalizar");
+  hg->addWidget(ChkFinalizar, 0, 6);
+  lblFinalizada = new QLabel("Finalizada", this);
+  lblFinalizada->setObjectName("lblFinalizada");
+  QFont bold = lblFinalizada->font();
+  bold.setBold(true);
+  bold.setPointSizeF(bold.pointSizeF() * 1.2);
+  lblFinalizada->setFont(bold);
+  lblFinalizada->setStyleSheet("color: rgb(255, 0, 0);");
+  lblFinalizada->hide();
+  hg->addWidget(lblFinalizada, 0, 7);
+  hg->setColumnStretch(8, 1);
+  main->addWidget(cab);
+
+  // Filters.
+  Frame1 = new QGroupBox("Filtros ", this);
+  Frame1->setObjectName("Frame1");
+  auto* fg = new QGridLayout(Frame1);
+  fg->setHorizontalSpacing(8);
+  // Pairs "Desde / Hasta" side by side; the description spans its row.
+  struct Pos { int desde, hasta, row; } pares[] = {{2, 3, 0}, {5, 6, 1}, {7, 8, 2}, {9, 10, 3}, {11, 12, 4}};
+  for (const Pos& p : pares) {
+    fg->addWidget(label(kCampos[p.desde].caption, txtFields[p.desde]), p.row, 0);
+    fg->addWidget(txtFields[p.desde], p.row, 1);
+    fg->addWidget(label(kCampos[p.hasta].caption, txtFields[p.hasta]), p.row, 2);
+    fg->addWidget(txtFields[p.hasta], p.row, 3);
+  }
+  fg->addWidget(label(kCampos[4].caption, txtFields[4]), 5, 0);
+  fg->addWidget(txtFields[4], 5, 1, 1, 3);
+  cmdFiltrar = new QPushButton("Cargar &Lista", Frame1);
+  cmdFiltrar->setObjectName("cmdFiltrar");
+  cmdFiltrar->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+  fg->addWidget(cmdFiltrar, 5, 4);
+  fg->setColumnStretch(1, 1);
+  fg->setColumnStretch(3, 1);
+
+  // Insert options beside the filters.
+  FrmPie = new QGroupBox(this);
+  FrmPie->setObjectName("FrmPie");
+  auto* pg = new QGridLayout(FrmPie);
+  Label3 = new QLabel("Insertar", FrmPie);
+  Label3->setObjectName("Label3");
+  Label3->setFont(bold);
+  pg->addWidget(Label3, 0, 0, 1, 2);
+  struct Op { int index; const char* caption; const char* tag; } ops[] = {
+      {0, "x Rubro", "IdRubro"}, {1, "x Marca", "IdTipo"}, {6, "x Proveedor", "Proveedor"},
+      {7, "x Familia", "idFamilia"}, {3, "Otra Compulsa", "OtraCompulsa"}, {2, "Todos los Articulos", "TodosLosArticulos"}};
+  int k = 0;
+  for (const Op& o : ops) {
+    auto* b = new QPushButton(o.caption, FrmPie);
+    b->setObjectName(QString("CmdOpcion_%1").arg(o.index));
+    b->setProperty("Tag", o.tag);
+    const int index = o.index;
+    connect(b, &QPushButton::clicked, this, [this, index] { CmdOpcion_Click(index); });
+    CmdOpcion.insert(o.index, b);
+    pg->addWidget(b, 1 + k / 2, k % 2);
+    ++k;
+  }
+  auto* filtros = new QHBoxLayout;
+  filtros->addWidget(Frame1, 1);
+  filtros->addWidget(FrmPie);
+  main->addLayout(filtros);
+
+  // Lines.
+  LblDetalle = new QLabel("Articulos que componen la Compulsa", this);
+  LblDetalle->setObjectName("LblDetalle");
+  LblDetalle->setFont(bold);
+  main->addWidget(LblDetalle);
+  VxDbGrid1 = new VxDbGrid(this);
+  VxDbGrid1->setObjectName("VxDbGrid1");
+  VxDbGrid1->setMinimumHeight(320);
+  main->addWidget(VxDbGrid1, 1);
+  auto* pie = new QHBoxLayout;
+  chkRetorno = new QCheckBox("Proxima Fila", this);
+  chkRetorno->setObjectName("chkRetorno");
+  cmdCompletar = new QPushButton("Co&mpletar", this);
+  cmdCompletar->setObjectName("cmdCompletar");
+  pie->addWidget(chkRetorno);
+  pie->addWidget(cmdCompletar);
+  pie->addStretch(1);
+  main->addLayout(pie);
+
+  connect(cmdFiltrar, &QPushButton::clicked, this, [this] { cmdFiltrar_Click(); });
+  connect(cmdCompletar, &QPushButton::clicked, this, [this] { cmdCompletar_Click(); });
+  Tolvan1->Click = [this](QString& key) { Tolvan1_click(key); };
+
+  // Keyboard order: header, filters, load, options, grid.
+  QWidget* order[] = {txtFields[0], txtFields[1], dpdLista, ChkFinalizar, txtFields[2], txtFields[3], txtFields[5],
+                      txtFields[6], txtFields[7], txtFields[8], txtFields[9], txtFields[10], txtFields[11],
+                      txtFields[12], txtFields[4], cmdFiltrar};
+  for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  resize(1100, 760);
+}
+
+// ---- Lifecycle ---------------------------------------------------------------------------
+
+bool frmCompulsa::Form_Load(const QString& linea) {
+  bool seguir = true;
+  // The grid's designed properties, then what the operator left the last time.
+  ui::PropertyBag bag(kordo2::StateFilePath(), "frmCompulsa/VxDbGrid1",
+                      {{"PrimaryKey", "IDarticulo"}, {"PageSize", 20}, {"AnchoColFijo", false}});
+  VxDbGrid1->ReadProperties(bag);
+  RunSteps(kordo2::utilities().HandleErrorRule("Form_Load"), {
+      [&] {
+        if (!ConectarSesion(linea)) {
+          seguir = false;
+          throw basic::LeaveProcedure{};
+        }
+      },
+      [&] { DecorarFormulario(this); },
+      [&] { TablaActiva = "V_MV_COMPULSA"; AbrirRecordset(TablaActiva); },
+      [&] { Inicializa(); },
+      [&] { kordo2::utilities().DecorateForm(this, 0); },
+      [&] { ClasePrecio = basic::CInt(basic::CDblText(LeerConfiguracion("CLASEPRECIOCOMPULSA"))); },
+  });
+  return seguir;
+}
+
+void frmCompulsa::closeEvent(QCloseEvent* e) {
+  if (!unloading_) Form_Unload();
+  e->accept();
+}
+
+void frmCompulsa::Form_Unload() {
+  if (unloading_) return;
+  unloading_ = true;
+  RunSteps(kordo2::utilities().HandleErrorRule("Form_Unload"), {
+      [&] {
+        ui::PropertyBag bag(kordo2::StateFilePath(), "frmCompulsa/VxDbGrid1");
+        VxDbGrid1->WriteProperties(bag);
+      },
+      [&] { kordo2::utilities().ReleaseForm(this, ""); },
+      [&] { CerrarSesion(); },
+      [&] { hide(); },
+      [&] {
+        if (AlTerminar) AlTerminar();
+        else QApplication::exit(0);
+      },
+  });
+}
+
+void frmCompulsa::AbrirRecordset(const QString& Tabla) {
+  RunSteps(kordo2::utilities().HandleErrorRule("Abrir Recordser"), {[&] {
+    QString s = "SELECT TOP 1 * FROM " + Tabla;
+    db().AbrirRecordset(s, RsCabecera, ado::adOpenDynamic, ado::adLockOptimistic, -1, true);
+  }});
+}
+
+void frmCompulsa::setFinalizada(bool on) {
+  lblFinalizadaVisible_ = on;
+  lblFinalizada->setVisible(on);
+}
+
+qint64 frmCompulsa::NumeroHoja() const { return qint64(basic::Val(txtFields[0]->text())); }
+
+void frmCompulsa::Inicializa() {
+  RunSteps(kordo2::utilities().HandleErrorRule("Inicializa"), {
+      [&] { EsNueva = true; Borrando = false; Existente = false; },
+      [&] { kordo2::fieldBinder().ClearFields(this, "txtfields"); },
+      [&] { kordo2::fieldBinder().BindFields(txtFields, TablaActiva, db().gCnn()->ConnectionString()); },
+      [&] { DetalleOn(false); },
+      [&] { txtFields[1]->setText(basic::ShortDateText(QDate::currentDate())); },
+      [&] { ProximoNumero(); },
+      [&] { CargarListas(); },
+      [&] { setFinalizada(false); },
+      [&] { Tolvan1->setFlag(2, true); },
+  });
+}
+
+void frmCompulsa::ProximoNumero() {
+  // The highest number is held wide, so 40000 proposes 00040001.
+  qint64 n = 0;
+  ado::Recordset rs;
+  RunSteps(basic::ErrorRule::Skip(), {
+      [&] {
+        QString s = "SELECT TOP 1 CONVERT(INT,IDCOMPULSA) AS IDCOMPULSA FROM V_MV_COMPULSA ORDER BY IDCOMPULSA DESC";
+        db().AbrirRecordset(s, rs, 0, 1, -1, true);
+      },
+      [&] { n = rs.EOF_() ? 0 : qint64(rs.Fields("IDCOMPULSA").Value().toDouble()); },
+      [&] { db().CierraRecordset(rs); },
+      [&] { txtFields[0]->setText(basic::Format(double(kordo2::utilities().TextToLong(QString::number(n + 1))), "00000000")); },
+  });
+}
+
+void frmCompulsa::CargarListas() {
+  dpdLista->clear();
+  ado::Recordset rs;
+  QString s = "SELECT IdLista, nombre FROM v_ma_preciosCab WHERE TIPOLISTA= 'V' GROUP BY IdLista,nombre ";
+  db().AbrirRecordset(s, rs, 0, 1, -1, true);
+  if (rs.State() == ado::adStateOpen) {
+    for (; !rs.EOF_(); rs.MoveNext())
+      dpdLista->addItem(compulsa::EntradaLista(rs.Fields("nombre").Value().toString(), rs.Fields("IdLista").Value().toString()));
+    db().CierraRecordset(rs);
+  }
+  QString g = "SELECT GRUPO FROM V_MA_PRECIOSCab WHERE NOT GRUPO IS NULL AND GRUPO <>'' GROUP BY GRUPO";
+  db().AbrirRecordset(g, rs, 0, 1, -1, true);
+  if (rs.State() == ado::adStateOpen) {
+    if (!rs.EOF_()) {
+      dpdLista->addItem(compulsa::EntradaSeparador());
+      for (; !rs.EOF_(); rs.MoveNext()) dpdLista->addItem(compulsa::EntradaGrupo(rs.Fields("GRUPO").Value().toString()));
+    }
+    db().CierraRecordset(rs);
+  }
+  dpdLista->setCurrentIndex(0);
+}
+
+void frmCompulsa::AsignarDatos() {
+  const qint64 n = NumeroHoja();
+  ado::Recordset rs;
+  RunSteps(kordo2::utilities().HandleErrorRule("Asignar Datos"), {
+      [&] {
+        QString s = "SELECT fechacarga,finalizado,isnull(idlista,'')as idlista,isnull(grupo,'')as grupo,idcompulsa,usuario FROM "
+                    "V_MV_COMPULSA WHERE IDCOMPULSA=" + QString::number(n);
+        db().AbrirRecordset(s, rs, 0, 1, -1, true);
+      },
+      [&] {
+        if (rs.State() != ado::adStateOpen || rs.EOF_()) return;
+        const QString idlista = rs.Fields("idlista").Value().toString();
+        const QString grupo = rs.Fields("grupo").Value().toString();
+        if (!idlista.isEmpty() || !grupo.isEmpty()) {
+          QStringList coleccion;
+          for (int i = 0; i < dpdLista->count(); ++i) {
+            dpdLista->setCurrentIndex(i);
+            const QString t = dpdLista->currentText();
+            const auto tipo = compulsa::TipoEntrada(t);
+            if (!idlista.isEmpty()) {
+              if (tipo == compulsa::Entrada::Lista) coleccion << compulsa::CodigoLista(t);
+            } else {
+              coleccion << (tipo == compulsa::Entrada::Grupo ? compulsa::NombreGrupo(t) : QString("*|*|*|*|*|*|*|*|*|"));
+            }
+          }
+          // Not found: the selector stays on its last entry, where the walk ended.
+          const int pos = PosicionEnLista(coleccion, idlista.isEmpty() ? grupo : idlista, 0);
+          if (pos >= 0) dpdLista->setCurrentIndex(pos);
+        }
+        const Variant f = rs.Fields("fechacarga").Value();
+        txtFields[1]->setText(f.isNull() ? QString() : f.toString());
+        const bool fin = !rs.Fields("finalizado").Value().isNull() && rs.Fields("finalizado").Value().toDouble() != 0;
+        setFinalizada(fin);
+        Tolvan1->setFlag(3, !fin);
+      },
+      [&] { db().CierraRecordset(rs); },
+      [&] {
+        VxDbGrid1->setConString(db().gCnn()->ConnectionString());
+        VxDbGrid1->setSql("SELECT IdArticulo ,DESCRIPCION,PRESENTACION,MARCA,COMPULSA1,COMPULSA2,COMPULSA3  FROM vt_mv_compulsa where IDcompulsa =" +
+                          QString::number(n));
+        VxDbGrid1->LoadVxDBGrid();
+      },
+  });
+}
+
+void frmCompulsa::DetalleOn(bool On) {
+  for (QLineEdit* e : txtFields) e->setEnabled(true);
+  if (On) {
+    for (int f : {8, 1, 7, 3}) Tolvan1->setFlag(f, true);
+  } else {
+    Tolvan1->setFlag(8, true);
+    Tolvan1->setFlag(7, true);
+    Tolvan1->setFlag(3, false);
+    Tolvan1->setFlag(1, false);
+  }
+  Tolvan1->setFlag(2, true);
+  Tolvan1->setFlag(4, false);
+  Tolvan1->setFlag(6, true);
+}
+
+void frmCompulsa::Form_KeyDown(int& keyCode, int) { Tolvan1->KeyDown(keyCode); }
+
+bool frmCompulsa::eventFilter(QObject* o, QEvent* e) {
+  // Key preview: every key-down in the window reaches the action bar first.
+  if (e->type() == QEvent::KeyPress && o->isWidgetType()) {
+    auto* w = static_cast<QWidget*>(o);
+    if (w->window() == this) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      int code = basic::KeyCodeFromQt(k->key());
+      if (code >= basic::vbKeyF1 && code <= basic::vbKeyF12) {
+        Form_KeyDown(code, basic::ShiftFromQt(int(k->modifiers())));
+        if (code == 0) return true;
+      }
+    }
+  }
+  for (int i = 0; i < txtFields.size(); ++i) {
+    if (o != txtFields[i]) continue;
+    QLineEdit* f = txtFields[i];
+    switch (e->type()) {
+      case QEvent::FocusIn: {
+        ControlActivo = f;
+        QPalette p = f->palette();
+        p.setColor(QPalette::Base, QColor(0, 255, 255));
+        f->setPalette(p);
+        QMetaObject::invokeMethod(f, [f] { f->setSelection(0, int(f->text().size())); }, Qt::QueuedConnection);
+        break;
+      }
+      case QEvent::FocusOut: {
+        QPalette p = f->palette();
+        p.setColor(QPalette::Base, QColor(255, 255, 255));
+        f->setPalette(p);
+        break;
+      }
+      case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        int code = basic::KeyCodeFromQt(k->key());
+        const int before = code;
+        txtFields_KeyDown(i, code, basic::ShiftFromQt(int(k->modifiers())));
+        if (code == 0 || (before && kordo2::fieldBinder().IsExitKey(before))) return true;
+        const QString t = k->text();
+        if (!t.isEmpty()) {
+          int ascii = t[0].unicode();
+          txtFields_KeyPress(i, ascii);
+          if (ascii == 0) return true;
+          if (ascii != t[0].unicode()) {
+            f->insert(QString(QChar(ascii)));
+            return true;
+          }
+        }
+        break;
+      }
+      case QEvent::MouseButtonPress: {
+        ControlActivo = f;
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+          CmdConsultar();
+          return true;
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  return QWidget::eventFilter(o, e);
+}

@@ -1,0 +1,112 @@
+#pragma once
+#include "Ado.h"
+#include "VxDbGrid.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QWidget>
+#include <functional>
+
+namespace ui { class Tolvan; }
+
+// The survey sheet window "Carga de Compulsa".
+class frmCompulsa : public QWidget {
+  Q_OBJECT
+public:
+  explicit frmCompulsa(QWidget* parent = nullptr);
+  ~frmCompulsa() override;
+
+  // The start-up road; false when the operator gave up the connection (the tool ends).
+  bool Form_Load(const QString& lineaComandos);
+  void Form_Unload();
+
+  // Sheet state.
+  bool EsNueva = true;
+  bool Existente = false;
+  bool Borrando = false;
+  bool Grabando = false;
+  QString TablaActiva;
+  ado::Recordset RsCabecera;
+  qint16 ClasePrecio = 0;
+  QString NombreReporte;
+  bool ErrorValidacion = false;
+  QWidget* ControlActivo = nullptr;
+
+  // Controls.
+  QList<QLineEdit*> txtFields;
+  QComboBox* dpdLista;
+  QLabel* Label4;
+  QCheckBox* ChkFinalizar;
+  QLabel* lblFinalizada;
+  QLabel* LblDetalle;
+  VxDbGrid* VxDbGrid1;
+  QCheckBox* chkRetorno;
+  QGroupBox* Frame1;
+  QPushButton* cmdFiltrar;
+  QPushButton* cmdCompletar;
+  QGroupBox* FrmPie;
+  QLabel* Label3;
+  QMap<int, QPushButton*> CmdOpcion;
+  ui::Tolvan* Tolvan1;
+
+  // Model and lifecycle.
+  void Inicializa();
+  void ProximoNumero();
+  void CargarListas();
+  void AsignarDatos();
+  void DetalleOn(bool On);
+  void AbrirRecordset(const QString& Tabla);
+  void Form_KeyDown(int& keyCode, int shift);
+
+  // Action bar, saving, deleting and printing.
+  void Tolvan1_click(QString& Button);
+  void ActualizarDatos();
+  void ImprimirTestigo(qint64 n, int parametros);
+
+  // Loading articles.
+  void cmdFiltrar_Click();
+  void CmdOpcion_Click(int Index);
+  bool ExisteArticuloEnGrid(const QString& Articulo, int Fila, int& FilaEncontrada);
+  void CmdConsultar();
+
+  // Editing the grid.
+  void MsflexGridEdt(int KeyAscii);
+  void EditKeyCode(int KeyCode, int Shift);
+  bool ColEdit(int Col, int Row) const;
+  void TextPropiedades(int Columna);
+  void MsflexKey(int KeyCode);
+  void cmdCompletar_Click();
+  void txtEditKeyDown(int& KeyCode, int Shift);
+
+  // Header fields.
+  bool CampoValida(QLineEdit* Texto, bool xNumero);
+  bool Datosvalidos(bool xNumero);
+  void txtFields_KeyDown(int Index, int& KeyCode, int Shift);
+  void txtFields_KeyPress(int Index, int& KeyAscii);
+
+  bool Finalizada() const { return lblFinalizadaVisible_; }
+  qint64 NumeroHoja() const;
+
+  // Tests and the process entry: what happens when the window ends the process.
+  std::function<void()> AlTerminar;
+
+protected:
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+  void construir();
+  void conectarGrilla();
+  void setFinalizada(bool on);
+  void reindexar();
+  void commitEditor();
+
+  bool lblFinalizadaVisible_ = false;
+  bool unloading_ = false;
+  QHash<QString, int> indiceCodigos_;  // grid codes (trimmed, upper case) -> row
+};
