@@ -109,11 +109,14 @@ void frmCompulsa::txtEditKeyDown(int& KeyCode, int Shift) {
   if (!kordo2::fieldBinder().IsExitKey(KeyCode)) return;
   const int code = KeyCode;
   KeyCode = 0;  // the keys that end an entry are the sheet's, not the editor's
-  try {
-    CampoValida(VxDbGrid1->txtEdit, true);
-  } catch (...) {
+  // Esc discards the entry, so there is nothing to validate: an invalid text can always be abandoned.
+  if (code != basic::vbKeyEscape) {
+    try {
+      CampoValida(VxDbGrid1->txtEdit, true);
+    } catch (...) {
+    }
+    if (ErrorValidacion) return;
   }
-  if (ErrorValidacion) return;
   ControlActivo = VxDbGrid1->txtEdit;
   TextPropiedades(VxDbGrid1->MsFlexGrid->Col());
   try {

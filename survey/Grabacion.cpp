@@ -172,18 +172,18 @@ void frmCompulsa::ActualizarDatos() {
   }
   if (cn->errors().Count() > 0) {
     const QString desc = cn->errors().Item(0).Description;
+    cn->errors().Clear();
+    // Roll back before logging: a log record written inside the failed transaction would be undone with it.
+    try {
+      cn->Execute("ROLLBACK TRANSACTION", nullptr, -1);
+    } catch (const basic::BasicError&) {
+    }
     try {
       RegistrarError(lote, 0, "v_mv_compulsa - ACTUALIZARDATOS (ERROR:" + desc + ")");
     } catch (const basic::BasicError&) {
     }
     ErrorValidacion = true;
     ui::MsgBox(desc, ui::vbCritical, "Aviso al operador");
-    cn->errors().Clear();
-    try {
-      cn->Execute("ROLLBACK TRANSACTION", nullptr, -1);
-    } catch (const basic::BasicError&) {
-    }
-    ErrorValidacion = true;
     return;
   }
   cn->Execute("COMMIT TRANSACTION", nullptr, -1);

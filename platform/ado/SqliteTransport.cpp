@@ -428,6 +428,7 @@ private:
         r.rows.columns.push_back(c);
       }
     }
+    const sqlite3_int64 before = sqlite3_total_changes64(db_);
     int rc;
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
       if (!capture) continue;
@@ -439,7 +440,8 @@ private:
     if (rc != SQLITE_DONE) raise(text);
     if (capture) inferTypes(r.rows);
     if (ncol == 0 && !sqlite3_stmt_readonly(st.s)) {
-      r.affected = (r.affected < 0 ? 0 : r.affected) + sqlite3_changes(db_);
+      // Rows changed by the statement, including those an INSTEAD OF trigger of a view changes.
+      r.affected = (r.affected < 0 ? 0 : r.affected) + long(sqlite3_total_changes64(db_) - before);
       const QString head = text.trimmed().section(' ', 0, 0).toUpper();
       if (head == "CREATE" || head == "ALTER" || head == "DROP") dateColsLoaded_ = false;
     }

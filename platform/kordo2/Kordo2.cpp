@@ -36,7 +36,17 @@ void ResetAll() {
   ReleaseReportPrinter();
 }
 
+namespace {
+QString& stateOverride() {
+  static QString s;
+  return s;
+}
+}  // namespace
+
+void SetStateFilePath(const QString& path) { stateOverride() = path; }
+
 QString StateFilePath() {
+  if (!stateOverride().isEmpty()) return stateOverride();
   const QString folder = utilities().FolderPath(QCoreApplication::applicationDirPath());
   return folder + "compulsa.state.ini";
 }

@@ -16,5 +16,6 @@ void ResetAll();
 
 // File that keeps window geometry and other per-tool state, beside the tool.
 QString StateFilePath();
+void SetStateFilePath(const QString& path);  // tests
 
 }  // namespace kordo2

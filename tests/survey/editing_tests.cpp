@@ -1,0 +1,156 @@
+// Editing the prices with the in-cell editor, as an operator types.
+#include "SheetFixture.h"
+#include <QItemSelectionModel>
+
+namespace {
+QLineEdit* editor(frmCompulsa* w) { return w->VxDbGrid1->txtEdit; }
+}  // namespace
+
+class Editing : public SheetFixture {
+protected:
+  void SetUp() override {
+    SheetFixture::SetUp();
+    ScopedMessages m;
+    cargarLista(*m);  // list 0001: 41 articles on 3 pages
+    view()->setFocus();
+  }
+  QWidget* view() { return grid()->view(); }
+  void ir(int r, int c) {
+    grid()->setRow(r);
+    grid()->setCol(c);
+  }
+};
+
+TEST_F(Editing, TypingOrDoubleClickOpensTheEditorOnPriceCells) {
+  grid()->setTextMatrix(2, 5, "15");
+  ir(2, 5);
+  QTest::keyClick(view(), Qt::Key_7);
+  ASSERT_TRUE(editor(w)->isVisible());
+  EXPECT_EQ(editor(w)->text(), "7");
+  EXPECT_EQ(editor(w)->geometry(), grid()->CellRectPixels());
+  QTest::keyClick(editor(w), Qt::Key_Escape);  // discards the entry
+  EXPECT_FALSE(editor(w)->isVisible());
+  EXPECT_EQ(cell(2, 5), "15");
+  // A double click starts with the cell's text and the caret at its end.
+  w->VxDbGrid1->MsFlexGridDblClick();
+  EXPECT_EQ(editor(w)->text(), "15");
+  EXPECT_EQ(editor(w)->cursorPosition(), 2);
+  QTest::keyClicks(editor(w), ",5");
+  QTest::keyClick(editor(w), Qt::Key_Return);
+  EXPECT_EQ(cell(2, 5), "15,5");
+  EXPECT_EQ(grid()->Col(), 6);  // Enter moves right
+  // On a column that is not a price the key only moves on.
+  ir(3, 2);
+  QTest::keyClick(view(), Qt::Key_A);
+  EXPECT_FALSE(editor(w)->isVisible());
+  EXPECT_EQ(grid()->Col(), 3);
+}
+
+TEST_F(Editing, EnterOnTheLastPriceGoesToTheNextRowAndAddsRowsOnTheLastPage) {
+  ir(4, 7);
+  QTest::keyClick(view(), Qt::Key_9);
+  QTest::keyClick(editor(w), Qt::Key_Return);
+  EXPECT_EQ(cell(4, 7), "9");
+  EXPECT_EQ(grid()->Row(), 5);
+  EXPECT_EQ(grid()->Col(), 5);
+  // The last row of an earlier page: the cursor stays.
+  ir(20, 7);
+  QTest::keyClick(view(), Qt::Key_1);
+  QTest::keyClick(editor(w), Qt::Key_Return);
+  EXPECT_EQ(grid()->Row(), 20);
+  EXPECT_EQ(grid()->Rows(), 21);
+  // The last row of the last page: a blank row is added.
+  QTest::mouseClick(w->VxDbGrid1->cmdUltimo, Qt::LeftButton);
+  ir(1, 7);
+  QTest::keyClick(view(), Qt::Key_2);
+  QTest::keyClick(editor(w), Qt::Key_Return);
+  EXPECT_EQ(grid()->Rows(), 3);
+  EXPECT_EQ(grid()->Row(), 2);
+  EXPECT_EQ(grid()->Col(), 5);
+  // "Proxima Fila": Enter goes down in the same column, adding a row below the last one.
+  w->chkRetorno->setChecked(true);
+  ir(2, 6);
+  QTest::keyClick(view(), Qt::Key_3);
+  QTest::keyClick(editor(w), Qt::Key_Return);
+  EXPECT_EQ(grid()->Rows(), 4);
+  EXPECT_EQ(grid()->Row(), 3);
+  EXPECT_EQ(grid()->Col(), 6);
+  EXPECT_EQ(cell(2, 6), "3");
+}
+
+TEST_F(Editing, PriceValidationKeepsTheEditorOpen) {
+  ScopedMessages m;
+  struct Case { const char* text; const char* message; } bad[] = {
+      {"-1", "La cantidad no puede ser menor a 0."}, {"abc", "Debe Ingresar un Valor Numérico."}};
+  for (auto& c : bad) {
+    ir(5, 5);
+    w->MsflexGridEdt(32);
+    editor(w)->setText(c.text);
+    m->answer(ui::vbOK, c.message);
+    QTest::keyClick(editor(w), Qt::Key_Return);
+    EXPECT_TRUE(editor(w)->isVisible()) << c.text;
+    EXPECT_EQ(editor(w)->text(), c.text);
+    QTest::keyClick(editor(w), Qt::Key_Escape);
+  }
+  for (const char* ok : {"", "0", "12,5"}) {
+    ir(5, 5);
+    w->MsflexGridEdt(32);
+    editor(w)->setText(ok);
+    QTest::keyClick(editor(w), Qt::Key_Return);
+    EXPECT_FALSE(editor(w)->isVisible()) << ok;
+    EXPECT_EQ(cell(5, 5), ok);
+  }
+}
+
+TEST_F(Editing, UpDownInsertAndAFinishedSheet) {
+  ScopedMessages m;
+  ir(3, 6);
+  w->MsflexGridEdt(32);
+  editor(w)->setText("4");
+  QTest::keyClick(editor(w), Qt::Key_Down);
+  EXPECT_EQ(cell(3, 6), "4");
+  EXPECT_EQ(grid()->Row(), 4);
+  EXPECT_EQ(grid()->Col(), 0);
+  ir(1, 6);
+  w->MsflexGridEdt(32);
+  QTest::keyClick(editor(w), Qt::Key_Up);
+  EXPECT_EQ(grid()->Row(), 1);  // never into the header
+  // Insert: on column 1 nothing; on an earlier page the message; on the last page a numbered row.
+  ir(2, 1);
+  QTest::keyClick(view(), Qt::Key_Insert);
+  EXPECT_EQ(grid()->Rows(), 21);
+  ir(2, 3);
+  m->answer(ui::vbOK, "deberá moverse al final");
+  QTest::keyClick(view(), Qt::Key_Insert);
+  QTest::mouseClick(w->VxDbGrid1->cmdUltimo, Qt::LeftButton);
+  ir(1, 3);
+  QTest::keyClick(view(), Qt::Key_Insert);
+  EXPECT_EQ(grid()->Rows(), 3);
+  EXPECT_EQ(cell(2, 0), "42");
+  // A finished sheet opens no editor.
+  teclearNumero("8");
+  view()->setFocus();
+  ir(1, 5);
+  QTest::keyClick(view(), Qt::Key_5);
+  EXPECT_FALSE(editor(w)->isVisible());
+  EXPECT_EQ(cell(1, 5), "100");
+}
+
+TEST_F(Editing, CompletarCopiesTheFirstCellDownTheSelection) {
+  ScopedMessages m;
+  grid()->setTextMatrix(2, 6, "7,25");
+  ir(2, 6);
+  // Shift+Down four times selects five rows.
+  for (int i = 0; i < 4; ++i) QTest::keyClick(view(), Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(grid()->Row(), 6);
+  m->answer(ui::vbYes, "Esta opcion copia el contenido");
+  m->answer(ui::vbOK, "Proceso Finalizado!!!");
+  QTest::mouseClick(w->cmdCompletar, Qt::LeftButton);
+  for (int r = 2; r <= 6; ++r) EXPECT_EQ(cell(r, 6), "7,25") << r;
+  EXPECT_EQ(cell(7, 6), "");
+  EXPECT_EQ(grid()->Row(), 2);
+  EXPECT_EQ(m->shown()[0].title, "Atención!");
+  // Answered No: nothing.
+  m->answer(ui::vbNo, "Esta opcion copia el contenido");
+  QTest::mouseClick(w->cmdCompletar, Qt::LeftButton);
+}

@@ -1,0 +1,170 @@
+// Loading a list, appending articles by option, and the field lookups.
+#include "SheetFixture.h"
+#include "Lib_FrmCons3.h"
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+// Picks the row whose first column starts with `texto` in the list lookup that opens next.
+void elegirEnConsulta(const QString& texto) {
+  OnNextModal([texto](QDialog* d) {
+    auto* l = d->findChild<QTreeWidget*>("ListView1");
+    ASSERT_NE(l, nullptr);
+    for (int i = 0; i < l->topLevelItemCount(); ++i)
+      for (int c = 0; c < l->columnCount(); ++c)
+        if (l->topLevelItem(i)->text(c).startsWith(texto)) l->setCurrentItem(l->topLevelItem(i));
+    QTest::mouseClick(d->findChild<QPushButton*>("CmdAceptar"), Qt::LeftButton);
+  });
+}
+void cancelarConsulta() {
+  OnNextModal([](QDialog* d) { QTest::mouseClick(d->findChild<QPushButton*>("CmdCancelar"), Qt::LeftButton); });
+}
+}  // namespace
+
+TEST_F(SheetFixture, LoadingAListReplacesTheGridWithItsArticles) {
+  ScopedMessages m;
+  elegirLista("*|*|");
+  m->answer(ui::vbOK, "Debe seleccionar una lista o un grupo de listas!");
+  QTest::mouseClick(w->cmdFiltrar, Qt::LeftButton);
+  EXPECT_EQ(m->last().style, ui::vbCritical);
+  EXPECT_EQ(w->dpdLista->currentIndex(), 0);
+
+  m->answer(ui::vbNo, "reemplazara");
+  QTest::mouseClick(w->cmdFiltrar, Qt::LeftButton);
+  EXPECT_TRUE(w->VxDbGrid1->Sql().isEmpty());
+
+  w->txtFields[5]->setText("1");   // Rubro desde
+  w->txtFields[4]->setText("TORNILLO 0*");
+  sent.clear();
+  cargarLista(*m);
+  EXPECT_EQ(w->VxDbGrid1->Sql(),
+            "SELECT IdArticulo ,DESCRIPCION,PRESENTACION,MARCA,COMPULSA1,COMPULSA2,COMPULSA3  from VT_MV_COMPULSA_DISPONIBLES  where  "
+            "idlista='0001' AND  DESCRIPCIONARTICULO LIKE 'TORNILLO 0%' AND  RUBRO >= '   1' ");
+  EXPECT_EQ(w->VxDbGrid1->TotalRegistros(), 8);  // TORNILLO 01-09 without 05
+  EXPECT_EQ(w->VxDbGrid1->PaginaActual(), 1);
+
+  // A group.
+  for (int i : {4, 5}) w->txtFields[i]->clear();
+  elegirLista("MAYORISTA");
+  cargarLista(*m);
+  EXPECT_TRUE(w->VxDbGrid1->Sql().contains("VT_MV_COMPULSA_DISPONIBLE_GRUPOS  where  grupo ='MAYORISTA'"));
+  EXPECT_EQ(w->VxDbGrid1->TotalRegistros(), 11);
+}
+
+TEST_F(SheetFixture, OptionsAppendOnTheLastPageOnly) {
+  ScopedMessages m;
+  cargarLista(*m);  // list 0001: 41 articles, page 1 of 3
+  m->answer(ui::vbOK, "deberá moverse al final");
+  QTest::mouseClick(w->CmdOpcion[2], Qt::LeftButton);
+  EXPECT_EQ(m->last().title, "Aviso al Usuario");
+
+  QTest::mouseClick(w->VxDbGrid1->cmdUltimo, Qt::LeftButton);
+  m->answer(ui::vbNo, "todas los articulos");
+  QTest::mouseClick(w->CmdOpcion[2], Qt::LeftButton);
+  EXPECT_EQ(grid()->Rows(), 2);  // nothing happened
+
+  // A cancelled lookup does nothing either.
+  cancelarConsulta();
+  QTest::mouseClick(w->CmdOpcion[0], Qt::LeftButton);
+  EXPECT_EQ(grid()->Rows(), 2);
+
+  // By category: the paints, less the one in an open sheet (A0045) and those on screen.
+  elegirEnConsulta("PINTURERIA");
+  m->answer(ui::vbOK, "Se agregaron satisfactoriamente 8 Items");
+  QTest::mouseClick(w->CmdOpcion[0], Qt::LeftButton);
+  EXPECT_EQ(m->last().style, ui::vbQuestion);
+  EXPECT_EQ(grid()->Rows(), 11);  // A0041, eight appended and a blank row
+  EXPECT_EQ(cell(2, 1), "A0005");
+  EXPECT_EQ(cell(2, 2), "LATEX 05");
+  EXPECT_EQ(cell(2, 3), "x 1 u.");
+  EXPECT_EQ(cell(2, 4), "");
+  EXPECT_EQ(cell(10, 1), "");
+
+  // The same again: every row is already there.
+  elegirEnConsulta("PINTURERIA");
+  m->answer(ui::vbOK, "No se han agregado Items");
+  QTest::mouseClick(w->CmdOpcion[0], Qt::LeftButton);
+  EXPECT_EQ(m->last().style, ui::vbCritical);
+  EXPECT_EQ(grid()->Rows(), 12);  // still one more blank row
+
+  // A supplier without articles.
+  elegirEnConsulta("P002");
+  db().gCnn()->Execute("UPDATE V_MA_ARTICULOS SET cuentaProveedor = 'P001'");
+  m->answer(ui::vbOK, "No existen Items, con los criterios seleccionados");
+  QTest::mouseClick(w->CmdOpcion[6], Qt::LeftButton);
+}
+
+TEST_F(SheetFixture, AllArticlesSkipsDuplicatesAndOpenSheets) {
+  ScopedMessages m;
+  cargarLista(*m);
+  QTest::mouseClick(w->VxDbGrid1->cmdUltimo, Qt::LeftButton);
+  grid()->setTextMatrix(1, 1, " a0041 ");  // letter case and blanks do not hide a duplicate
+  m->answer(ui::vbYes, "todas los articulos");
+  // 46 articles less A0041 on screen and A0042, A0043, A0045 in the open sheet 7.
+  m->answer(ui::vbOK, "Se agregaron satisfactoriamente 42 Items");
+  QTest::mouseClick(w->CmdOpcion[2], Qt::LeftButton);
+  EXPECT_FALSE(kordo2::progressWindow().IsOpen());
+  int b = 0;
+  for (int r = 1; r < grid()->Rows(); ++r)
+    if (cell(r, 1) == "B'0001") b = r;
+  EXPECT_GT(b, 0);
+  EXPECT_EQ(cell(b, 2), "PINZA D'ANGELO");
+}
+
+TEST_F(SheetFixture, CancellingTheAppendAsksAndStops) {
+  ScopedMessages m;
+  cargarLista(*m);
+  QTest::mouseClick(w->VxDbGrid1->cmdUltimo, Qt::LeftButton);
+  m->answer(ui::vbYes, "todas los articulos");
+  // The cancel button is pressed as soon as the progress window shows.
+  QTimer::singleShot(0, [] {
+    if (QDialog* d = kordo2::progressWindow().Window()) QTest::mouseClick(d->findChild<QPushButton*>("cmdCancelar"), Qt::LeftButton);
+  });
+  m->answer(ui::vbNo, "Desea Cancelar el Proceso?");
+  m->answer(ui::vbOK, "Se agregaron satisfactoriamente 42 Items");
+  QTest::mouseClick(w->CmdOpcion[2], Qt::LeftButton);
+  EXPECT_EQ(m->shown()[2].title, "Atención!");
+
+  cargarLista(*m);
+  QTest::mouseClick(w->VxDbGrid1->cmdUltimo, Qt::LeftButton);
+  m->answer(ui::vbYes, "todas los articulos");
+  QTimer::singleShot(0, [] {
+    if (QDialog* d = kordo2::progressWindow().Window()) QTest::mouseClick(d->findChild<QPushButton*>("cmdCancelar"), Qt::LeftButton);
+  });
+  m->answer(ui::vbYes, "Desea Cancelar el Proceso?");
+  m->answer(ui::vbOK, "No se han agregado Items");
+  QTest::mouseClick(w->CmdOpcion[2], Qt::LeftButton);
+}
+
+TEST_F(SheetFixture, AnotherSheetBringsItsArticlesNotItsPrices) {
+  ScopedMessages m;
+  cargarLista(*m);
+  QTest::mouseClick(w->VxDbGrid1->cmdUltimo, Qt::LeftButton);
+  elegirEnConsulta("8");
+  m->answer(ui::vbOK, "Se agregaron satisfactoriamente 2 Items");  // A0001 and A0002 of sheet 8
+  QTest::mouseClick(w->CmdOpcion[3], Qt::LeftButton);
+  EXPECT_EQ(cell(2, 1), "A0001");
+  EXPECT_EQ(cell(2, 2), "TORNILLO 01");
+  EXPECT_EQ(cell(2, 5), "");  // its prices stay behind
+}
+
+TEST_F(SheetFixture, FieldLookupsWriteTheChosenCode) {
+  ScopedMessages m;
+  QLineEdit* rubro = w->txtFields[5];
+  rubro->setFocus();
+  elegirEnConsulta("ELECTRICIDAD");
+  QTest::mouseClick(rubro, Qt::RightButton);
+  EXPECT_EQ(rubro->text(), "10");
+  EXPECT_NE(QApplication::focusWidget(), rubro);  // the lookup ends the entry as Enter does
+
+  QLineEdit* prov = w->txtFields[9];
+  elegirEnConsulta("MAYORISTA");
+  QTest::mouseClick(prov, Qt::RightButton);
+  EXPECT_EQ(prov->text(), "P002");
+
+  // The number field has no lookup: it is emptied, then validated.
+  m->answer(ui::vbOK, "Debe ingresar un Numero!!!");
+  QTest::mouseClick(w->txtFields[0], Qt::RightButton);
+  EXPECT_TRUE(w->txtFields[0]->text().isEmpty());
+}

@@ -1,0 +1,181 @@
+// Saving, finishing, deleting and printing through the action bar.
+#include "SheetFixture.h"
+#include "Reporte.h"
+#include <QFileInfo>
+#include <QTextDocument>
+
+namespace {
+const QString A(const char* code) { return QString(code).rightJustified(25, ' '); }
+}  // namespace
+
+class Saving : public SheetFixture {
+protected:
+  // A new sheet with three lines typed on page 1 of list 0001.
+  void tresLineas(ScriptedMessages& m) {
+    cargarLista(m);
+    grid()->setTextMatrix(1, 5, "10");
+    grid()->setTextMatrix(1, 7, "8");
+    grid()->setTextMatrix(2, 6, "15");
+    grid()->setTextMatrix(3, 5, "12,50");
+    grid()->setTextMatrix(4, 5, "0");
+    grid()->setTextMatrix(4, 6, "0");
+  }
+  void grabar(ScriptedMessages& m, bool imprimir = false) {
+    m.answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
+    m.answer(imprimir ? ui::vbYes : ui::vbNo, "Desea Imprimir el Testigo ?");
+    boton("GRABAR");
+  }
+};
+
+TEST_F(Saving, ANewFinishedSheetWritesLinesHeaderAndDraftPrices) {
+  ScopedMessages m;
+  tresLineas(*m);
+  w->txtFields[0]->setText("00000020");
+  w->ChkFinalizar->setChecked(true);
+  grabar(*m);
+  EXPECT_TRUE(m->shown()[1].text.endsWith("\r\n Se actualizara el precio Compulsa del\r\n borrador de precios para los articulos Seleccionados"));
+  EXPECT_EQ(m->shown()[1].title, "ATENCIÓN");
+  EXPECT_EQ(scalar("SELECT IDLISTA, GRUPO, FINALIZADO, USUARIO, FECHACARGA FROM V_MV_COMPULSA WHERE IDCOMPULSA = 20"),
+            "0001||1|OPERADOR|" + basic::ShortDateText(QDate::currentDate()));
+  EXPECT_EQ(scalar("SELECT trim(IDARTICULO), COMPULSA1, COMPULSA2, COMPULSA3 FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 20 ORDER BY 1"),
+            "A0001|10|0|8;A0002|0|15|0;A0003|12,5|0|0");
+  EXPECT_EQ(scalar("SELECT trim(IDARTICULO), NOMBRE, Precio3 FROM V_MA_PRECIOS_BORRADOR ORDER BY 1"),
+            "A0001|LISTA GENERAL|8;A0002|LISTA GENERAL|15;A0003|LISTA GENERAL|12,5");
+  // The sheet starts over with the next number; the grid and the check box stay.
+  EXPECT_EQ(w->txtFields[0]->text(), "00000021");
+  EXPECT_TRUE(w->ChkFinalizar->isChecked());
+  EXPECT_FALSE(w->Grabando);
+}
+
+TEST_F(Saving, TheExactBatchForASmallSheet) {
+  ScopedMessages m;
+  elegirLista("0002");
+  cargarLista(*m);
+  grid()->setTextMatrix(1, 5, "10");
+  w->txtFields[0]->setText("00000021");
+  w->txtFields[1]->setText("12/12/2026");
+  sent.clear();
+  grabar(*m);
+  const QString esperado = "BEGIN TRANSACTION \r\r INSERT INTO v_mv_compulsa ( idcompulsa, FECHACARGA, USUARIO,IDLISTA,GRUPO,FINALIZADO) "
+                           "VALUES(21,'12/12/2026','OPERADOR','0002',null,'0')\r\r\rinsert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,"
+                           "COMPULSA1,COMPULSA2,COMPULSA3)  Values( 21,'" + A("A0001") + "',10,0,0)\r\n\r\r";
+  const int i = int(sent.indexOf(esperado));
+  ASSERT_GE(i, 0) << sent.join("\n---\n").toStdString();
+  EXPECT_EQ(sent.value(i + 1), "COMMIT TRANSACTION");
+}
+
+TEST_F(Saving, GroupTargetWritesOneDraftPerListThatPricesTheArticle) {
+  ScopedMessages m;
+  elegirLista("MINORISTA");
+  cargarLista(*m);  // the articles of lists 0001 and 0002
+  grid()->setTextMatrix(1, 5, "20");   // A0001: in 0001 and 0002
+  w->txtFields[0]->setText("00000022");
+  w->ChkFinalizar->setChecked(true);
+  grabar(*m);
+  EXPECT_EQ(scalar("SELECT IDLISTA, NOMBRE, GRUPO, Precio3 FROM V_MA_PRECIOS_BORRADOR ORDER BY 1"),
+            "0001|LISTA GENERAL|MINORISTA|20;0002|LISTA O'BRIEN|MINORISTA|20");
+  EXPECT_EQ(scalar("SELECT IDLISTA, GRUPO FROM V_MV_COMPULSA WHERE IDCOMPULSA = 22"), "|MINORISTA");
+}
+
+TEST_F(Saving, TheSeparatorWritesNoTargetAndNoDrafts) {
+  ScopedMessages m;
+  tresLineas(*m);
+  elegirLista("*|*|");
+  w->txtFields[0]->setText("00000023");
+  w->ChkFinalizar->setChecked(true);
+  grabar(*m);
+  EXPECT_EQ(scalar("SELECT IDLISTA, GRUPO, FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA = 23"), "||1");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MA_PRECIOS_BORRADOR"), "0");
+}
+
+TEST_F(Saving, AStoredSheetKeepsEveryLineAcrossPages) {
+  ScopedMessages m;
+  // Sheet 9 with 45 lines, on three pages.
+  db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FECHACARGA, USUARIO, IDLISTA, FINALIZADO) VALUES (9, '01/06/2026', 'X', '0002', 0)");
+  db().gCnn()->Execute("INSERT INTO MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1) SELECT 9, IDARTICULO, 1 FROM V_MA_ARTICULOS "
+                       "WHERE IDARTICULO LIKE '%A%' AND trim(IDARTICULO) NOT IN ('A0042','A0043','A0045') OR trim(IDARTICULO) IN ('B''0001')");
+  db().gCnn()->Execute("INSERT INTO MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1) VALUES (9, '  X1', 2), (9, '  X2', 2), (9, '  X3', 2)");
+  ASSERT_EQ(scalar("SELECT COUNT(*) FROM MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 9"), "46");
+  db().gCnn()->Execute("DELETE FROM MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 9 AND trim(IDARTICULO) = 'X3'");
+  teclearNumero("9");
+  EXPECT_EQ(w->VxDbGrid1->UltimaPagina(), 3);
+  QTest::mouseClick(w->VxDbGrid1->cmdSiguiente, Qt::LeftButton);
+  grid()->setTextMatrix(1, 6, "33");
+  const QString code = cell(1, 1).trimmed();
+  grabar(*m);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 9"), "45");
+  EXPECT_EQ(scalar("SELECT COMPULSA2 FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 9 AND trim(IDARTICULO) = '" + code + "'"), "33");
+  EXPECT_EQ(scalar("SELECT USUARIO, FECHACARGA FROM V_MV_COMPULSA WHERE IDCOMPULSA = 9"), "X|01/06/2026");
+}
+
+TEST_F(Saving, NoLinesNothingIsWritten) {
+  ScopedMessages m;
+  cargarLista(*m);
+  m->answer(ui::vbYes, "Grabar la Compulsa");
+  m->answer(ui::vbOK, "No se detectaron movimientos.\r\nImposible generar La Preparacion.");
+  boton("GRABAR");
+  EXPECT_EQ(m->last().title, "Aviso al Usuario");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA"), "2");
+}
+
+TEST_F(Saving, ARejectedBatchIsRolledBackLoggedAndShown) {
+  ScopedMessages m;
+  tresLineas(*m);
+  w->txtFields[0]->setText("00000007");  // already stored: the insert is refused
+  m->answer(ui::vbYes, "Grabar la Compulsa");
+  m->answer(ui::vbOK, "PRIMARY KEY");
+  boton("GRABAR");
+  EXPECT_EQ(m->last().title, "Aviso al operador");
+  EXPECT_EQ(m->last().style, ui::vbCritical);
+  EXPECT_TRUE(w->ErrorValidacion);
+  EXPECT_EQ(w->txtFields[0]->text(), "00000007");  // the sheet stays for correction
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 7"), "3");
+  const QString log = scalar("SELECT error, Descripcion FROM AUX_ERR");
+  EXPECT_TRUE(log.startsWith("0|v_mv_compulsa - ACTUALIZARDATOS (ERROR:Infracción de la restricción PRIMARY KEY")) << log.toStdString();
+  EXPECT_TRUE(sent.contains("ROLLBACK TRANSACTION"));
+}
+
+TEST_F(Saving, DeletingAndRefusalsOnAFinishedSheet) {
+  ScopedMessages m;
+  boton("BORRAR");  // a new sheet: nothing
+  teclearNumero("7");
+  m->answer(ui::vbNo, "Esta seguro que desea eliminar la Compulsa?");
+  boton("BORRAR");
+  EXPECT_EQ(m->last().style, ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA = 7"), "1");
+  m->answer(ui::vbYes, "Esta seguro que desea eliminar la Compulsa?");
+  boton("BORRAR");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA = 7"), "0");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 7"), "0");
+  EXPECT_TRUE(w->EsNueva);
+  EXPECT_FALSE(w->Grabando);
+
+  teclearNumero("8");
+  m->answer(ui::vbOK, "No puede eliminar una compulsa finalizada!!!");
+  QString borrar = "BORRAR";
+  w->Tolvan1_click(borrar);
+  m->answer(ui::vbOK, "La Compulsa 00000008\r\nSe encuentra Finalizada.\r\nImposible Guardar!");
+  QString grabar = "grabar";
+  w->Tolvan1_click(grabar);
+  EXPECT_EQ(m->last().title, "Imposible Guardar");
+}
+
+TEST_F(Saving, TheWitnessReportRendersTheSheet) {
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("testigo.pdf");
+  reporte::InstalarMotor();
+  reporte::SalidaPdf(pdf);
+  teclearNumero("7");
+  sent.clear();
+  boton("REPORTE");
+  EXPECT_GT(QFileInfo(pdf).size(), 1000);
+  reporte::SalidaPdf({});
+  QTextDocument doc;
+  doc.setHtml(reporte::CompulsaHtml(7, {"NombreEmpresa = 'COMERCIAL PRUEBA'", "Direccion = 'Mitre 100 1'", "Localidad = 'Rosario'"}));
+  const QString t = doc.toPlainText();
+  for (const char* s : {"COMERCIAL PRUEBA", "Mitre 100 1", "Rosario", "00000007", "05/03/2026", "Lista 0001 - LISTA GENERAL",
+                        "TORNILLO 42", "12,50", "Cantidad de artículos: 3", "Abierta"})
+    EXPECT_TRUE(t.contains(s)) << s;
+  EXPECT_TRUE(sent.contains("SELECT VALOR FROM ta_configuracion WHERE CLAVE = 'NOMBRE'"));
+  kordo2::ReportPrinter::SetEngine({});
+}

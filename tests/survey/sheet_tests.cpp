@@ -1,0 +1,125 @@
+// The sheet window: new sheets, stored sheets, the selector, the action bar's flags, unload.
+#include "SheetFixture.h"
+#include <QRegularExpression>
+
+namespace {
+QString flags(ui::Tolvan* t) {
+  QString s;
+  for (int f : {1, 2, 3, 4, 6, 7, 8}) s += t->Flag(f) ? "T" : "F";
+  return s;
+}
+}  // namespace
+
+TEST_F(SheetFixture, OpensOnANewSheetWithTheNextNumberAndTheLists) {
+  EXPECT_EQ(w->windowTitle(), "Carga de Compulsa");
+  EXPECT_EQ(w->txtFields[0]->text(), "00000009");
+  EXPECT_EQ(w->txtFields[1]->text(), basic::ShortDateText(QDate::currentDate()));
+  EXPECT_TRUE(w->EsNueva);
+  EXPECT_FALSE(w->Existente);
+  EXPECT_FALSE(w->Finalizada());
+  EXPECT_EQ(w->ClasePrecio, 3);
+  ASSERT_EQ(w->dpdLista->count(), 6);
+  EXPECT_EQ(w->dpdLista->itemText(0), "LISTA GENERAL" + QString(100, ' ') + "0001");
+  EXPECT_EQ(w->dpdLista->itemText(3), "------ GRUPOS ------" + QString(100, ' ') + "*|*|");
+  EXPECT_EQ(w->dpdLista->itemText(4), "MAYORISTA" + QString(100, ' ') + "||||");
+  EXPECT_EQ(w->dpdLista->currentIndex(), 0);
+  EXPECT_EQ(flags(w->Tolvan1), "FTFFTTT");
+  EXPECT_FALSE(w->Tolvan1->Habilitado("GRABAR"));
+  EXPECT_TRUE(w->Tolvan1->Habilitado("NUEVO"));
+
+  // Without groups there is no separator.
+  db().gCnn()->Execute("UPDATE V_MA_PRECIOSCAB SET GRUPO = NULL");
+  w->CargarListas();
+  EXPECT_EQ(w->dpdLista->count(), 3);
+  // The highest number is held wide.
+  db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FINALIZADO) VALUES (40000, 0)");
+  w->ProximoNumero();
+  EXPECT_EQ(w->txtFields[0]->text(), "00040001");
+}
+
+TEST_F(SheetFixture, TypingANumberOpensTheStoredSheet) {
+  teclearNumero("8");
+  EXPECT_EQ(w->txtFields[0]->text(), "00000008");
+  EXPECT_TRUE(w->Existente);
+  EXPECT_TRUE(w->Finalizada());
+  EXPECT_EQ(w->txtFields[1]->text(), "10/04/2026");
+  EXPECT_TRUE(w->dpdLista->currentText().startsWith("MAYORISTA"));
+  EXPECT_EQ(grid()->Rows(), 3);
+  EXPECT_EQ(cell(1, 1).trimmed(), "A0001");
+  EXPECT_EQ(cell(1, 5), "100");
+  EXPECT_EQ(flags(w->Tolvan1), "FTFFTTT");  // finished: no save, no delete
+  EXPECT_EQ(QApplication::focusWidget(), w->txtFields[1]);
+
+  teclearNumero("7");
+  EXPECT_FALSE(w->Finalizada());
+  EXPECT_TRUE(w->dpdLista->currentText().endsWith("0001"));
+  EXPECT_EQ(flags(w->Tolvan1), "FTTFTTT");
+  EXPECT_EQ(cell(1, 6), "12,5");
+  EXPECT_TRUE(w->Tolvan1->Habilitado("GRABAR"));
+
+  // A stored list that the selector does not offer leaves it on its last entry.
+  db().gCnn()->Execute("UPDATE V_MV_COMPULSA SET IDLISTA = '0009' WHERE IDCOMPULSA = 7");
+  teclearNumero("7");
+  EXPECT_EQ(w->dpdLista->currentIndex(), w->dpdLista->count() - 1);
+}
+
+TEST_F(SheetFixture, NumberFieldValidation) {
+  ScopedMessages m;
+  m->answer(ui::vbOK, "Debe ingresar un Numero!!!");
+  w->txtFields[0]->setFocus();
+  w->txtFields[0]->clear();
+  QTest::keyClick(w->txtFields[0], Qt::Key_Return);
+  EXPECT_EQ(m->last().title, "Aviso al operador...");
+  EXPECT_EQ(m->last().style, ui::vbCritical);
+  EXPECT_EQ(QApplication::focusWidget(), w->txtFields[0]);
+  EXPECT_TRUE(w->ErrorValidacion);
+  // A number that does not exist starts a new sheet with it.
+  teclearNumero("12");
+  EXPECT_EQ(w->txtFields[0]->text(), "00000012");
+  EXPECT_TRUE(w->EsNueva);
+  EXPECT_FALSE(w->Existente);
+  EXPECT_FALSE(w->txtFields[0]->text().contains('\r'));
+}
+
+TEST_F(SheetFixture, FocusColoursAndFieldKeys) {
+  QLineEdit* f = w->txtFields[2];
+  f->setText("abc");
+  f->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(f->palette().color(QPalette::Base), QColor(0, 255, 255));
+  EXPECT_EQ(f->selectedText(), "abc");
+  EXPECT_EQ(w->ControlActivo, f);
+  QTest::keyClick(f, Qt::Key_Return);  // filter fields are never rejected
+  EXPECT_EQ(f->text(), "abc");
+  EXPECT_NE(QApplication::focusWidget(), f);
+  EXPECT_EQ(f->palette().color(QPalette::Base), QColor(255, 255, 255));
+}
+
+TEST_F(SheetFixture, CancelAndFlagsAfterLoadingAList) {
+  ScopedMessages m;
+  cargarLista(*m);
+  EXPECT_EQ(flags(w->Tolvan1), "TTTFTTT");
+  m->answer(ui::vbNo, "abandonar la carga");
+  boton("CANCELAR");
+  EXPECT_EQ(flags(w->Tolvan1), "TTTFTTT");  // No keeps everything
+  m->answer(ui::vbYes, "abandonar la carga");
+  boton("CANCELAR");
+  EXPECT_EQ(m->last().style, ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2);
+  EXPECT_EQ(m->last().title, "Aviso al Operador");
+  EXPECT_EQ(flags(w->Tolvan1), "FTFFTTT");
+  EXPECT_EQ(grid()->Rows(), 21);  // a new sheet keeps the grid's lines
+}
+
+TEST_F(SheetFixture, ClosingWritesTheExitRecordAndEndsTheTool) {
+  db().gCnn()->Execute("INSERT INTO CONTROL_ACCESO (ID, USUARIO) VALUES (0, 'OPERADOR')");
+  auto cn = db().gCnn();  // the connection outlives the session's release
+  w->close();
+  EXPECT_TRUE(terminado);
+  ado::Recordset rs;
+  rs.Open("SELECT EGRESO FROM CONTROL_ACCESO WHERE ID = 0", cn);
+  EXPECT_TRUE(QRegularExpression(R"(^\d\d/\d\d/\d\d \d\d:\d\d$)").match(RowsText(rs)).hasMatch()) << RowsText(rs).toStdString();
+  // The grid's choices are kept for the next start.
+  ui::PropertyBag bag(kordo2::StateFilePath(), "frmCompulsa/VxDbGrid1");
+  EXPECT_EQ(bag.ReadProperty("PageSize").toInt(), 20);
+  EXPECT_EQ(bag.ReadProperty("PrimaryKey").toString(), "IDarticulo");
+}
