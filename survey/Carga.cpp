@@ -144,6 +144,12 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
     g->setRow(g->Rows() - 1);
   });
   reindexar();
+  // The grid is painted once at the end; the progress window is what moves while appending.
+  struct SinPintar {
+    QWidget* v;
+    explicit SinPintar(QWidget* w) : v(w) { v->setUpdatesEnabled(false); }
+    ~SinPintar() { v->setUpdatesEnabled(true); }
+  } sinPintar(g->view());
   int puntos = 0;
   if (fuente.State() == ado::adStateOpen && !fuente.EOF_()) {
     habiaFilas = true;
