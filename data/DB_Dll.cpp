@@ -5,24 +5,14 @@
 #include "Registry.h"
 #include "Steps.h"
 #include "Text.h"
-#include <memory>
+#include "Singleton.h"
 
 using basic::InStr;
 using basic::RunSteps;
 using basic::Variant;
 
-namespace {
-std::unique_ptr<DB_Dll>& instance() {
-  static std::unique_ptr<DB_Dll> p;
-  return p;
-}
-}  // namespace
-
-DB_Dll& db() {
-  if (!instance()) instance() = std::make_unique<DB_Dll>();
-  return *instance();
-}
-void ResetDb() { instance().reset(); }
+DB_Dll& db() { return basic::Singleton<DB_Dll>::Get(); }
+void ResetDb() { basic::Singleton<DB_Dll>::Release(); }
 
 ado::ConnectionPtr& DB_Dll::gCnn() {
   if (!cnn_) cnn_ = std::make_shared<ado::Connection>();

@@ -191,20 +191,24 @@ void VxDbGrid::setConString(const QString& v) {
   if (!db().gOpenFlag) db().OpenServerADODB(false, 3, v);
 }
 
-void VxDbGrid::setFind(int v) {
-  find_ = v;
-  QAction* on = v == 1 ? mnuBuscarActual : mnuBuscarTodas;
-  QAction* off = v == 1 ? mnuBuscarTodas : mnuBuscarActual;
+namespace {
+// The item whose number is the value gets the marker; the other loses it.
+void marcar(int v, QAction* item1, QAction* item2) {
+  QAction* on = v == 1 ? item1 : item2;
+  QAction* off = v == 1 ? item2 : item1;
   on->setText(gridsql::ConMarca(on->text()));
   off->setText(gridsql::SinMarca(off->text()));
+}
+}  // namespace
+
+void VxDbGrid::setFind(int v) {
+  find_ = v;
+  marcar(v, mnuBuscarActual, mnuBuscarTodas);
 }
 
 void VxDbGrid::setOrder(int v) {
   order_ = v;
-  QAction* on = v == 1 ? mnuOrdenIndividual : mnuOrdenMultiple;
-  QAction* off = v == 1 ? mnuOrdenMultiple : mnuOrdenIndividual;
-  on->setText(gridsql::ConMarca(on->text()));
-  off->setText(gridsql::SinMarca(off->text()));
+  marcar(v, mnuOrdenIndividual, mnuOrdenMultiple);
 }
 
 void VxDbGrid::ReadProperties(const ui::PropertyBag& bag) {

@@ -8,20 +8,10 @@
 #include "Lib_FrmCons3Tree.h"
 #include <QApplication>
 #include <QFile>
-#include <memory>
+#include "Singleton.h"
 
-namespace {
-std::unique_ptr<Lib_ClsCons3>& instance() {
-  static std::unique_ptr<Lib_ClsCons3> p;
-  return p;
-}
-}  // namespace
-
-Lib_ClsCons3& consultas() {
-  if (!instance()) instance() = std::make_unique<Lib_ClsCons3>();
-  return *instance();
-}
-void ResetConsultas() { instance().reset(); }
+Lib_ClsCons3& consultas() { return basic::Singleton<Lib_ClsCons3>::Get(); }
+void ResetConsultas() { basic::Singleton<Lib_ClsCons3>::Release(); }
 
 Lib_ClsCons3::Lib_ClsCons3()
     : CmpsDevueltos(std::make_shared<QStringList>()),

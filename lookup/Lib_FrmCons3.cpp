@@ -29,10 +29,42 @@ int twips(int px) { return basic::PixelsToTwips(px); }
 int px(double tw) { return basic::TwipsToPixels(int(tw)); }
 }  // namespace
 
-Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
-  setObjectName("Lib_FrmCons3");
+Lib_FrmConsBase::Lib_FrmConsBase(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Consulta...");
   setModal(true);
+  Frame1 = new QFrame(this);
+  Frame1->setObjectName("Frame1");
+  auto* bl = new QHBoxLayout(Frame1);
+  CmdNueva = new QPushButton("&Nueva Busqueda", Frame1);
+  CmdNueva->setObjectName("CmdNueva");
+  CmdCancelar = new QPushButton("&Cancelar", Frame1);
+  CmdCancelar->setObjectName("CmdCancelar");
+  CmdAceptar = new QPushButton("&Aceptar", Frame1);
+  CmdAceptar->setObjectName("CmdAceptar");
+  for (auto* b : {CmdNueva, CmdCancelar, CmdAceptar}) {
+    b->setAutoDefault(false);
+    bl->addWidget(b);
+  }
+  Frame1->adjustSize();
+  connect(CmdAceptar, &QPushButton::clicked, this, [this] { Aceptar(); });
+  connect(CmdCancelar, &QPushButton::clicked, this, [this] { Cancelar(); });
+  connect(CmdNueva, &QPushButton::clicked, this, [this] { NuevaBusqueda(); });
+}
+
+void Lib_FrmConsBase::Cancelar() {
+  ValorDevuelto = basic::Variant(QString());
+  CmpsDevueltos.reset();
+  Valores.reset();
+  cerrar(false);
+}
+
+void Lib_FrmConsBase::cerrar(bool aceptado) {
+  hide();
+  done(aceptado ? QDialog::Accepted : QDialog::Rejected);
+}
+
+Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : Lib_FrmConsBase(parent) {
+  setObjectName("Lib_FrmCons3");
   resize(640, 460);
   picFields = new QWidget(this);
   picFields->setObjectName("picFields");
@@ -52,24 +84,6 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
   ListView1->header()->setSortIndicatorShown(true);
   HScroll1 = new QScrollBar(Qt::Horizontal, this);
   HScroll1->setObjectName("HScroll1");
-  Frame1 = new QFrame(this);
-  Frame1->setObjectName("Frame1");
-  auto* bl = new QHBoxLayout(Frame1);
-  CmdNueva = new QPushButton("&Nueva Busqueda", Frame1);
-  CmdNueva->setObjectName("CmdNueva");
-  CmdCancelar = new QPushButton("&Cancelar", Frame1);
-  CmdCancelar->setObjectName("CmdCancelar");
-  CmdAceptar = new QPushButton("&Aceptar", Frame1);
-  CmdAceptar->setObjectName("CmdAceptar");
-  for (auto* b : {CmdNueva, CmdCancelar, CmdAceptar}) {
-    b->setAutoDefault(false);
-    bl->addWidget(b);
-  }
-  Frame1->adjustSize();
-
-  connect(CmdAceptar, &QPushButton::clicked, this, [this] { Aceptar(); });
-  connect(CmdCancelar, &QPushButton::clicked, this, [this] { Cancelar(); });
-  connect(CmdNueva, &QPushButton::clicked, this, [this] { NuevaBusqueda(); });
   connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { Aceptar(); });
   connect(HScroll1, &QScrollBar::valueChanged, this, [this](int v) { picFields->move(-px(v), picFields->y()); });
   connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int col) {
@@ -317,16 +331,7 @@ void Lib_FrmCons3::Aceptar() {
         ValorDevuelto = v;
       },
   });
-  hide();
-  done(QDialog::Accepted);
-}
-
-void Lib_FrmCons3::Cancelar() {
-  ValorDevuelto = basic::Variant(QString());
-  CmpsDevueltos.reset();
-  Valores.reset();
-  hide();
-  done(QDialog::Rejected);
+  cerrar(true);
 }
 
 void Lib_FrmCons3::ListKeyDown(int k, int shift) {

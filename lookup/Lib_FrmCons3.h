@@ -16,38 +16,54 @@ namespace ado { class Recordset; }
 using Coleccion = std::shared_ptr<QList<basic::Variant>>;  // null: Nothing
 using Nombres = std::shared_ptr<QStringList>;
 
-// The list lookup: one search box per column over a report-style list of a SELECT's rows.
-class Lib_FrmCons3 : public QDialog {
+// What the two lookup forms share: the exchange with the request, the three buttons, cancelling.
+class Lib_FrmConsBase : public QDialog {
   Q_OBJECT
 public:
-  explicit Lib_FrmCons3(QWidget* parent = nullptr);
+  explicit Lib_FrmConsBase(QWidget* parent);
 
   QString Sql;
   QString CampoDevuelto;
   Nombres CmpsDevueltos;
-  bool CheckBoxes = false;
-  QString gConnString;
-  basic::Variant ValorDevuelto;
-  QString FiltroInicial;
-  QString CampoBusqueda;
-  bool OrdenarPorLwv = false;
   Coleccion Valores;
-  Coleccion Cantidades;
-  bool UsaCantidades = false;
+  basic::Variant ValorDevuelto;
 
   QFrame* Frame1;
   QPushButton* CmdNueva;
   QPushButton* CmdCancelar;
   QPushButton* CmdAceptar;
+
+  virtual void Aceptar() = 0;
+  virtual void NuevaBusqueda() = 0;
+  // Closes without a result: empty value, no collections.
+  void Cancelar();
+
+protected:
+  void cerrar(bool aceptado);
+};
+
+// The list lookup: one search box per column over a report-style list of a SELECT's rows.
+class Lib_FrmCons3 : public Lib_FrmConsBase {
+  Q_OBJECT
+public:
+  explicit Lib_FrmCons3(QWidget* parent = nullptr);
+
+  bool CheckBoxes = false;
+  QString gConnString;
+  QString FiltroInicial;
+  QString CampoBusqueda;
+  bool OrdenarPorLwv = false;
+  Coleccion Cantidades;
+  bool UsaCantidades = false;
+
   QWidget* picFields;
   QList<QComboBox*> CmbSearch;
   QTreeWidget* ListView1;
   QScrollBar* HScroll1;
 
   void Cargar();  // loading: runs when shown, after F5 and after "Nueva Busqueda"
-  void Aceptar();
-  void Cancelar();
-  void NuevaBusqueda();
+  void Aceptar() override;
+  void NuevaBusqueda() override;
   void F5(int index);
   int Busqueda(int clave, const QString& queValor) const;  // 1-based position, 0 when none
   int IndiceColumna(const QString& columna) const;

@@ -17,10 +17,8 @@
 
 using basic::RunSteps;
 
-Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget* parent) : QDialog(parent) {
+Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget* parent) : Lib_FrmConsBase(parent) {
   setObjectName("Lib_FrmCons3Tree");
-  setWindowTitle("Consulta...");
-  setModal(true);
   setFixedSize(520, 480);
   auto* lay = new QVBoxLayout(this);
   picFields = new QWidget(this);
@@ -37,27 +35,9 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget* parent) : QDialog(parent) {
   TreeV->setObjectName("TreeV");
   TreeV->setHeaderHidden(true);
   TreeV->installEventFilter(this);
-  Frame1 = new QFrame(this);
-  Frame1->setObjectName("Frame1");
-  auto* bl = new QHBoxLayout(Frame1);
-  CmdNueva = new QPushButton("&Nueva Busqueda", Frame1);
-  CmdNueva->setObjectName("CmdNueva");
-  CmdCancelar = new QPushButton("&Cancelar", Frame1);
-  CmdCancelar->setObjectName("CmdCancelar");
-  CmdAceptar = new QPushButton("&Aceptar", Frame1);
-  CmdAceptar->setObjectName("CmdAceptar");
-  bl->addStretch();
-  for (auto* b : {CmdNueva, CmdCancelar, CmdAceptar}) {
-    b->setAutoDefault(false);
-    bl->addWidget(b);
-  }
-  bl->addStretch();
   lay->addWidget(picFields);
   lay->addWidget(TreeV, 1);
   lay->addWidget(Frame1);
-  connect(CmdAceptar, &QPushButton::clicked, this, [this] { Aceptar(); });
-  connect(CmdCancelar, &QPushButton::clicked, this, [this] { Cancelar(); });
-  connect(CmdNueva, &QPushButton::clicked, this, [this] { try { ArmarTreeVAutomatico(); } catch (...) {} });
   connect(TreeV, &QTreeWidget::itemDoubleClicked, this, [this] { Aceptar(); });
   connect(CmbSearch, &QComboBox::editTextChanged, this, [this] { Buscar(); });
 }
@@ -163,16 +143,15 @@ void Lib_FrmCons3Tree::Aceptar() {
     else
       ValorDevuelto = basic::Variant(QString());
   }});
-  hide();
-  done(QDialog::Accepted);
+  cerrar(true);
 }
 
-void Lib_FrmCons3Tree::Cancelar() {
-  ValorDevuelto = basic::Variant(QString());
-  CmpsDevueltos.reset();
-  Valores.reset();
-  hide();
-  done(QDialog::Rejected);
+// Rebuilds the tree from the current statement; a statement narrowed by F5 stays narrowed.
+void Lib_FrmCons3Tree::NuevaBusqueda() {
+  try {
+    ArmarTreeVAutomatico();
+  } catch (...) {
+  }
 }
 
 bool Lib_FrmCons3Tree::eventFilter(QObject* o, QEvent* e) {

@@ -5,21 +5,11 @@
 class QTreeWidget;
 
 // The tree lookup: a hierarchy of codes nested by their length.
-class Lib_FrmCons3Tree : public QDialog {
+class Lib_FrmCons3Tree : public Lib_FrmConsBase {
   Q_OBJECT
 public:
   explicit Lib_FrmCons3Tree(QWidget* parent = nullptr);
 
-  QString Sql;
-  QString CampoDevuelto;
-  Nombres CmpsDevueltos;
-  Coleccion Valores;
-  basic::Variant ValorDevuelto;
-
-  QFrame* Frame1;
-  QPushButton* CmdNueva;
-  QPushButton* CmdCancelar;
-  QPushButton* CmdAceptar;
   QWidget* picFields;
   QComboBox* CmbSearch;
   QTreeWidget* TreeV;
@@ -28,8 +18,8 @@ public:
   void ArmarTreeVAutomatico();
   void Buscar();
   void F5();
-  void Aceptar();
-  void Cancelar();
+  void Aceptar() override;
+  void NuevaBusqueda() override;
 
 protected:
   void showEvent(QShowEvent* e) override;

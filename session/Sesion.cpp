@@ -10,33 +10,19 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <memory>
+#include "Singleton.h"
 
 using basic::Variant;
 
 namespace {
-std::unique_ptr<Sesion>& sesionPtr() {
-  static std::unique_ptr<Sesion> p;
-  return p;
-}
-std::unique_ptr<AjustesConsultas>& ajustesPtr() {
-  static std::unique_ptr<AjustesConsultas> p;
-  return p;
-}
 bool keyChar(QChar c) { return c.isLetterOrNumber() || c == '_'; }
 }  // namespace
 
-Sesion& sesion() {
-  if (!sesionPtr()) sesionPtr() = std::make_unique<Sesion>();
-  return *sesionPtr();
-}
-AjustesConsultas& ajustesConsultas() {
-  if (!ajustesPtr()) ajustesPtr() = std::make_unique<AjustesConsultas>();
-  return *ajustesPtr();
-}
+Sesion& sesion() { return basic::Singleton<Sesion>::Get(); }
+AjustesConsultas& ajustesConsultas() { return basic::Singleton<AjustesConsultas>::Get(); }
 void ResetSesion() {
-  sesionPtr().reset();
-  ajustesPtr().reset();
+  basic::Singleton<Sesion>::Release();
+  basic::Singleton<AjustesConsultas>::Release();
 }
 
 QString ServidorDeParametro(const QString& valor) {

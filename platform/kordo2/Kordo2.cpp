@@ -1,25 +1,12 @@
 #include "Kordo2.h"
 #include <QCoreApplication>
-#include <memory>
+#include "Singleton.h"
 
 namespace kordo2 {
 
 namespace {
-template <class T> std::unique_ptr<T>& slot() {
-  static std::unique_ptr<T> p;
-  return p;
-}
-template <class T> T& get() {
-  auto& p = slot<T>();
-  if (!p) p = std::make_unique<T>();
-  return *p;
-}
-template <class T> bool release() {
-  auto& p = slot<T>();
-  if (!p) return false;
-  p.reset();
-  return true;
-}
+template <class T> T& get() { return basic::Singleton<T>::Get(); }
+template <class T> bool release() { return basic::Singleton<T>::Release(); }
 }  // namespace
 
 ProgressWindow& progressWindow() { return get<ProgressWindow>(); }
