@@ -35,6 +35,16 @@ QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixma
   b->setFocusPolicy(Qt::NoFocus);
   return b;
 }
+
+// A mode menu of two items, keys "ActualPage" and "AllPage".
+void menuDeModos(QToolButton* b, const QString& texto1, const QString& texto2, QAction** item1, QAction** item2) {
+  auto* menu = new QMenu(b);
+  *item1 = menu->addAction(texto1);
+  (*item1)->setObjectName("ActualPage");
+  *item2 = menu->addAction(texto2);
+  (*item2)->setObjectName("AllPage");
+  b->setMenu(menu);
+}
 }  // namespace
 
 VxDbGrid::VxDbGrid(QWidget* parent) : QWidget(parent) {
@@ -66,12 +76,7 @@ void VxDbGrid::buildUi() {
   txtBuscar->setPlaceholderText("Texto a buscar");
   Label2->setBuddy(CboFiltroCampo);
   btnBuscar = toolButton(FrmFiltros, "BUSCAR", QStyle::SP_FileDialogContentsView, "Buscar");
-  auto* menuBuscar = new QMenu(btnBuscar);
-  mnuBuscarActual = menuBuscar->addAction("  Buscar en Página Actual");
-  mnuBuscarActual->setObjectName("ActualPage");
-  mnuBuscarTodas = menuBuscar->addAction("  Buscar en todas las Páginas");
-  mnuBuscarTodas->setObjectName("AllPage");
-  btnBuscar->setMenu(menuBuscar);
+  menuDeModos(btnBuscar, "  Buscar en Página Actual", "  Buscar en todas las Páginas", &mnuBuscarActual, &mnuBuscarTodas);
   btnBuscar->setPopupMode(QToolButton::MenuButtonPopup);
   btnActualizar = toolButton(FrmFiltros, "ACTUALIZAR", QStyle::SP_BrowserReload, "Actualizar");
   btnAjustaCol = toolButton(FrmFiltros, "AJUSTACOL", QStyle::SP_ToolBarHorizontalExtensionButton, "Ajustar Columnas");
@@ -121,12 +126,7 @@ void VxDbGrid::buildUi() {
   cmdColumnas->setObjectName("cmdColumnas");
   cmdColumnas->setVisible(false);
   btnOrden = toolButton(FrmComandos, "Orden", QStyle::SP_TitleBarUnshadeButton, "Opciones de Ordenamiento");
-  auto* menuOrden = new QMenu(btnOrden);
-  mnuOrdenIndividual = menuOrden->addAction("  Ordemaniento Individual");
-  mnuOrdenIndividual->setObjectName("ActualPage");
-  mnuOrdenMultiple = menuOrden->addAction("  Ordenamiento Múltiple");
-  mnuOrdenMultiple->setObjectName("AllPage");
-  btnOrden->setMenu(menuOrden);
+  menuDeModos(btnOrden, "  Ordemaniento Individual", "  Ordenamiento Múltiple", &mnuOrdenIndividual, &mnuOrdenMultiple);
   btnOrden->setPopupMode(QToolButton::InstantPopup);
   ImgOrdenN = toolButton(FrmComandos, "ImgOrdenN", QStyle::SP_DialogResetButton, "Orden Natural");
   ImgOrdenAsc = toolButton(FrmComandos, "ImgOrdenAsc", QStyle::SP_ArrowUp, "Orden Ascendente");
