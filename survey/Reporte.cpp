@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -70,8 +71,8 @@ QString CompulsaHtml(qint64 n, const QStringList& formulas) {
     auto t = [&](int i) { const basic::Variant v = det.Fields(i).Value(); return v.isNull() ? QString() : v.toString(); };
     const QString p1 = precio(det.Fields(4).Value()), p2 = precio(det.Fields(5).Value()), p3 = precio(det.Fields(6).Value());
     const double menor = MenorPrecio({p1, p2, p3}, false);
-    filas += QString("<tr%1><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td align='right'>%6</td><td align='right'>%7</td>"
-                     "<td align='right'>%8</td><td align='right'><b>%9</b></td></tr>")
+    filas += QString("<tr%1><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td align='right' style='white-space:nowrap'>%6</td><td align='right' style='white-space:nowrap'>%7</td>"
+                     "<td align='right' style='white-space:nowrap'>%8</td><td align='right' style='white-space:nowrap'><b>%9</b></td></tr>")
                  .arg(cuenta % 2 ? " bgcolor='#f2f5f9'" : "", esc(t(0).trimmed()), esc(t(1)), esc(t(2)), esc(t(3)), p1, p2, p3,
                       menor > 0 ? basic::Format(menor, "########0.00") : QString());
     ++cuenta;
@@ -90,21 +91,51 @@ QString CompulsaHtml(qint64 n, const QStringList& formulas) {
              "<tr><td><b>Destino:</b></td><td>%7</td><td></td><td><b>Usuario:</b></td><td>%8</td></tr>"
              "<tr><td><b>Estado:</b></td><td>%9</td></tr></table><br>"
              "<table width='100%' border='1' cellspacing='0' cellpadding='3' style='border-collapse:collapse; border-color:#9aa7b5'>"
-             "<thead><tr bgcolor='#dde5ee'><th>Código</th><th>Descripción</th><th>Presentación</th><th>Marca</th>"
-             "<th>Precio 1</th><th>Precio 2</th><th>Precio 3</th><th>Menor</th></tr></thead>%10</table>"
+             "<thead><tr bgcolor='#dde5ee'><th width='10%'>Código</th><th width='26%'>Descripción</th><th width='10%'>Presentación</th>"
+             "<th width='14%'>Marca</th><th width='10%'>Precio 1</th><th width='10%'>Precio 2</th><th width='10%'>Precio 3</th>"
+             "<th width='10%'>Menor</th></tr></thead>%10</table>"
              "<p><b>Cantidad de artículos: %11</b></p></body></html>")
       .arg(esc(empresa), esc(direccion), esc(localidad), basic::Format(double(n), "00000000"), emitido, fecha, esc(destino),
            esc(texto("USUARIO")), finalizada ? "Finalizada" : "Abierta", filas, QString::number(cuenta));
 }
+
+namespace {
+// Lays the document out on the printer's page at screen resolution, then paints it page by page
+// with a footer "Página n de m".
+void imprimir(const QString& html, QPrinter* p) {
+  QTextDocument doc;
+  doc.setDefaultFont(QFont("DejaVu Sans", 8));
+  doc.setHtml(html);
+  const QSizeF area = p->pageLayout().paintRect(QPageLayout::Point).size() * (96.0 / 72.0);
+  const double pie = 24;
+  doc.setPageSize(QSizeF(area.width(), area.height() - pie));
+  const int paginas = doc.pageCount();
+  QPainter painter(p);
+  const double escala = p->resolution() / 96.0;
+  for (int i = 0; i < paginas; ++i) {
+    if (i > 0) p->newPage();
+    painter.save();
+    painter.scale(escala, escala);
+    painter.save();
+    painter.translate(0, -i * doc.pageSize().height());
+    doc.drawContents(&painter, QRectF(0, i * doc.pageSize().height(), area.width(), doc.pageSize().height()));
+    painter.restore();
+    QFont f("DejaVu Sans");
+    f.setPixelSize(10);  // in the layout's units, scaled with the page
+    painter.setFont(f);
+    painter.drawText(QRectF(0, area.height() - pie + 6, area.width(), pie - 6), Qt::AlignRight | Qt::AlignBottom,
+                     QString("Página %1 de %2").arg(i + 1).arg(paginas));
+    painter.restore();
+  }
+}
+}  // namespace
 
 bool GuardarPdf(const QString& html, const QString& ruta) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(ruta);
   printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
-  QTextDocument doc;
-  doc.setHtml(html);
-  doc.print(&printer);
+  imprimir(html, &printer);
   return QFileInfo(ruta).size() > 0;
 }
 
@@ -133,9 +164,7 @@ void InstalarMotor() {
     printer.setDocName("Compulsa " + m.captured(1));
     QPrintPreviewDialog preview(&printer, QApplication::activeWindow());
     preview.setWindowTitle("Testigo de Compulsa " + m.captured(1));
-    QTextDocument doc;
-    doc.setHtml(html);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&doc](QPrinter* p) { doc.print(p); });
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&html](QPrinter* p) { imprimir(html, p); });
     preview.resize(900, 1000);
     preview.exec();
     return true;
