@@ -60,7 +60,8 @@ void Lib_FrmConsBase::Cancelar() {
 
 void Lib_FrmConsBase::cerrar(bool aceptado) {
   hide();
-  done(aceptado ? QDialog::Accepted : QDialog::Rejected);
+  if (aceptado) QDialog::accept();
+  else QDialog::reject();
 }
 
 Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : Lib_FrmConsBase(parent) {

@@ -35,8 +35,9 @@ public:
 
   virtual void Aceptar() = 0;
   virtual void NuevaBusqueda() = 0;
-  // Closes without a result: empty value, no collections.
+  // Closes without a result: empty value, no collections. Esc and the close box do the same.
   void Cancelar();
+  void reject() override { Cancelar(); }
 
 protected:
   void cerrar(bool aceptado);

@@ -93,6 +93,18 @@ TEST_F(Lookups, F5NarrowsNewSearchRestoresAndCancelReturnsEmpty) {
   EXPECT_EQ(c.Valores, nullptr);
 }
 
+TEST_F(Lookups, EscCancelsLikeTheButton) {
+  auto& c = consultas();
+  c.CampoDevuelto = "IDRUBRO";
+  c.ValorDevuelto = basic::Variant("antes");
+  Nombres none;
+  QString campo;
+  c.AntesDeMostrar = [](QDialog*) { OnNextModal([](QDialog* d) { QTest::keyClick(box(d, 0)->lineEdit(), Qt::Key_Escape); }); };
+  c.ConsultaSearch("SELECT DESCRIPCION, IDRUBRO FROM V_TA_RUBROS ORDER BY DESCRIPCION", none, "", campo, "", "", false);
+  EXPECT_EQ(c.ValorDevuelto.toString(), "");
+  EXPECT_EQ(c.Valores, nullptr);
+}
+
 TEST_F(Lookups, ReturnedColumnsAndCheckBoxes) {
   auto& c = consultas();
   QString campo;
