@@ -205,6 +205,8 @@ void frmCompulsa::CmdConsultar() {
   if (!activo) return;
   const QString t = activo->property("Tag").toString();
   if (t.isEmpty()) return;
+  // The load date offers no lookup: a price list's code is no date.
+  if (basic::TextEq(activo->property("DataField").toString(), "FECHACARGA")) return;
   struct Consulta { const char* tag; const char* campo; const char* sql; bool propia; bool arbol; bool recortar; };
   static const Consulta cs[] = {
       {"V_MA_PRECIOS", "IdLista", "SELECT IdLista, nombre FROM v_ma_precios WHERE TIPOLISTA= 'V' GROUP BY IdLista,nombre ", true, false, true},

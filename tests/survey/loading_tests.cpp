@@ -163,6 +163,11 @@ TEST_F(SheetFixture, FieldLookupsWriteTheChosenCode) {
   QTest::mouseClick(prov, Qt::RightButton);
   EXPECT_EQ(prov->text(), "P002");
 
+  // The load date keeps its text.
+  const QString fecha = w->txtFields[1]->text();
+  QTest::mouseClick(w->txtFields[1], Qt::RightButton);
+  EXPECT_EQ(w->txtFields[1]->text(), fecha);
+
   // The number field has no lookup: it is emptied, then validated.
   m->answer(ui::vbOK, "Debe ingresar un Numero!!!");
   QTest::mouseClick(w->txtFields[0], Qt::RightButton);
