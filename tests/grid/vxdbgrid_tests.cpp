@@ -155,6 +155,11 @@ TEST_F(GridFixture, PropertiesRoundTripWithoutDefaults) {
   EXPECT_EQ(other.OrdenSent(), 1);
   EXPECT_TRUE(other.mnuBuscarTodas->text().startsWith("» "));
 
+  // Writing the connection string while the shared connection is open changes nothing.
+  const QString antes = db().gConnString;
+  grid->setConString("PROVIDER=SQLOLEDB;Server=otro;");
+  EXPECT_EQ(grid->ConString(), antes);
+
   ui::PropertyBag empty(dir.filePath("none.ini"), "frm/VxDbGrid1");
   VxDbGrid fresh;
   EXPECT_FALSE(fresh.AnchoColFijo());
