@@ -101,6 +101,7 @@ void VxDbGrid::buildUi() {
 
   MsFlexGrid = new ui::FlexGrid(this);
   MsFlexGrid->setObjectName("MsFlexGrid1");
+  MsFlexGrid->move(0, TwipsToPixels(kFiltrosTwips));  // the design position, below the filter bar
   txtEdit = new QLineEdit(MsFlexGrid);
   txtEdit->setObjectName("txtEdit1");
   txtEdit->hide();
@@ -256,7 +257,6 @@ void VxDbGrid::resizeEvent(QResizeEvent* e) {
   const int gridH = std::max(300, h - 1000 - sbH), gridW = std::max(300, w - 100);
   const int barH = TwipsToPixels(kComandosTwips), filH = TwipsToPixels(kFiltrosTwips);
   if (FrmFiltros->geometry().isEmpty()) FrmFiltros->setGeometry(0, 0, TwipsToPixels(gridW), filH);
-  if (MsFlexGrid->geometry().isEmpty() || MsFlexGrid->y() == 0) MsFlexGrid->move(0, TwipsToPixels(400));
   auto sizeGrid = [&] { MsFlexGrid->resize(TwipsToPixels(gridW), TwipsToPixels(gridH)); };
   // Command bar.
   switch (alignCommandBar_) {

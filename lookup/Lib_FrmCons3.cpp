@@ -240,15 +240,16 @@ void Lib_FrmCons3::ubicarBusquedas() {
 
 void Lib_FrmCons3::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
+  // The list fills the form above the buttons, which stay centred at the bottom (sizes in twips).
   RunSteps(basic::ErrorRule::Skip(), {[&] {
-    const int fh = twips(Frame1->sizeHint().height()), H = twips(height()), W = twips(width());
     Frame1->resize(Frame1->sizeHint());
+    const int H = twips(height()), W = twips(width()), fh = twips(Frame1->height());
+    const int boxH = CmbSearch[0]->sizeHint().height();
     const int picH = H - fh - 480;
     picFields->resize(std::max(picFields->width(), px(W - 120)), px(picH));
-    const int boxH = CmbSearch[0]->sizeHint().height();
-    ListView1->resize(std::max(ListView1->width(), px(W - 120 - 20)), std::max(60, px(picH) - boxH - 2));
-    Frame1->move(px(W / 2.0 - fh * 0 - twips(Frame1->width()) / 2.0), px(H - fh - 420 + 300));
-    HScroll1->setGeometry(0, px(picH - 120) - HScroll1->sizeHint().height() + boxH, px(W - 120), HScroll1->sizeHint().height());
+    ListView1->setGeometry(0, boxH + 2, std::max(ListView1->width(), px(W - 120 - 20)), std::max(60, px(picH - fh - 600) + boxH));
+    Frame1->move(px(W / 2.0 - twips(Frame1->width()) / 2.0), px(H - fh - 120));
+    HScroll1->setGeometry(0, px(picH) + 2, px(W - 120), HScroll1->sizeHint().height());
   }});
 }
 
