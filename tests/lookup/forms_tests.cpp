@@ -5,6 +5,7 @@
 #include "Lib_FrmCons3Tree.h"
 #include "MascaraConsulta.h"
 #include "Modal.h"
+#include "ProcessState.h"
 #include "ScriptedMessages.h"
 #include "Sesion.h"
 #include "TestDb.h"
@@ -21,10 +22,7 @@ namespace {
 class Lookups : public ::testing::Test {
 protected:
   void SetUp() override {
-    ResetDb();
-    ResetSesion();
-    ResetConsultas();
-    kordo2::ResetAll();
+    ResetProcessState();
     db().gCnn() = fx.open();
     db().gConnString = fx.connectionString();
     ajustesConsultas().gUsarMascarasConsultas = true;

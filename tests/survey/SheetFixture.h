@@ -4,6 +4,7 @@
 #include "Kordo2.h"
 #include "Lib_ClsCons3.h"
 #include "Modal.h"
+#include "ProcessState.h"
 #include "ScriptedMessages.h"
 #include "Sesion.h"
 #include "TestDb.h"
@@ -21,10 +22,7 @@
 class SheetFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    ResetDb();
-    ResetSesion();
-    ResetConsultas();
-    kordo2::ResetAll();
+    ResetProcessState();
     kordo2::SetStateFilePath(state.filePath("state.ini"));
     masks = kordo2::utilities().FolderPath(QCoreApplication::applicationDirPath()) + "consultas.vdx";
     QFile::remove(masks);
