@@ -187,7 +187,6 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
     if (abierto.State() == ado::adStateOpen) abierto.Close();
   }
   paso([&] { pw.Close(); });
-  paso([&] { VxDbGrid1->AsignarOrdinal(); });
   if (fuente.State() == ado::adStateOpen) fuente.Close();
   // Rows appended to a sheet that is not finished can be saved.
   if (agregados > 0 && !Finalizada()) Tolvan1->setFlag(3, true);

@@ -79,6 +79,7 @@ TEST_F(SheetFixture, OptionsAppendOnTheLastPageOnly) {
   EXPECT_EQ(cell(2, 2), "LATEX 05");
   EXPECT_EQ(cell(2, 3), "x 1 u.");
   EXPECT_EQ(cell(2, 4), "");
+  EXPECT_EQ(cell(2, 0), "");  // appended rows carry no ordinal
   EXPECT_EQ(cell(10, 1), "");
 
   // The same again: every row is already there.
