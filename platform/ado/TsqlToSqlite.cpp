@@ -241,6 +241,22 @@ private:
     return t.kind == Token::Punct && (t.text == "=" || t.text == "<" || t.text == ">" || t.text == ">=" ||
                                       t.text == "<=" || t.text == "<>" || t.text == "!=");
   }
+  // Whether the token at i closes a CONVERT to a date type: its result is a date.
+  bool isDateConvert(size_t i) const {
+    if (i >= t_.size() || !t_[i].isPunct(")")) return false;
+    int depth = 0;
+    for (size_t k = i + 1; k-- > 0;) {
+      if (t_[k].isPunct(")")) ++depth;
+      else if (t_[k].isPunct("(") && --depth == 0) {
+        const size_t f = prevSig(t_, k), a = nextSig(t_, k + 1);
+        if (f == size_t(-1) || !t_[f].is("tsql_convert") || a >= t_.size() || t_[a].kind != Token::String) return false;
+        const QString type = StringValue(t_[a]);
+        return type.contains("DATE");
+      }
+    }
+    return false;
+  }
+
   void toDate(size_t i) {
     QString c = CanonicalDate(StringValue(t_[i]));
     if (!c.isEmpty()) t_[i] = StringToken(c);
@@ -258,7 +274,7 @@ private:
           size_t x = prevSig(t_, p), b = x == size_t(-1) ? x : prevSig(t_, x);
           if (b != size_t(-1) && t_[b].is("BETWEEN")) col = prevSig(t_, b); else col = size_t(-1);
         }
-        if (col != size_t(-1) && isDateCol(col)) { toDate(i); continue; }
+        if (col != size_t(-1) && (isDateCol(col) || isDateConvert(col))) { toDate(i); continue; }
       }
       if (n < t_.size() && isComparison(t_[n]) && isDateCol(nextSig(t_, n + 1))) { toDate(i); continue; }
     }

@@ -54,6 +54,18 @@ TEST_F(GridFixture, AllPagesSearchFiltersAndRefreshShowsAllAgain) {
   EXPECT_EQ(grid->TotalRegistros(), 41);
 }
 
+TEST_F(GridFixture, DateColumnsAreSearchedAsDates) {
+  load("SELECT IDCOMPULSA, FECHACARGA FROM V_MV_COMPULSA", "IDCOMPULSA");
+  EXPECT_EQ(grid->ColumnasFecha(), "|1|");
+  grid->setFind(2);
+  grid->CboFiltroCampo->setCurrentIndex(grid->CboFiltroCampo->findText("FECHACARGA"));
+  grid->txtBuscar->setText("05/03/2026");
+  grid->Buscar();
+  EXPECT_EQ(grid->Filtro(), " CONVERT(SMALLDATETIME,[FECHACARGA]) = '05/03/2026'");
+  EXPECT_EQ(grid->TotalRegistros(), 1);
+  EXPECT_EQ(cell(1, 1), "7");
+}
+
 TEST_F(GridFixture, MenuMarkersMoveWithoutReloading) {
   load(kLista0001);
   const int before = int(sent.size());
