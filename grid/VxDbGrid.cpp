@@ -619,7 +619,8 @@ bool VxDbGrid::eventFilter(QObject* o, QEvent* e) {
     }
     const QString t = k->text();
     // Only digits are typed into the page size.
-    if (!t.isEmpty() && (t[0].unicode() < 32 || t[0] == QChar(127) || !QStringLiteral("0123456789").contains(t[0]))) {
+    // Delete is a key, not a character, and keeps working.
+    if (!t.isEmpty() && t[0] != QChar(127) && !QStringLiteral("0123456789").contains(t[0])) {
       if (t[0].unicode() >= 32 || t[0].unicode() == 8 || t[0].unicode() == 13) return true;
     }
     return false;

@@ -387,7 +387,7 @@ bool Lib_FrmCons3::eventFilter(QObject* o, QEvent* e) {
     if (code == basic::vbKeyUp || code == basic::vbKeyDown || code == basic::vbKeyPageUp || code == basic::vbKeyPageDown ||
         code == basic::vbKeyHome || code == basic::vbKeyEnd)
       return false;
-    if (code == basic::vbKeyEscape) return false;
+    if (code == basic::vbKeyEscape || code == basic::vbKeyTab) return false;
     if (code == basic::vbKeySpace && !CheckBoxes) {
       ListKeyDown(code, basic::ShiftFromQt(int(k->modifiers())));
       return true;

@@ -75,6 +75,12 @@ TEST_F(GridFixture, PageSizeBoxCorrectsAndRepages) {
   box->clear();
   QTest::keyClicks(box, "a0");
   EXPECT_EQ(box->text(), "0");  // letters never show
+  QTest::keyClick(box, Qt::Key_Backspace);
+  EXPECT_EQ(box->text(), "0");  // nor does Backspace take anything away
+  QTest::keyClick(box, Qt::Key_Home);
+  QTest::keyClick(box, Qt::Key_Delete);
+  EXPECT_EQ(box->text(), "");   // Delete does
+  QTest::keyClicks(box, "0");
   m->answer(ui::vbOK, "menor a 1");
   QTest::keyClick(box, Qt::Key_Return);
   EXPECT_EQ(grid->PageSize(), 1);
