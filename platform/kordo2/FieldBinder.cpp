@@ -34,13 +34,16 @@ bool FieldBinder::IsExitKey(int k) const {
 void FieldBinder::NextField(int keyCode) {
   QWidget* w = QApplication::focusWidget();
   if (!w) return;
-  QWidget* target = keyCode == basic::vbKeyUp ? w->previousInFocusChain() : w->nextInFocusChain();
+  // Up, and Shift+Tab, go back.
+  const bool atras = keyCode == basic::vbKeyUp ||
+                     (keyCode == basic::vbKeyTab && (QApplication::keyboardModifiers() & Qt::ShiftModifier));
+  QWidget* target = atras ? w->previousInFocusChain() : w->nextInFocusChain();
   // Skip what cannot take the focus.
   for (int guard = 0; target && target != w && guard < 200; ++guard) {
     if (target->isVisible() && target->isEnabled() && (target->focusPolicy() & Qt::TabFocus)) break;
-    target = keyCode == basic::vbKeyUp ? target->previousInFocusChain() : target->nextInFocusChain();
+    target = atras ? target->previousInFocusChain() : target->nextInFocusChain();
   }
-  if (target) target->setFocus(keyCode == basic::vbKeyUp ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+  if (target) target->setFocus(atras ? Qt::BacktabFocusReason : Qt::TabFocusReason);
 }
 
 void FieldBinder::FilterKey(QWidget* control, int& keyAscii) const {
