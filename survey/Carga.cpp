@@ -16,13 +16,10 @@ using basic::Variant;
 namespace {
 const char* kFiltros[] = {"CodigoDesde", "CodigoHasta", "Descripcion", "RubroDesde", "RubroHasta", "TipoDesde",
                           "TipoHasta", "ProveedorDesde", "ProveedorHasta", "FamiliaDesde", "FamiliaHasta"};
-const QString kUltimaPagina = "Para agregar artículos a la lista deberá moverse al final de la misma.\r\nUna vez allí vuelva a intentarlo.";
 }  // namespace
 
 void frmCompulsa::cmdFiltrar_Click() {
-  auto rule = basic::ErrorRule::Handle("", [](const basic::BasicError& e, const QString& l) {
-    return e.Number == basic::ErrInvalidCall ? 5 : kordo2::utilities().HandleError(e, l);
-  });
+  const auto rule = kordo2::utilities().HandleErrorRuleResumingInvalidCall("");
   QString f;
   RunSteps(rule, {
       [&] {
@@ -88,7 +85,7 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   // Each failing statement is skipped.
   auto paso = [](auto fn) { try { fn(); } catch (...) {} };
   if (VxDbGrid1->PaginaActual() != VxDbGrid1->UltimaPagina()) {
-    ui::MsgBox(kUltimaPagina, ui::vbInformation, "Aviso al Usuario");
+    ui::MsgBox(compulsa::kMensajeUltimaPagina, ui::vbInformation, "Aviso al Usuario");
     return;
   }
   auto& u = kordo2::utilities();

@@ -6,6 +6,10 @@
 // The survey sheet's statements and texts, without widgets.
 namespace compulsa {
 
+// Shown when articles are added anywhere but on the grid's last page.
+inline const QString kMensajeUltimaPagina =
+    "Para agregar artículos a la lista deberá moverse al final de la misma.\r\nUna vez allí vuelva a intentarlo.";
+
 // The list selector's entries: a list (name, 100 blanks, code), the separator, a group.
 enum class Entrada { Lista, Separador, Grupo };
 QString EntradaLista(const QString& nombre, const QString& codigo);

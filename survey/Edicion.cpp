@@ -1,4 +1,5 @@
 // Editing the prices in the grid with the in-cell editor.
+#include "CompulsaLogic.h"
 #include "Keys.h"
 #include "Kordo2.h"
 #include "MessageService.h"
@@ -10,12 +11,8 @@
 using basic::RunSteps;
 
 namespace {
-const QString kUltimaPagina = "Para agregar artículos a la lista deberá moverse al final de la misma.\r\nUna vez allí vuelva a intentarlo.";
-// Errors of number 5 go on; others ask the operator.
 basic::ErrorRule reglaEdicion(const QString& label) {
-  return basic::ErrorRule::Handle(label, [](const basic::BasicError& e, const QString& l) {
-    return e.Number == basic::ErrInvalidCall ? 5 : kordo2::utilities().HandleError(e, l);
-  });
+  return kordo2::utilities().HandleErrorRuleResumingInvalidCall(label);
 }
 }  // namespace
 
@@ -184,7 +181,7 @@ void frmCompulsa::MsflexKey(int KeyCode) {
     if (g->Col() == 1) return;
     if (KeyCode != basic::vbKeyInsert) return;
     if (VxDbGrid1->PaginaActual() != VxDbGrid1->UltimaPagina()) {
-      ui::MsgBox(kUltimaPagina, ui::vbInformation, "Aviso al Usuario");
+      ui::MsgBox(compulsa::kMensajeUltimaPagina, ui::vbInformation, "Aviso al Usuario");
       return;
     }
     g->setRows(g->Rows() + 1);

@@ -15,9 +15,7 @@ using basic::Variant;
 
 void frmCompulsa::Tolvan1_click(QString& Button) {
   const QString key = Button.toUpper();
-  auto rule = basic::ErrorRule::Handle("Tolvan1_click", [](const basic::BasicError& e, const QString& l) {
-    return e.Number == basic::ErrInvalidCall ? 5 : kordo2::utilities().HandleError(e, l);
-  });
+  const auto rule = kordo2::utilities().HandleErrorRuleResumingInvalidCall("Tolvan1_click");
   if (basic::TextEq(key, "NUEVO")) {
     RunSteps(rule, {[&] { Inicializa(); }, [&] { EsNueva = true; Borrando = false; Existente = false; }});
   } else if (basic::TextEq(key, "BORRAR")) {

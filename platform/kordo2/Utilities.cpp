@@ -22,6 +22,12 @@ basic::ErrorRule Utilities::HandleErrorRule(const QString& label) const {
   return basic::ErrorRule::Handle(label, [this](const basic::BasicError& e, const QString& l) { return HandleError(e, l); });
 }
 
+basic::ErrorRule Utilities::HandleErrorRuleResumingInvalidCall(const QString& label) const {
+  return basic::ErrorRule::Handle(label, [this](const basic::BasicError& e, const QString& l) {
+    return e.Number == basic::ErrInvalidCall ? 5 : HandleError(e, l);
+  });
+}
+
 QString Utilities::ClipText(const QString& text, int maxLength) const { return text.left(std::max(0, maxLength)); }
 
 basic::Currency Utilities::TextToCurrency(const QString& raw) const {

@@ -14,6 +14,8 @@ public:
   int HandleError(const basic::BasicError& err, const QString& label) const;
   // The step rule "hand the error to HandleError" with this label.
   basic::ErrorRule HandleErrorRule(const QString& label) const;
+  // The same, except that an invalid procedure call (error 5) goes on with the next step.
+  basic::ErrorRule HandleErrorRuleResumingInvalidCall(const QString& label) const;
 
   QString ClipText(const QString& text, int maxLength) const;
   // Numeric value of a text; the locale's decimal and grouping separators are accepted, and so is

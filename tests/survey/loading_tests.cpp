@@ -17,6 +17,18 @@ void elegirEnConsulta(const QString& texto) {
     QTest::mouseClick(d->findChild<QPushButton*>("CmdAceptar"), Qt::LeftButton);
   });
 }
+// "Todos los Articulos" on the last page with the progress window's cancel pressed at once,
+// the cancel question answered `respuesta`.
+void todosCancelando(frmCompulsa* w, ScriptedMessages& m, int respuesta, const QString& cierre) {
+  QTest::mouseClick(w->VxDbGrid1->cmdUltimo, Qt::LeftButton);
+  m.answer(ui::vbYes, "todas los articulos");
+  QTimer::singleShot(0, [] {
+    if (QDialog* d = kordo2::progressWindow().Window()) QTest::mouseClick(d->findChild<QPushButton*>("cmdCancelar"), Qt::LeftButton);
+  });
+  m.answer(respuesta, "Desea Cancelar el Proceso?");
+  m.answer(ui::vbOK, cierre);
+  QTest::mouseClick(w->CmdOpcion[2], Qt::LeftButton);
+}
 void cancelarConsulta() {
   OnNextModal([](QDialog* d) { QTest::mouseClick(d->findChild<QPushButton*>("CmdCancelar"), Qt::LeftButton); });
 }
@@ -116,26 +128,10 @@ TEST_F(SheetFixture, AllArticlesSkipsDuplicatesAndOpenSheets) {
 TEST_F(SheetFixture, CancellingTheAppendAsksAndStops) {
   ScopedMessages m;
   cargarLista(*m);
-  QTest::mouseClick(w->VxDbGrid1->cmdUltimo, Qt::LeftButton);
-  m->answer(ui::vbYes, "todas los articulos");
-  // The cancel button is pressed as soon as the progress window shows.
-  QTimer::singleShot(0, [] {
-    if (QDialog* d = kordo2::progressWindow().Window()) QTest::mouseClick(d->findChild<QPushButton*>("cmdCancelar"), Qt::LeftButton);
-  });
-  m->answer(ui::vbNo, "Desea Cancelar el Proceso?");
-  m->answer(ui::vbOK, "Se agregaron satisfactoriamente 42 Items");
-  QTest::mouseClick(w->CmdOpcion[2], Qt::LeftButton);
+  todosCancelando(w, *m, ui::vbNo, "Se agregaron satisfactoriamente 42 Items");  // No: it goes on
   EXPECT_EQ(m->shown()[2].title, "Atención!");
-
   cargarLista(*m);
-  QTest::mouseClick(w->VxDbGrid1->cmdUltimo, Qt::LeftButton);
-  m->answer(ui::vbYes, "todas los articulos");
-  QTimer::singleShot(0, [] {
-    if (QDialog* d = kordo2::progressWindow().Window()) QTest::mouseClick(d->findChild<QPushButton*>("cmdCancelar"), Qt::LeftButton);
-  });
-  m->answer(ui::vbYes, "Desea Cancelar el Proceso?");
-  m->answer(ui::vbOK, "No se han agregado Items");
-  QTest::mouseClick(w->CmdOpcion[2], Qt::LeftButton);
+  todosCancelando(w, *m, ui::vbYes, "No se han agregado Items");  // Yes: it stops at once
 }
 
 TEST_F(SheetFixture, AnotherSheetBringsItsArticlesNotItsPrices) {
