@@ -121,7 +121,7 @@ void VxDbGrid::buildUi() {
   lblPagSelect->setBuddy(cboPagSelect);
   cmdSiguiente = toolButton(FrmComandos, "cmdSiguiente", QStyle::SP_MediaSeekForward, "Página Siguiente");
   cmdUltimo = toolButton(FrmComandos, "cmdUltimo", QStyle::SP_MediaSkipForward, "Última Página");
-  lblPaginas = new QLabel("        Página        1 de 2", FrmComandos);
+  lblPaginas = new QLabel("        Página        1 de 1", FrmComandos);
   lblPaginas->setObjectName("lblPaginas");
   cmdColumnas = new QPushButton("Columnas", FrmComandos);
   cmdColumnas->setObjectName("cmdColumnas");
@@ -166,9 +166,9 @@ void VxDbGrid::buildUi() {
   connect(btnAjustaCol, &QToolButton::clicked, this, [this] { Toolbar1Click("AJUSTACOL"); });
   for (QAction* a : {mnuBuscarActual, mnuBuscarTodas, mnuOrdenIndividual, mnuOrdenMultiple})
     connect(a, &QAction::triggered, this, [this, a] { MenuClick(a); });
-  connect(ImgOrdenN, &QToolButton::clicked, this, [this] { ordenSent_ = 0; CargarGrid(); });
-  connect(ImgOrdenAsc, &QToolButton::clicked, this, [this] { ordenSent_ = 1; CargarGrid(); });
-  connect(ImgOrdenDesc, &QToolButton::clicked, this, [this] { ordenSent_ = 2; CargarGrid(); });
+  connect(ImgOrdenN, &QToolButton::clicked, this, [this] { if (confirmarEdicion()) { ordenSent_ = 0; CargarGrid(); } });
+  connect(ImgOrdenAsc, &QToolButton::clicked, this, [this] { if (confirmarEdicion()) { ordenSent_ = 1; CargarGrid(); } });
+  connect(ImgOrdenDesc, &QToolButton::clicked, this, [this] { if (confirmarEdicion()) { ordenSent_ = 2; CargarGrid(); } });
   connect(cmdColumnas, &QPushButton::clicked, this, [this] { ElegirColumnas(); });
 
   // The inner grid's and editor's events go to the host.
@@ -296,6 +296,7 @@ QString VxDbGrid::listaColumnas() const {
 }
 
 void VxDbGrid::LoadVxDBGrid() {
+  if (!confirmarEdicion()) return;
   const QString rechazo = gridsql::Rechazo(sql_);
   if (!rechazo.isEmpty()) {
     ui::MsgBox(rechazo, ui::vbInformation, "Aviso al Usuario");
@@ -318,6 +319,11 @@ void VxDbGrid::LoadVxDBGrid() {
   addedStart_ = addedCount_ = 0;
   rowsLoaded_.clear();
   headersLoaded_.clear();
+  tomarCarga_ = true;
+  cargaTomada_ = false;
+  cargaCampos_.clear();
+  cargaFilas_.clear();
+  cargaClave_ = -1;
   CargarCampos();
   CargarPaginas();
 }
@@ -353,9 +359,10 @@ void VxDbGrid::CargarCampos() {
 }
 
 void VxDbGrid::CargarPaginas() {
+  if (!confirmarEdicion()) return;
   ado::Recordset rs;
   QString conteo;
-  bool contar = totalRegistros_ == 0;
+  bool contar = totalRegistros_ == 0, vacio = false;
   RunSteps(kordo2::utilities().HandleErrorRule(""), {
       [&] {
         if (!contar) return;
@@ -373,6 +380,10 @@ void VxDbGrid::CargarPaginas() {
         if (!contar) return;
         totalRegistros_ = rs.RecordCount();
         if (rs.BOF()) {
+          // What was typed on the page on screen is kept before the grid is blanked.
+          guardarEdiciones();
+          headersLoaded_.clear();
+          vacio = true;
           filtro_.clear();
           totalRegistros_ = 0;
           MsFlexGrid->setCols(2);
@@ -383,6 +394,27 @@ void VxDbGrid::CargarPaginas() {
           MsFlexGrid->setRows(2);
           for (int c = 0; c < MsFlexGrid->Cols(); ++c) MsFlexGrid->setTextMatrix(1, c, QString());
         }
+      },
+      [&] {
+        if (!contar || !tomarCarga_ || !filtro_.isEmpty() || rs.State() != ado::adStateOpen) return;
+        tomarCarga_ = false;
+        const int n = rs.FieldCount();
+        for (int i = 0; i < n; ++i) {
+          cargaCampos_ << rs.Fields(i).Name();
+          if (basic::TextEq(cargaCampos_.last(), primaryKey_)) cargaClave_ = i;
+        }
+        cargaFilas_.reserve(size_t(std::max(0, totalRegistros_)));
+        if (!rs.BOF())
+          for (rs.MoveFirst(); !rs.EOF_(); rs.MoveNext()) {
+            QStringList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i) {
+              const basic::Variant v = rs.Fields(i).Value();
+              row << (v.isNull() || v.isEmpty() ? QString() : v.toString());
+            }
+            cargaFilas_.push_back(std::move(row));
+          }
+        cargaTomada_ = cargaClave_ >= 0;
       },
       [&] { if (contar) db().CierraRecordset(rs); },
       [&] {
@@ -396,7 +428,29 @@ void VxDbGrid::CargarPaginas() {
         cboPagSelect->setCurrentIndex(-1);  // a rebuilt list has nothing selected
         rebuilding_ = false;
       },
-      [&] { MostrarPagina(); },
+      [&] {
+        if (!vacio) {
+          MostrarPagina();
+          return;
+        }
+        // Nothing to show: the blank grid is page 1 of 1, no page is read.
+        ocupado_ = true;
+        MostrarPagina();
+        ocupado_ = false;
+        paginaVacia();
+      },
+  });
+}
+
+void VxDbGrid::paginaVacia() {
+  RunSteps(basic::ErrorRule::Skip(), {
+      [&] { restaurarEdiciones(); },
+      [&] { if (!anchoColFijo_) AjustarColumnas(); },
+      [&] { MsFlexGrid->setColWidth(MsFlexGrid->Cols() - 1, 0); },
+      [&] {
+        qint16 p = qint16(paginaActual_);
+        if (CargarPagina) CargarPagina(p);
+      },
   });
 }
 
@@ -409,19 +463,27 @@ void VxDbGrid::MostrarPagina() {
 
 void VxDbGrid::paginaSeleccionada() {
   if (cboPagSelect->currentIndex() < 0) return;
+  if (!ocupado_ && !confirmarEdicion()) {
+    // The entry was refused: the list goes back to the page on screen.
+    rebuilding_ = true;
+    cboPagSelect->setCurrentIndex(paginaActual_ - 1);
+    rebuilding_ = false;
+    return;
+  }
   paginaActual_ = qint16(cboPagSelect->currentText().toInt());
   MostrarPagina();
   if (!ocupado_) CargarGrid();
 }
 
 void VxDbGrid::irAPagina(int nueva) {
+  if (!confirmarEdicion()) return;
   paginaActual_ = qint16(nueva);
   MostrarPagina();
 }
 
 void VxDbGrid::ArmarOrden() {
   RunSteps(basic::ErrorRule::Skip(), {
-      [&] { colOrden_ = qint16(MsFlexGrid->Col()); },
+      [&] { colOrden_ = qint16(std::max(1, MsFlexGrid->Col())); },
       [&] {
         QString e;
         if (ordenSent_ == 1 || ordenSent_ == 2) e = EquiCampo("[" + MsFlexGrid->TextMatrix(0, colOrden_) + "]", 0);
@@ -432,6 +494,7 @@ void VxDbGrid::ArmarOrden() {
 }
 
 void VxDbGrid::CargarGrid() {
+  if (!confirmarEdicion()) return;
   QString lista, stmt;
   gridsql::Paginacion pag;
   const bool built = RunSteps(kordo2::utilities().HandleErrorRule(""), {
@@ -522,7 +585,7 @@ void VxDbGrid::RestaurarControles() {
   if (cboPagSelect->currentText().isEmpty())
     cboPagSelect->setCurrentIndex(ultimaPagina_ < paginaActual_ ? ultimaPagina_ - 1 : paginaActual_ - 1);
   if (CboFiltroCampo->currentText().isEmpty()) CboFiltroCampo->setCurrentIndex(0);
-  if (colOrden_ < g->Cols()) {
+  if (colOrden_ >= 1 && colOrden_ < g->Cols()) {
     g->setRow(0);
     g->setCol(colOrden_);
     if (ordenSent_ == 1) g->setCellBackColor(basic::RGB(217, 246, 210));
@@ -585,6 +648,7 @@ void VxDbGrid::gridKeyDown(int& key, int& shift) {
 }
 
 void VxDbGrid::registrosEnter() {
+  if (!confirmarEdicion()) return;
   RunSteps(basic::ErrorRule::Skip(), {
       [&] {
         const double v = basic::Val(CboRegistros->currentText());
@@ -604,6 +668,7 @@ void VxDbGrid::registrosEnter() {
 }
 
 void VxDbGrid::registrosSeleccion() {
+  if (!confirmarEdicion()) return;
   RunSteps(basic::ErrorRule::Skip(), {
       [&] { pageSize_ = basic::CLng(basic::CDblText(CboRegistros->currentText())); },
       [&] { CargarPaginas(); },
@@ -720,6 +785,7 @@ void VxDbGrid::Buscar() {
 }
 
 void VxDbGrid::Toolbar1Click(const QString& key) {
+  if (!basic::TextEq(key, "AJUSTACOL") && !confirmarEdicion()) return;
   if (basic::TextEq(key, "BUSCAR")) {
     Buscar();
   } else if (basic::TextEq(key, "ACTUALIZAR")) {
@@ -744,6 +810,7 @@ void VxDbGrid::MenuClick(QAction* item) {
 }
 
 void VxDbGrid::ElegirColumnas() {
+  if (!confirmarEdicion()) return;
   FrmCampos f(this);
   f.gCampos = QString(campos_).replace(", ", "|") + "|";
   f.gOrdinalSel = ordinalSel_;
@@ -861,13 +928,47 @@ QStringList VxDbGrid::alineada(const QStringList& row, const QStringList& header
 
 std::vector<QStringList> VxDbGrid::TodasLasFilas() {
   guardarEdiciones();
-  // What is on screen stays as it is: remember it again as loaded plus its edits.
   ui::FlexGrid* g = MsFlexGrid;
   std::vector<QStringList> out;
   QStringList headers;
   for (int c = 0; c < g->Cols(); ++c) headers << g->TextMatrix(0, c);
-  out.push_back(headers);
   const int keyCol = g->Cols() - 1;
+  auto conEdiciones = [&](QStringList& row, const QString& key) {
+    auto it = kept_.find(key.trimmed().toUpper());
+    if (it == kept_.end()) return;
+    for (auto c = it->begin(); c != it->end(); ++c)
+      if (int col = int(headers.indexOf(c.key())); col > 0 && col < keyCol) row[col] = c.value();
+  };
+  if (cargaTomada_) {
+    // The rows as loaded; fields the grid does not show follow its own columns.
+    QHash<QString, int> campo;
+    for (int i = 0; i < cargaCampos_.size(); ++i) campo.insert(cargaCampos_[i].toUpper(), i);
+    QList<int> desde;
+    QStringList todas = headers;
+    for (int c = 0; c < headers.size(); ++c) desde << (c == 0 ? -1 : campo.value(headers[c].toUpper(), -1));
+    for (int i = 0; i < cargaCampos_.size(); ++i)
+      if (!headers.contains(cargaCampos_[i], Qt::CaseInsensitive)) {
+        todas << cargaCampos_[i];
+        desde << i;
+      }
+    out.reserve(cargaFilas_.size() + added_.size() + 1);
+    out.push_back(todas);
+    for (const QStringList& f : cargaFilas_) {
+      QStringList row;
+      row.reserve(desde.size());
+      for (int i : desde) row << (i >= 0 ? f.value(i) : QString());
+      conEdiciones(row, f.value(cargaClave_));
+      out.push_back(std::move(row));
+    }
+    for (const auto& a : added_) {
+      QStringList row = alineada(a, headers);
+      while (row.size() < todas.size()) row << QString();
+      out.push_back(std::move(row));
+    }
+    return out;
+  }
+  out.push_back(headers);
+  // Without the rows of the load, the statement is read again.
   QString stmt = gridsql::SentenciaCompleta(sql_, listaColumnas());
   ado::Recordset rs;
   if (!sql_.trimmed().isEmpty()) db().AbrirRecordset(stmt, rs, 0, 1, -1, true);
@@ -876,15 +977,11 @@ std::vector<QStringList> VxDbGrid::TodasLasFilas() {
       QStringList row;
       row << QString();
       for (int c = 1; c < g->Cols(); ++c) {
-        const QString h = headers[c];
         basic::Variant v;
-        if (rs.HasField(h)) v = rs.Fields(h).Value();
+        if (rs.HasField(headers[c])) v = rs.Fields(headers[c]).Value();
         row << (v.isNull() || v.isEmpty() ? QString() : v.toString());
       }
-      auto it = kept_.find(row.value(keyCol).trimmed().toUpper());
-      if (it != kept_.end())
-        for (auto c = it->begin(); c != it->end(); ++c)
-          if (int col = int(headers.indexOf(c.key())); col > 0 && col < keyCol) row[col] = c.value();
+      conEdiciones(row, row.value(keyCol));
       out.push_back(row);
     }
     db().CierraRecordset(rs);
@@ -898,4 +995,11 @@ std::vector<QStringList> VxDbGrid::TodasLasFilas() {
   }
   for (const auto& a : added_) out.push_back(alineada(a, headers));
   return out;
+}
+
+bool VxDbGrid::HayCambios() {
+  guardarEdiciones();
+  for (const auto& k : kept_)
+    if (!k.isEmpty()) return true;
+  return !added_.empty();
 }

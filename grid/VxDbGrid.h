@@ -87,7 +87,14 @@ public:
 
   // Every row of the statement, all pages and in its order, without the search filter, with what
   // the operator typed on any page and the rows the host appended at the end. Row 0 the headers.
+  // Columns the host did not show come after the grid's own, by the statement's field names.
   std::vector<QStringList> TodasLasFilas();
+  // Whether anything was typed or appended since the statement was loaded.
+  bool HayCambios();
+
+  // The host confirms an entry under way before anything changes what the grid shows; false
+  // (the entry was refused) leaves the grid as it is.
+  std::function<bool()> AntesDeCambiar;
 
   // Events (by-reference arguments as the host's handlers receive them).
   std::function<void(qint16& pageNumber)> CargarPagina;
@@ -150,9 +157,11 @@ private:
   void guardarEdiciones();
   void restaurarEdiciones();
   QString claveDeFila(int r) const;
+  bool confirmarEdicion() { return !AntesDeCambiar || AntesDeCambiar(); }
+  void paginaVacia();
 
   QString sql_, primaryKey_ = "ID";
-  qint32 paginaActual_ = 1, ultimaPagina_ = 0;
+  qint32 paginaActual_ = 1, ultimaPagina_ = 1;
   qint32 pageSize_ = 5;
   QString campos_, camposSel_, ordinalSel_, orderBy_;
   qint16 ordenSent_ = 0;
@@ -175,4 +184,10 @@ private:
   QStringList addedHeaders_;                      // the layout they were taken with
   QStringList alineada(const QStringList& row, const QStringList& headers) const;
   size_t addedStart_ = 0, addedCount_ = 0;  // the added rows on screen
+  // Every row of the statement as it was loaded, read in the count's own pass: what the grid
+  // holds, whatever the statement returns later.
+  bool tomarCarga_ = false, cargaTomada_ = false;
+  QStringList cargaCampos_;
+  std::vector<QStringList> cargaFilas_;
+  int cargaClave_ = -1;
 };

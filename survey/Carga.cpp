@@ -61,10 +61,15 @@ void frmCompulsa::reindexar() {
 }
 
 bool frmCompulsa::ExisteArticuloEnGrid(const QString& Articulo, int Fila, int& FilaEncontrada) {
-  // The index of the grid's codes answers as the row scan would: the first row holding the code.
+  // The index of the page's codes answers as the row scan would: the first row holding the code.
   const QString key = Articulo.trimmed().toUpper();
   auto it = indiceCodigos_.find(key);
-  if (it == indiceCodigos_.end()) return false;
+  if (it == indiceCodigos_.end()) {
+    // On another page of the sheet: no row on screen holds it.
+    if (!codigosHoja_.contains(key)) return false;
+    FilaEncontrada = 0;
+    return true;
+  }
   if (*it != Fila) {
     FilaEncontrada = *it;
     return true;
@@ -84,6 +89,9 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   const QString tag = boton->property("Tag").toString();
   // Each failing statement is skipped.
   auto paso = [](auto fn) { try { fn(); } catch (...) {} };
+  if (!confirmarEdicion()) return;
+  // A grid that never had a statement gets the sheet's columns, as an empty sheet.
+  if (VxDbGrid1->Sql().trimmed().isEmpty()) mostrarHojaVacia();
   if (VxDbGrid1->PaginaActual() != VxDbGrid1->UltimaPagina()) {
     ui::MsgBox(compulsa::kMensajeUltimaPagina, ui::vbInformation, "Aviso al Usuario");
     return;
@@ -136,6 +144,17 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   auto& pw = kordo2::progressWindow();
   ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
   paso([&] { pw.Open("Asignando Datos!!!", true); });
+  // Every code of the sheet, on every page, kept and appended.
+  codigosHoja_.clear();
+  paso([&] {
+    const auto filas = VxDbGrid1->TodasLasFilas();
+    int c = -1;
+    for (int i = 1; i < filas[0].size() && c < 0; ++i)
+      if (basic::TextEq(filas[0][i].trimmed(), "IdArticulo")) c = i;
+    for (size_t r = 1; c > 0 && r < filas.size(); ++r)
+      if (const QString k = filas[r][c].trimmed().toUpper(); !k.isEmpty()) codigosHoja_.insert(k);
+  });
+  const int cCodigo = columnaDe("IdArticulo"), cDesc = columnaDe("Descripcion"), cPres = columnaDe("presentacion");
   paso([&] {
     g->setRows(g->Rows() + 1);
     g->setRow(g->Rows() - 1);
@@ -172,9 +191,11 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
       if (ExisteArticuloEnGrid(id, -1, encontrada)) continue;
       paso([&] {
         const int r = g->Rows() - 1;
-        g->setTextMatrix(r, 1, id.trimmed());
-        g->setTextMatrix(r, 2, fuente.HasField("Descripcion") ? u.NullToEmpty(fuente.Fields("Descripcion").Value()).toString() : QString());
-        g->setTextMatrix(r, 3, fuente.HasField("presentacion") ? u.NullToEmpty(fuente.Fields("presentacion").Value()).toString() : QString());
+        g->setTextMatrix(r, cCodigo, id.trimmed());
+        if (cDesc > 0)
+          g->setTextMatrix(r, cDesc, fuente.HasField("Descripcion") ? u.NullToEmpty(fuente.Fields("Descripcion").Value()).toString() : QString());
+        if (cPres > 0)
+          g->setTextMatrix(r, cPres, fuente.HasField("presentacion") ? u.NullToEmpty(fuente.Fields("presentacion").Value()).toString() : QString());
         indiceCodigos_.insert(id.trimmed().toUpper(), r);
         ++agregados;
         QApplication::processEvents();

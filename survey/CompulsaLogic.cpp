@@ -63,6 +63,11 @@ QString SentenciaDisponibles(bool grupo, const QString& filtro) {
   return base + (filtro.isEmpty() ? "" : " where ") + filtro;
 }
 
+QString SentenciaHoja(qint64 n) {
+  return "SELECT IdArticulo ,DESCRIPCION,PRESENTACION,MARCA,COMPULSA1,COMPULSA2,COMPULSA3  FROM vt_mv_compulsa where IDcompulsa =" +
+         QString::number(n);
+}
+
 bool EsLinea(const Linea& l) {
   if (l.codigo.isEmpty()) return false;
   for (const QString& p : {l.p1, l.p2, l.p3})

@@ -25,6 +25,11 @@ QString ClausulaFiltro(const QString& campo, const QString& valor);
 // The grid statement for a list or a group with the filter text.
 QString SentenciaDisponibles(bool grupo, const QString& filtro);
 
+// The price columns, in order; the grid finds them by name.
+inline const QStringList kColumnasPrecio = {"COMPULSA1", "COMPULSA2", "COMPULSA3"};
+// The grid statement of a stored sheet.
+QString SentenciaHoja(qint64 n);
+
 // Saving.
 struct Linea {
   QString codigo, descripcion, p1, p2, p3;

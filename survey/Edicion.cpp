@@ -5,6 +5,7 @@
 #include "MessageService.h"
 #include "Steps.h"
 #include "Text.h"
+#include "Tolvan.h"
 #include "frmCompulsa.h"
 #include <QApplication>
 
@@ -43,17 +44,60 @@ void frmCompulsa::conectarGrilla() {
   };
   v->txtEditKeyDown = [this](int& k, int& s) { txtEditKeyDown(k, s); };
   v->CargarPagina = [this](qint16&) { reindexar(); };
+  v->AntesDeCambiar = [this] { return confirmarEdicion(); };
 }
 
+// The entry goes to the cell it was opened on, whatever the current cell is by now.
 void frmCompulsa::commitEditor() {
   QLineEdit* ed = VxDbGrid1->txtEdit;
   if (!ed->isVisible()) return;
   ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
-  if (g->Row() >= 1 && g->Col() >= 1) g->setTextMatrix(g->Row(), g->Col(), ed->text());
+  const int r = filaEdicion_, c = colEdicion_;
   ed->hide();
+  if (r < 1 || c < 1 || r >= g->Rows() || c >= g->Cols()) return;
+  if (g->TextMatrix(r, c) == ed->text()) return;
+  g->setTextMatrix(r, c, ed->text());
+  // A typed price makes the sheet worth saving.
+  if (!Finalizada()) Tolvan1->setFlag(3, true);
 }
 
-bool frmCompulsa::ColEdit(int Col, int) const { return Col >= 5 && Col <= 7; }
+bool frmCompulsa::confirmarEdicion() {
+  QLineEdit* ed = VxDbGrid1->txtEdit;
+  if (!ed->isVisible()) return true;
+  TextPropiedades(colEdicion_);
+  CampoValida(ed, true);
+  if (ErrorValidacion) {
+    ed->setFocus();
+    return false;
+  }
+  commitEditor();
+  return true;
+}
+
+int frmCompulsa::columnaDe(const QString& nombre) const {
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  for (int c = 1; c < g->Cols(); ++c)
+    if (basic::TextEq(g->TextMatrix(0, c).trimmed(), nombre)) return c;
+  return -1;
+}
+
+int frmCompulsa::primeraColumnaPrecio() const {
+  for (const QString& n : compulsa::kColumnasPrecio)
+    if (int c = columnaDe(n); c > 0) return c;
+  return -1;
+}
+
+int frmCompulsa::ultimaColumnaPrecio() const {
+  for (auto it = compulsa::kColumnasPrecio.rbegin(); it != compulsa::kColumnasPrecio.rend(); ++it)
+    if (int c = columnaDe(*it); c > 0) return c;
+  return -1;
+}
+
+bool frmCompulsa::ColEdit(int Col, int) const {
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  if (Col < 1 || Col >= g->Cols() - 1) return false;  // never the ordinals or the key column
+  return compulsa::kColumnasPrecio.contains(g->TextMatrix(0, Col).trimmed(), Qt::CaseInsensitive);
+}
 
 void frmCompulsa::TextPropiedades(int Columna) {
   QLineEdit* ed = VxDbGrid1->txtEdit;
@@ -73,6 +117,8 @@ void frmCompulsa::MsflexGridEdt(int KeyAscii) {
     if (ColEdit(g->Col(), g->Row()) && !Finalizada() && g->Row() >= 1) {
       g->ensureCurrentVisible();
       ed->setGeometry(g->CellRectPixels());
+      filaEdicion_ = g->Row();
+      colEdicion_ = g->Col();
       ed->show();
       ed->raise();
       TextPropiedades(g->Col());
@@ -141,14 +187,14 @@ void frmCompulsa::EditKeyCode(int KeyCode, int) {
           g->ensureCurrentVisible();
           return;
         }
-        if (g->Col() == 7) {
+        if (g->Col() == ultimaColumnaPrecio()) {
           if (g->Row() < last) {
             g->setRow(g->Row() + 1);
-            g->setCol(5);
+            g->setCol(primeraColumnaPrecio());
           } else if (VxDbGrid1->PaginaActual() == VxDbGrid1->UltimaPagina()) {
             g->setRows(g->Rows() + 1);
             g->setRow(g->Rows() - 1);
-            g->setCol(5);
+            g->setCol(primeraColumnaPrecio());
           }
         } else {
           g->setCol(g->Col() + 1);

@@ -46,6 +46,8 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
             throw basic::LeaveProcedure{};
           }
         },
+        // The price still in the editor belongs to this save.
+        [&] { if (!confirmarEdicion()) throw basic::LeaveProcedure{}; },
         [&] {
           QString q = "¿Está seguro que desea Grabar la Compulsa: " + txtFields[0]->text() + " ?";
           if (ChkFinalizar->isChecked())
@@ -56,7 +58,10 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
         [&] {
           if (Datosvalidos(true)) {
             ActualizarDatos();
-            if (!ErrorValidacion) Inicializa();
+            if (!ErrorValidacion) {
+              Inicializa();
+              mostrarHojaVacia();  // the saved lines are not the new sheet's
+            }
           }
         },
         [&] { Grabando = false; },
@@ -101,10 +106,19 @@ void frmCompulsa::ActualizarDatos() {
     if (o.tipo == compulsa::Entrada::Lista)
       o.nombreLista = db().DatosTabla("v_mA_precioscab", o.codigoLista, "NOMBRE", "idlista", Variant(qint64(8)), "").toString();
     const auto filas = VxDbGrid1->TodasLasFilas();
+    // Columns by name: the operator's column layout moves none of them.
+    auto col = [&](const QString& n) {
+      for (int i = 1; i < filas[0].size(); ++i)
+        if (basic::TextEq(filas[0][i].trimmed(), n)) return i;
+      return -1;
+    };
+    const int cCodigo = col("IdArticulo"), cDesc = col("DESCRIPCION");
+    int cPrecio[3];
+    for (int i = 0; i < 3; ++i) cPrecio[i] = col(compulsa::kColumnasPrecio[i]);
     for (size_t r = 1; r < filas.size(); ++r) {
       QApplication::processEvents();
       const QStringList& f = filas[r];
-      compulsa::Linea l{f.value(1), f.value(2), f.value(5), f.value(6), f.value(7)};
+      compulsa::Linea l{f.value(cCodigo), f.value(cDesc), f.value(cPrecio[0]), f.value(cPrecio[1]), f.value(cPrecio[2])};
       if (!compulsa::EsLinea(l)) continue;
       QString borradores;
       if (fin) {

@@ -197,6 +197,7 @@ bool frmCompulsa::Form_Load(const QString& linea) {
       [&] { DecorarFormulario(this); },
       [&] { TablaActiva = "V_MV_COMPULSA"; AbrirRecordset(TablaActiva); },
       [&] { Inicializa(); },
+      [&] { mostrarHojaVacia(); },
       [&] { kordo2::utilities().DecorateForm(this, 0); },
       [&] { ClasePrecio = basic::CInt(basic::CDblText(LeerConfiguracion("CLASEPRECIOCOMPULSA"))); },
   });
@@ -251,6 +252,21 @@ void frmCompulsa::Inicializa() {
       [&] { CargarListas(); },
       [&] { setFinalizada(false); },
       [&] { Tolvan1->setFlag(2, true); },
+      [&] { habilitarGrabarSiHayCambios(); },
+  });
+}
+
+// A new sheet keeps the grid's lines: what was typed there can still be saved.
+void frmCompulsa::habilitarGrabarSiHayCambios() {
+  if (!Finalizada() && VxDbGrid1->HayCambios()) Tolvan1->setFlag(3, true);
+}
+
+void frmCompulsa::mostrarHojaVacia() {
+  RunSteps(basic::ErrorRule::Skip(), {
+      [&] { VxDbGrid1->setConString(db().gCnn()->ConnectionString()); },
+      [&] { VxDbGrid1->setSql(compulsa::SentenciaHoja(NumeroHoja())); },
+      [&] { VxDbGrid1->LoadVxDBGrid(); },
+      [&] { Tolvan1->setFlag(3, false); },
   });
 }
 
@@ -329,8 +345,7 @@ void frmCompulsa::AsignarDatos() {
       [&] { db().CierraRecordset(rs); },
       [&] {
         VxDbGrid1->setConString(db().gCnn()->ConnectionString());
-        VxDbGrid1->setSql("SELECT IdArticulo ,DESCRIPCION,PRESENTACION,MARCA,COMPULSA1,COMPULSA2,COMPULSA3  FROM vt_mv_compulsa where IDcompulsa =" +
-                          QString::number(n));
+        VxDbGrid1->setSql(compulsa::SentenciaHoja(n));
         VxDbGrid1->LoadVxDBGrid();
       },
   });

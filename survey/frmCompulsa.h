@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QSet>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
@@ -105,8 +106,19 @@ private:
   void setFinalizada(bool on);
   void reindexar();
   void commitEditor();
+  // The entry under way, validated and written on its own cell; false when it was refused.
+  bool confirmarEdicion();
+  // Grid columns by their names, so that a chosen column layout moves nothing.
+  int columnaDe(const QString& nombre) const;
+  int primeraColumnaPrecio() const;
+  int ultimaColumnaPrecio() const;
+  // The grid with the layout of the sheet on screen and no lines.
+  void mostrarHojaVacia();
+  void habilitarGrabarSiHayCambios();
 
   bool lblFinalizadaVisible_ = false;
   bool unloading_ = false;
   QHash<QString, int> indiceCodigos_;  // grid codes (trimmed, upper case) -> row
+  QSet<QString> codigosHoja_;          // every code of the sheet, all pages
+  int filaEdicion_ = -1, colEdicion_ = -1;  // the cell the editor was opened on
 };

@@ -43,8 +43,9 @@ TEST_F(SheetFixture, LoadingAListReplacesTheGridWithItsArticles) {
   EXPECT_EQ(w->dpdLista->currentIndex(), 0);
 
   m->answer(ui::vbNo, "reemplazara");
+  const QString antes = w->VxDbGrid1->Sql();
   QTest::mouseClick(w->cmdFiltrar, Qt::LeftButton);
-  EXPECT_TRUE(w->VxDbGrid1->Sql().isEmpty());
+  EXPECT_EQ(w->VxDbGrid1->Sql(), antes);
 
   w->txtFields[5]->setText("1");   // Rubro desde
   w->txtFields[4]->setText("TORNILLO 0*");
@@ -81,25 +82,27 @@ TEST_F(SheetFixture, OptionsAppendOnTheLastPageOnly) {
   QTest::mouseClick(w->CmdOpcion[0], Qt::LeftButton);
   EXPECT_EQ(grid()->Rows(), 2);
 
-  // By category: the paints, less the one in an open sheet (A0045) and those on screen.
-  elegirEnConsulta("PINTURERIA");
-  m->answer(ui::vbOK, "Se agregaron satisfactoriamente 8 Items");
-  QTest::mouseClick(w->CmdOpcion[0], Qt::LeftButton);
-  EXPECT_EQ(m->last().style, ui::vbQuestion);
-  EXPECT_EQ(grid()->Rows(), 11);  // A0041, eight appended and a blank row
-  EXPECT_EQ(cell(2, 1), "A0005");
-  EXPECT_EQ(cell(2, 2), "LATEX 05");
-  EXPECT_EQ(cell(2, 3), "x 1 u.");
-  EXPECT_EQ(cell(2, 4), "");
-  EXPECT_EQ(cell(2, 0), "");  // appended rows carry no ordinal
-  EXPECT_EQ(cell(10, 1), "");
-
-  // The same again: every row is already there.
+  // By category: every paint of list 0001 sits on an earlier page, A0045 in an open sheet.
   elegirEnConsulta("PINTURERIA");
   m->answer(ui::vbOK, "No se han agregado Items");
   QTest::mouseClick(w->CmdOpcion[0], Qt::LeftButton);
   EXPECT_EQ(m->last().style, ui::vbCritical);
-  EXPECT_EQ(grid()->Rows(), 12);  // still one more blank row
+  EXPECT_EQ(grid()->Rows(), 3);  // A0041 and one more blank row
+
+  // List 0003 (A0005-A0015, one page): the paints it lacks are appended.
+  elegirLista("0003");
+  cargarLista(*m);
+  elegirEnConsulta("PINTURERIA");
+  m->answer(ui::vbOK, "Se agregaron satisfactoriamente 5 Items");
+  QTest::mouseClick(w->CmdOpcion[0], Qt::LeftButton);
+  EXPECT_EQ(m->last().style, ui::vbQuestion);
+  EXPECT_EQ(grid()->Rows(), 18);  // 11 loaded, five appended and a blank row
+  EXPECT_EQ(cell(12, 1), "A0020");
+  EXPECT_EQ(cell(12, 2), "LATEX 20");
+  EXPECT_EQ(cell(12, 3), "x 1 u.");
+  EXPECT_EQ(cell(12, 4), "");
+  EXPECT_EQ(cell(12, 0), "");  // appended rows carry no ordinal
+  EXPECT_EQ(cell(17, 1), "");
 
   // A supplier without articles.
   elegirEnConsulta("P002");
@@ -114,8 +117,8 @@ TEST_F(SheetFixture, AllArticlesSkipsDuplicatesAndOpenSheets) {
   QTest::mouseClick(w->VxDbGrid1->cmdUltimo, Qt::LeftButton);
   grid()->setTextMatrix(1, 1, " a0041 ");  // letter case and blanks do not hide a duplicate
   m->answer(ui::vbYes, "todas los articulos");
-  // 46 articles less A0041 on screen and A0042, A0043, A0045 in the open sheet 7.
-  m->answer(ui::vbOK, "Se agregaron satisfactoriamente 42 Items");
+  // 46 articles less the 41 of the list (A0041 typed in another case) and A0042, A0043, A0045 in the open sheet 7.
+  m->answer(ui::vbOK, "Se agregaron satisfactoriamente 2 Items");
   QTest::mouseClick(w->CmdOpcion[2], Qt::LeftButton);
   EXPECT_FALSE(kordo2::progressWindow().IsOpen());
   int b = 0;
@@ -128,7 +131,7 @@ TEST_F(SheetFixture, AllArticlesSkipsDuplicatesAndOpenSheets) {
 TEST_F(SheetFixture, CancellingTheAppendAsksAndStops) {
   ScopedMessages m;
   cargarLista(*m);
-  todosCancelando(w, *m, ui::vbNo, "Se agregaron satisfactoriamente 42 Items");  // No: it goes on
+  todosCancelando(w, *m, ui::vbNo, "Se agregaron satisfactoriamente 2 Items");  // No: it goes on
   EXPECT_EQ(m->shown()[2].title, "Atención!");
   cargarLista(*m);
   todosCancelando(w, *m, ui::vbYes, "No se han agregado Items");  // Yes: it stops at once
@@ -136,14 +139,14 @@ TEST_F(SheetFixture, CancellingTheAppendAsksAndStops) {
 
 TEST_F(SheetFixture, AnotherSheetBringsItsArticlesNotItsPrices) {
   ScopedMessages m;
+  elegirLista("0003");
   cargarLista(*m);
-  QTest::mouseClick(w->VxDbGrid1->cmdUltimo, Qt::LeftButton);
   elegirEnConsulta("8");
   m->answer(ui::vbOK, "Se agregaron satisfactoriamente 2 Items");  // A0001 and A0002 of sheet 8
   QTest::mouseClick(w->CmdOpcion[3], Qt::LeftButton);
-  EXPECT_EQ(cell(2, 1), "A0001");
-  EXPECT_EQ(cell(2, 2), "TORNILLO 01");
-  EXPECT_EQ(cell(2, 5), "");  // its prices stay behind
+  EXPECT_EQ(cell(12, 1), "A0001");
+  EXPECT_EQ(cell(12, 2), "TORNILLO 01");
+  EXPECT_EQ(cell(12, 5), "");  // its prices stay behind
 }
 
 TEST_F(SheetFixture, FieldLookupsWriteTheChosenCode) {
