@@ -259,3 +259,4 @@ void frmCompulsa::cmdCompletar_Click() {
     ui::MsgBox("Proceso Finalizado!!!", ui::vbInformation, "Aviso al Usuario");
   }});
 }
+

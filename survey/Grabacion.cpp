@@ -213,3 +213,4 @@ void frmCompulsa::ImprimirTestigo(qint64 n, int parametros) {
   kordo2::reportPrinter().PrepareFormulas(QStringList(5), 5);
   kordo2::reportPrinter().PrintReport(NombreReporte, params, seleccion, sesion().CadenaDSN, f1, f2, f3);
 }
+

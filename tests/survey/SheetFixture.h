@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -72,6 +73,43 @@ protected:
     QTest::mouseClick(w->cmdFiltrar, Qt::LeftButton);
   }
   void boton(const QString& key) { QTest::mouseClick(w->Tolvan1->Boton(key), Qt::LeftButton); }
+
+  // ---- As the keyboard and the mouse do: events go to the window, and take a real event's route.
+  void tecla(Qt::Key k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(w->windowHandle(), k, mods); }
+  // Text one character at a time; the key is the character's own (Qt numbers Latin-1 keys so).
+  void escribir(const QString& texto) {
+    for (QChar ch : texto) {
+      const int key = ch.isLetter() && ch.unicode() > 0xff ? int(Qt::Key_unknown) : int(ch.toUpper().unicode());
+      QTest::sendKeyEvent(QTest::Click, w->windowHandle(), Qt::Key(key), QString(ch), {});
+    }
+  }
+  void clic(QWidget* x, Qt::MouseButton b = Qt::LeftButton) {
+    QTest::mouseClick(w->windowHandle(), b, {}, x->mapTo(w, x->rect().center()));
+  }
+  // A click on a grid cell (row and column of the flex grid).
+  void clicCelda(int r, int c) {
+    QTableView* v = grid()->view();
+    const QRect rc = v->visualRect(v->model()->index(r - 1, c - 1));
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, v->viewport()->mapTo(w, rc.center()));
+  }
+  // A field or box: clicked, its text selected with End and Shift+Home, then typed over.
+  void teclearEn(QWidget* f, const QString& texto) {
+    clic(f);
+    tecla(Qt::Key_End);
+    tecla(Qt::Key_Home, Qt::ShiftModifier);
+    escribir(texto);
+  }
+  int columna(const QString& nombre) const {
+    for (int c = 1; c < grid()->Cols(); ++c)
+      if (grid()->TextMatrix(0, c).trimmed().compare(nombre, Qt::CaseInsensitive) == 0) return c;
+    return -1;
+  }
+  // F6 answered Yes, the witness report No.
+  void grabarConF6(ScriptedMessages& m) {
+    m.answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
+    m.answer(ui::vbNo, "Desea Imprimir el Testigo ?");
+    tecla(Qt::Key_F6);
+  }
 
   TestDb fx;
   QTemporaryDir state;

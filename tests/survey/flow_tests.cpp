@@ -1,0 +1,171 @@
+// Typed prices as an operator types them: keys and clicks go to the window, cells are only read.
+#include "SheetFixture.h"
+#include <QComboBox>
+#include <QToolButton>
+
+namespace {
+const QString kSheet = "00000009";  // the number a new sheet proposes on the fixture
+}  // namespace
+
+class Flow : public SheetFixture {
+protected:
+  // List 0001 loaded with "Cargar Lista": 41 articles, 20 a page.
+  void cargar(ScriptedMessages& m) {
+    m.answer(ui::vbYes, "reemplazara la grilla");
+    clic(w->cmdFiltrar);
+  }
+  // Clicks a price cell and types the price, without Enter.
+  void teclearPrecio(int fila, const QString& col, const QString& precio) {
+    clicCelda(fila, columna(col));
+    escribir(precio);
+  }
+  QString lineas(const QString& n = "9") {
+    return scalar("SELECT trim(IDARTICULO), COMPULSA1, COMPULSA2, COMPULSA3 FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = " + n +
+                  " ORDER BY 1");
+  }
+  // Every cell of the sheet (all pages) holding the text.
+  QStringList donde(const QString& texto) {
+    QStringList out;
+    const auto filas = w->VxDbGrid1->TodasLasFilas();
+    for (size_t r = 1; r < filas.size(); ++r)
+      for (int c = 1; c < filas[r].size(); ++c)
+        if (filas[r][c] == texto) out << filas[r][1].trimmed() + ":" + filas[0][c];
+    return out;
+  }
+};
+
+// A price typed without Enter, then the grid's content changes: the price stays on its article.
+class LeavingTheCell : public Flow, public ::testing::WithParamInterface<const char*> {
+protected:
+  void leave(const QString& how) {
+    VxDbGrid* g = w->VxDbGrid1;
+    if (how == "next page") clic(g->cmdSiguiente);
+    else if (how == "last page") clic(g->cmdUltimo);
+    else if (how == "sort descending") clic(g->ImgOrdenDesc);
+    else if (how == "refresh") clic(g->btnActualizar);
+    else if (how == "page size") {
+      teclearEn(g->CboRegistros, "10");
+      tecla(Qt::Key_Return);
+    } else if (how == "search all pages") {
+      clic(g->txtBuscar);
+      escribir("A00");
+      tecla(Qt::Key_Return);
+    }
+  }
+};
+
+TEST_P(LeavingTheCell, ThePriceIsSavedOnItsArticle) {
+  ScopedMessages m;
+  cargar(*m);
+  teclearPrecio(3, "COMPULSA1", "123");  // A0003
+  ASSERT_TRUE(w->VxDbGrid1->txtEdit->isVisible());
+  leave(GetParam());
+  if (QString(GetParam()) != "save at once") EXPECT_EQ(donde("123"), QStringList{"A0003:COMPULSA1"});
+  EXPECT_TRUE(w->Tolvan1->Habilitado("GRABAR"));
+  grabarConF6(*m);  // also straight from the editor
+  EXPECT_EQ(lineas(), "A0003|123|0|0");
+}
+INSTANTIATE_TEST_SUITE_P(Ways, LeavingTheCell,
+                         ::testing::Values("next page", "last page", "sort descending", "refresh", "page size",
+                                           "search all pages", "save at once"),
+                         [](const auto& i) {
+                           std::string n = i.param;
+                           for (char& ch : n) if (ch == ' ') ch = '_';
+                           return n;
+                         });
+
+// Replacing the grid (another list, another stored sheet) never carries the price to another article.
+TEST_F(Flow, APriceLeftInTheEditorNeverMovesToAnotherGrid) {
+  {
+    ScopedMessages m;
+    cargar(*m);
+    teclearPrecio(3, "COMPULSA1", "123");
+    cargar(*m);
+    EXPECT_TRUE(donde("123").isEmpty());
+    EXPECT_FALSE(w->VxDbGrid1->txtEdit->isVisible());
+  }
+  {
+    ScopedMessages m;
+    cargar(*m);
+    teclearPrecio(3, "COMPULSA1", "123");
+    teclearEn(w->txtFields[0], "7");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(w->txtFields[0]->text(), "00000007");
+    EXPECT_TRUE(donde("123").isEmpty());
+    EXPECT_EQ(lineas("7"), "A0042|10|12,5|;A0043|0|8|9;A0045|5||");
+  }
+}
+
+// Prices over three pages, a search that finds nothing, refresh, save: every price is stored.
+TEST_F(Flow, ASearchThatFindsNothingLosesNoPrice) {
+  ScopedMessages m;
+  cargar(*m);
+  teclearPrecio(2, "COMPULSA1", "11");
+  tecla(Qt::Key_Return);
+  teclearPrecio(5, "COMPULSA3", "12");
+  tecla(Qt::Key_Return);
+  clic(w->VxDbGrid1->cmdSiguiente);
+  teclearPrecio(1, "COMPULSA2", "21");
+  tecla(Qt::Key_Return);
+  clic(w->VxDbGrid1->cmdSiguiente);
+  teclearPrecio(1, "COMPULSA1", "41");  // left in the editor
+  clic(w->VxDbGrid1->txtBuscar);
+  escribir("zzzz");
+  tecla(Qt::Key_Return);
+  // Nothing found: an empty grid, page 1 of 1.
+  EXPECT_EQ(grid()->Rows(), 2);
+  EXPECT_EQ(cell(1, 1), "");
+  EXPECT_TRUE(w->VxDbGrid1->lblPaginas->text().endsWith("1 de 1"));
+  clic(w->VxDbGrid1->btnActualizar);
+  EXPECT_EQ(cell(1, 1).trimmed(), "A0001");
+  grabarConF6(*m);
+  EXPECT_EQ(lineas(), "A0002|11|0|0;A0005|0|0|12;A0021|0|21|0;A0041|41|0|0");
+  // After the save the grid shows the new sheet, empty.
+  EXPECT_EQ(w->txtFields[0]->text(), "00000010");
+  EXPECT_EQ(cell(1, 1), "");
+  EXPECT_EQ(grid()->Rows(), 2);
+  EXPECT_FALSE(w->Tolvan1->Habilitado("GRABAR"));
+}
+
+// The lines saved are the rows loaded, even when the availability view changes meanwhile.
+TEST_F(Flow, TheSaveStoresTheRowsAsLoaded) {
+  ScopedMessages m;
+  cargar(*m);
+  teclearPrecio(1, "COMPULSA1", "5");
+  tecla(Qt::Key_Return);
+  // Another operator's open sheet now holds A0001..A0010: the view no longer returns them.
+  db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FINALIZADO) VALUES (50, 0)");
+  for (int i = 1; i <= 10; ++i)
+    db().gCnn()->Execute(QString("INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1) VALUES (50, '%1', 1)")
+                             .arg(QString("A%1").arg(i, 4, 10, QChar('0')).rightJustified(25)));
+  grabarConF6(*m);
+  EXPECT_EQ(lineas(), "A0001|5|0|0");
+}
+
+// Sorting right after a load, a new number with prices typed, and Insertar on a fresh sheet.
+TEST_F(Flow, SortNewNumberAndAppendOnAFreshSheet) {
+  ScopedMessages m;
+  // Insertar on a fresh sheet: its empty grid is its own last page.
+  EXPECT_TRUE(w->VxDbGrid1->lblPaginas->text().endsWith("1 de 1"));
+  m->answer(ui::vbYes, "todas los articulos");
+  m->answer(ui::vbOK, "Se agregaron satisfactoriamente 43 Items");
+  clic(w->CmdOpcion[2]);
+  EXPECT_EQ(cell(2, columna("IdArticulo")), "A0001");  // after the empty grid's blank row
+  EXPECT_TRUE(w->Tolvan1->Habilitado("GRABAR"));
+
+  cargar(*m);
+  sent.clear();
+  clic(w->VxDbGrid1->ImgOrdenAsc);
+  ASSERT_FALSE(sent.isEmpty());
+  EXPECT_FALSE(sent.join("\n").contains("[]"));
+  EXPECT_TRUE(sent.last().contains("Order by [IdArticulo] Asc", Qt::CaseInsensitive)) << sent.last().toStdString();
+
+  teclearPrecio(2, "COMPULSA2", "7");
+  tecla(Qt::Key_Return);
+  teclearEn(w->txtFields[0], "30");
+  tecla(Qt::Key_Return);
+  EXPECT_EQ(w->txtFields[0]->text(), "00000030");
+  EXPECT_TRUE(w->Tolvan1->Habilitado("GRABAR"));
+  grabarConF6(*m);
+  EXPECT_EQ(lineas("30"), "A0002|0|7|0");
+}
