@@ -101,7 +101,8 @@ bool frmCompulsa::ColEdit(int Col, int) const {
 
 void frmCompulsa::TextPropiedades(int Columna) {
   QLineEdit* ed = VxDbGrid1->txtEdit;
-  ed->setMaxLength(25);
+  // Setting the length again would set the text again and move the caret to its end.
+  if (ed->maxLength() != 25) ed->setMaxLength(25);
   if (ColEdit(Columna, 0)) {
     ed->setProperty("DataField", "CANTIDAD");
     ed->setProperty("Tag", "CANTIDAD");

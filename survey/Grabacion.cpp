@@ -1,6 +1,7 @@
 // The action bar's buttons: new, delete, save and finish, consult, print, cancel, close.
 #include "CompulsaLogic.h"
 #include "DB_Dll.h"
+#include "Format.h"
 #include "Kordo2.h"
 #include "MessageService.h"
 #include "Sesion.h"
@@ -59,6 +60,8 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
           if (Datosvalidos(true)) {
             ActualizarDatos();
             if (!ErrorValidacion) {
+              lblEstado->setText("Compulsa " + basic::Format(basic::Variant(NumeroHoja()), "00000000") +
+                                 (ChkFinalizar->isChecked() ? " grabada y finalizada." : " grabada."));
               Inicializa();
               mostrarHojaVacia();  // the saved lines are not the new sheet's
             }
@@ -72,7 +75,7 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
   } else if (basic::TextEq(key, "REPORTE")) {
     RunSteps(rule, {[&] { if (Existente) ImprimirTestigo(NumeroHoja(), 2); }});
   } else if (basic::TextEq(key, "CERRAR")) {
-    Form_Unload();
+    if (puedeCerrar()) Form_Unload();
   } else if (basic::TextEq(key, "CANCELAR")) {
     RunSteps(rule, {
         [&] {

@@ -162,9 +162,12 @@ void frmCompulsa::construir() {
   chkRetorno->setObjectName("chkRetorno");
   cmdCompletar = new QPushButton("Co&mpletar", this);
   cmdCompletar->setObjectName("cmdCompletar");
+  lblEstado = new QLabel(this);
+  lblEstado->setObjectName("lblEstado");
   pie->addWidget(chkRetorno);
   pie->addWidget(cmdCompletar);
   pie->addStretch(1);
+  pie->addWidget(lblEstado);
   main->addLayout(pie);
 
   connect(cmdFiltrar, &QPushButton::clicked, this, [this] { cmdFiltrar_Click(); });
@@ -205,8 +208,22 @@ bool frmCompulsa::Form_Load(const QString& linea) {
 }
 
 void frmCompulsa::closeEvent(QCloseEvent* e) {
+  if (!unloading_ && !puedeCerrar()) {
+    e->ignore();
+    return;
+  }
   if (!unloading_) Form_Unload();
   e->accept();
+}
+
+// Typed prices are never lost without a word.
+bool frmCompulsa::puedeCerrar() {
+  if (unloading_ || Finalizada()) return true;
+  QLineEdit* ed = VxDbGrid1->txtEdit;
+  const bool pendiente = ed->isVisible() && !ed->text().trimmed().isEmpty();
+  if (!pendiente && !VxDbGrid1->HayCambios()) return true;
+  return ui::MsgBox("Hay precios sin grabar. ¿Desea salir igualmente?", ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2,
+                    "Aviso al Usuario") == ui::vbYes;
 }
 
 void frmCompulsa::Form_Unload() {
@@ -403,8 +420,11 @@ bool frmCompulsa::eventFilter(QObject* o, QEvent* e) {
         auto* k = static_cast<QKeyEvent*>(e);
         int code = basic::KeyCodeFromQt(k->key());
         const int before = code;
-        txtFields_KeyDown(i, code, basic::ShiftFromQt(int(k->modifiers())));
-        if (code == 0 || (before && kordo2::fieldBinder().IsExitKey(before))) return true;
+        // A key without a key code (*, /, Ñ, accented letters) is only a character.
+        if (before) {
+          txtFields_KeyDown(i, code, basic::ShiftFromQt(int(k->modifiers())));
+          if (code == 0 || kordo2::fieldBinder().IsExitKey(before)) return true;
+        }
         const QString t = k->text();
         if (!t.isEmpty()) {
           int ascii = t[0].unicode();

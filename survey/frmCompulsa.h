@@ -50,6 +50,7 @@ public:
   QGroupBox* Frame1;
   QPushButton* cmdFiltrar;
   QPushButton* cmdCompletar;
+  QLabel* lblEstado;  // what the last action did, in a word
   QGroupBox* FrmPie;
   QLabel* Label3;
   QMap<int, QPushButton*> CmdOpcion;
@@ -115,6 +116,7 @@ private:
   // The grid with the layout of the sheet on screen and no lines.
   void mostrarHojaVacia();
   void habilitarGrabarSiHayCambios();
+  bool puedeCerrar();
 
   bool lblFinalizadaVisible_ = false;
   bool unloading_ = false;

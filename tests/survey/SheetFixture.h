@@ -27,6 +27,7 @@ protected:
     kordo2::SetStateFilePath(state.filePath("state.ini"));
     masks = kordo2::utilities().FolderPath(QCoreApplication::applicationDirPath()) + "consultas.vdx";
     QFile::remove(masks);
+    terminado = false;
     w = new frmCompulsa;
     w->AlTerminar = [this] { terminado = true; };
     ASSERT_TRUE(w->Form_Load("@Server=sqlite;@DbName=" + fx.path() + ";@Usuario=sa;@Password=x;@UsuarioLogeado=OPERADOR;"));

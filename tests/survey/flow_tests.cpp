@@ -169,3 +169,62 @@ TEST_F(Flow, SortNewNumberAndAppendOnAFreshSheet) {
   grabarConF6(*m);
   EXPECT_EQ(lineas("30"), "A0002|0|7|0");
 }
+
+// Every character a person types reaches the field: the wildcard, slashes, Ñ and accents.
+TEST_F(Flow, FieldsKeepEveryTypedCharacter) {
+  // The typed date is the one stored.
+  ScopedMessages m;
+  cargar(*m);
+  teclearEn(w->txtFields[1], "01/12/2026");
+  teclearPrecio(1, "COMPULSA1", "5");
+  tecla(Qt::Key_Return);
+  grabarConF6(*m);
+  EXPECT_EQ(scalar("SELECT FECHACARGA FROM V_MV_COMPULSA WHERE IDCOMPULSA = 9"), "01/12/2026");
+  EXPECT_EQ(w->lblEstado->text(), "Compulsa 00000009 grabada.");
+
+  struct Case { int field; const char* typed; } cases[] = {
+      {2, "1*00"}, {4, "CAÑO x-1.5/ó%"}, {1, "01/12/2026"}, {9, "P-0,1"}, {5, "Ü_ç[a]"},
+  };
+  for (const Case& c : cases) {
+    teclearEn(w->txtFields[c.field], QString::fromUtf8(c.typed));
+    EXPECT_EQ(w->txtFields[c.field]->text(), QString::fromUtf8(c.typed));
+  }
+}
+
+// The editor types where the caret is.
+TEST_F(Flow, TheEditorTypesAtTheCaret) {
+  ScopedMessages m;
+  cargar(*m);
+  teclearPrecio(2, "COMPULSA2", "23");
+  tecla(Qt::Key_Home);
+  escribir("9");
+  EXPECT_EQ(w->VxDbGrid1->txtEdit->text(), "923");
+  tecla(Qt::Key_End);
+  tecla(Qt::Key_Left, Qt::ShiftModifier);
+  escribir("4");
+  EXPECT_EQ(w->VxDbGrid1->txtEdit->text(), "924");
+  tecla(Qt::Key_Return);
+  EXPECT_EQ(cell(2, columna("COMPULSA2")), "924");
+}
+
+// Closing with typed prices asks first; No keeps the window, Yes closes it.
+TEST_F(Flow, ClosingWithTypedPricesAsks) {
+  ScopedMessages m;
+  tecla(Qt::Key_F12);  // nothing typed: it closes without a word
+  EXPECT_TRUE(terminado);
+  TearDown();
+  SetUp();
+  ScopedMessages m2;
+  cargar(*m2);
+  teclearPrecio(4, "COMPULSA3", "8");
+  m2->answer(ui::vbNo, "Hay precios sin grabar. ¿Desea salir igualmente?");
+  tecla(Qt::Key_F12);
+  EXPECT_FALSE(terminado);
+  EXPECT_EQ(m2->last().style, ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2);
+  m2->answer(ui::vbNo, "Hay precios sin grabar");
+  EXPECT_FALSE(w->close());
+  EXPECT_FALSE(terminado);
+  m2->answer(ui::vbYes, "Hay precios sin grabar");
+  tecla(Qt::Key_F12);
+  EXPECT_TRUE(terminado);
+}
