@@ -1,4 +1,5 @@
 #include "GridSql.h"
+#include "SqlTokens.h"
 #include "Text.h"
 #include <cmath>
 
@@ -67,11 +68,19 @@ QString ExpandirAlias(const QList<Alias>& tabla, const QString& lista) {
   return l;
 }
 
+namespace {
+// Keyword searches see the statement's own words, never the text inside its literals or names.
+int kw(const QString& sql, const QStringList& words, bool anyDepth = false) {
+  return ado::sql::FindKeyword(sql, words, 0, anyDepth);
+}
+const QStringList kOrderBy = {"ORDER", "BY"};
+}  // namespace
+
 QString Rechazo(const QString& sql) {
   const QString tail = "\r\nDe persistir el inconveniente comuníquese con el administrador del sistema.";
-  if (InStr(sql, " join ") > 0)
+  if (kw(sql, {"JOIN"}, true) >= 0)
     return "El objeto VxDbGrid no admite la palabra reservada ''JOIN'' dentro de la sentencia SQL de selección." + tail;
-  if (InStr(sql, " group by ") > 0)
+  if (kw(sql, {"GROUP", "BY"}, true) >= 0)
     return "El objeto VxDbGrid no admite la palabra reservada ''GROUP BY'' dentro de la sentencia SQL de selección." + tail;
   return {};
 }
@@ -81,15 +90,15 @@ QString Descubrimiento(const QString& sql) { return Replace(sql, "SELECT", "SELE
 QString Conteo(const QString& sql, const QString& filtro, const QString& lista) {
   if (filtro.isEmpty()) return sql;
   QString base;
-  if (int o = InStr(sql, "Order by"); o > 0) base = sql.left(o - 1);
-  else base = "SELECT " + lista + sql.mid(InStr(sql, " FROM") - 1);
-  return InStr(sql, "Where") > 0 ? base + " and " + filtro : base + " where " + filtro;
+  if (int o = kw(sql, kOrderBy); o >= 0) base = sql.left(o);
+  else base = "SELECT " + lista + " " + sql.mid(std::max(0, kw(sql, {"FROM"})));
+  return kw(sql, {"WHERE"}) >= 0 ? base + " and " + filtro : base + " where " + filtro;
 }
 
 QString ArmarWhere(const QString& sql, const QString& filtro) {
-  if (int w = InStr(sql, "WHERE"); w > 0) {
-    const int o = InStr(sql, "order by");
-    QString clause = o > 0 ? sql.mid(w - 1, o - w) : sql.mid(w - 1);
+  if (int w = kw(sql, {"WHERE"}); w >= 0) {
+    const int o = ado::sql::FindKeyword(sql, kOrderBy, w);
+    QString clause = o >= 0 ? sql.mid(w, o - w) : sql.mid(w);
     if (!filtro.isEmpty()) clause += " AND " + filtro;
     return clause;
   }
@@ -99,8 +108,8 @@ QString ArmarWhere(const QString& sql, const QString& filtro) {
 Paginacion ArmarPaginacion(const QString& sql, const QString& primaryKey, const QString& paginaTexto, qint32 pageSize,
                            int find, const QString& filtro, const QString& clausulaWhere, const QString& orderBy) {
   Paginacion p;
-  const int f = InStr(sql, "FROM ");
-  QString rest = sql.mid(f - 1 + 5);
+  const int f = kw(sql, {"FROM"});
+  QString rest = sql.mid(std::max(0, f + 4)).trimmed() + " ";
   const int blank = int(rest.indexOf(' '));
   const QString t = (blank < 0 ? rest : rest.left(blank)).trimmed();
   p.primaryKey = primaryKey.isEmpty() ? QString("ID") : primaryKey;
@@ -110,7 +119,9 @@ Paginacion ArmarPaginacion(const QString& sql, const QString& primaryKey, const 
   QString from = " FROM (SELECT TOP " + QString::number(pageSize) + " *  FROM " + t + " WHERE " + k + " NOT IN (SELECT TOP " +
                  QString::number(s) + " " + k + " FROM " + t + " " + clausulaWhere + " " + orderBy + ") ";
   if (find != 1 && !filtro.isEmpty()) from += " and " + filtro;
-  QString r = Replace(clausulaWhere, "where ", "");
+  // The clause without its own WHERE: a "where" inside a literal stays.
+  QString r = clausulaWhere;
+  if (const int w = kw(r, {"WHERE"}); w >= 0) r = r.left(w) + r.mid(w + (r.mid(w + 5, 1) == " " ? 6 : 5));
   if (!filtro.trimmed().isEmpty()) {
     r = Replace(r, " and " + filtro, "");
     r = Replace(r, filtro, "");
@@ -126,12 +137,12 @@ QString SentenciaPagina(const QString& lista, const QString& from, const QString
 }
 
 QString SentenciaCompleta(const QString& sql, const QString& lista) {
-  const int f = InStr(sql, "FROM ");
-  QString rest = sql.mid(f - 1 + 5);
+  const int f = kw(sql, {"FROM"});
+  QString rest = sql.mid(std::max(0, f + 4)).trimmed() + " ";
   const int blank = int(rest.indexOf(' '));
   const QString t = (blank < 0 ? rest : rest.left(blank)).trimmed();
   QString order;
-  if (int o = InStr(sql, " Order by"); o > 0) order = sql.mid(o - 1);
+  if (int o = kw(sql, kOrderBy); o >= 0) order = " " + sql.mid(o);
   return "SELECT " + lista + " FROM " + t + " " + ArmarWhere(sql, QString()) + order;
 }
 
@@ -163,8 +174,8 @@ QString ArmarOrden(const QString& orderByIn, int ordenSent, int order, const QSt
   QString orderBy = orderByIn;
   if (ordenSent == 3) return orderBy;
   if (ordenSent == 0) {
-    const int o = InStr(sql, " Order by");
-    return InStr(sql, "Order by") > 0 && o > 0 ? sql.mid(o - 1) : QString();
+    const int o = kw(sql, kOrderBy);
+    return o >= 0 ? " " + sql.mid(o) : QString();
   }
   const QString d = ordenSent == 1 ? " Asc " : " Desc ";
   if (order == 1 || orderBy.trimmed().isEmpty()) return " Order by " + e + d;
@@ -185,13 +196,13 @@ QString lit(const QString& t) { return QString(t).replace('\'', "''"); }
 
 QString CondicionColumna(const QString& e, const QString& t, bool fecha) {
   if (fecha) return " CONVERT(SMALLDATETIME," + e + ") = '" + lit(t) + "'";
-  return " CONVERT(NVARCHAR," + e + ") LIKE '%" + lit(t) + "%'";
+  return " CONVERT(NVARCHAR," + e + ") LIKE '%" + ado::sql::LikeText(t) + "%'";
 }
 
 QString CondicionTodos(const QStringList& expresiones, const QString& t) {
   QString c = " (";
   for (int i = 0; i < expresiones.size(); ++i)
-    c += QString(i == 0 ? "" : " or ") + " CONVERT(NVARCHAR," + expresiones[i] + ") like '%" + lit(t) + "%'";
+    c += QString(i == 0 ? "" : " or ") + " CONVERT(NVARCHAR," + expresiones[i] + ") like '%" + ado::sql::LikeText(t) + "%'";
   return c + ") ";
 }
 

@@ -1,3 +1,4 @@
+#include "ComboKeys.h"
 #include "VxDbGrid.h"
 #include "Colors.h"
 #include "DB_Dll.h"
@@ -159,8 +160,7 @@ void VxDbGrid::buildUi() {
   connect(cmdSiguiente, &QToolButton::clicked, this, [this] { if (paginaActual_ < ultimaPagina_) irAPagina(paginaActual_ + 1); });
   connect(cmdUltimo, &QToolButton::clicked, this, [this] { if (paginaActual_ < ultimaPagina_) irAPagina(ultimaPagina_); });
   connect(CboRegistros, &QComboBox::activated, this, [this] { registrosSeleccion(); });
-  CboRegistros->installEventFilter(this);
-  CboRegistros->lineEdit()->installEventFilter(this);
+  ui::WatchComboKeys(CboRegistros, this);
   txtBuscar->installEventFilter(this);
   connect(btnBuscar, &QToolButton::clicked, this, [this] { Toolbar1Click("BUSCAR"); });
   connect(btnActualizar, &QToolButton::clicked, this, [this] { Toolbar1Click("ACTUALIZAR"); });
@@ -678,7 +678,7 @@ void VxDbGrid::registrosSeleccion() {
 
 bool VxDbGrid::eventFilter(QObject* o, QEvent* e) {
   // A real key reaches the combo box, which hands it to its line edit directly.
-  if ((o == CboRegistros || o == CboRegistros->lineEdit()) && e->type() == QEvent::KeyPress) {
+  if (ui::IsComboOrItsEdit(o, CboRegistros) && e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
       registrosEnter();

@@ -1,4 +1,5 @@
 #include "ConsultaLogic.h"
+#include "SqlTokens.h"
 #include "Text.h"
 
 using basic::InStr;
@@ -66,16 +67,15 @@ Armado ArmarSentencia(const QString& sql, bool usarMascaras, bool hayArchivo, co
 }
 
 QString Narrow(const QString& sql, const QString& baseIn, const QString& columna, const QString& texto) {
+  // Only the statement's own clauses count: text typed earlier sits inside a literal.
   QString orden, base = baseIn;
-  if (InStr(sql, "order") > 0) {
-    if (int p = InStr(sql, "order by"); p > 0) {
-      orden = sql.mid(p - 1);
-      base = sql.left(p - 1);
-    }
+  if (const int p = ado::sql::FindKeyword(sql, {"ORDER", "BY"}); p >= 0) {
+    orden = sql.mid(p);
+    base = sql.left(p);
   }
-  const QString union_ = InStr(sql, "where") > 0 ? " and " : " where ";
-  // The typed text goes in as a safe literal.
-  return base + union_ + columna + " like '%" + QString(texto).replace('\'', "''") + "%' " + orden;
+  const QString union_ = ado::sql::FindKeyword(sql, {"WHERE"}) >= 0 ? " and " : " where ";
+  // The typed text is searched for as typed.
+  return base + union_ + columna + " like '%" + ado::sql::LikeText(texto) + "%' " + orden;
 }
 
 std::vector<int> Anidar(const QStringList& codigos) {

@@ -1,3 +1,4 @@
+#include "ComboKeys.h"
 #include "Lib_FrmCons3.h"
 #include "Ado.h"
 #include "Colors.h"
@@ -73,7 +74,7 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : Lib_FrmConsBase(parent) {
   first->setObjectName("CmbSearch_0");
   first->setEditable(true);
   first->setToolTip("F5 realiza nueva busqueda");
-  first->lineEdit()->installEventFilter(this);
+  ui::WatchComboKeys(first, this);
   CmbSearch << first;
   ListView1 = new QTreeWidget(picFields);
   ListView1->setObjectName("ListView1");
@@ -163,7 +164,7 @@ void Lib_FrmCons3::encolumnar(ado::Recordset& rs) {
         box->setObjectName(QString("CmbSearch_%1").arg(c));
         box->setEditable(true);
         box->setToolTip("F5 realiza nueva busqueda");
-        box->lineEdit()->installEventFilter(this);
+        ui::WatchComboKeys(box, this);
         connect(box, &QComboBox::editTextChanged, this, [this, c] { buscarIncremental(c); });
         CmbSearch << box;
       }
@@ -400,7 +401,7 @@ bool Lib_FrmCons3::eventFilter(QObject* o, QEvent* e) {
     return false;
   }
   for (int i = 0; i < CmbSearch.size(); ++i) {
-    if (o != CmbSearch[i]->lineEdit()) continue;
+    if (!ui::IsComboOrItsEdit(o, CmbSearch[i])) continue;
     if (code == basic::vbKeyF5) {
       F5(i);
       return true;

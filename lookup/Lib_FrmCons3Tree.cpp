@@ -1,3 +1,4 @@
+#include "ComboKeys.h"
 #include "Lib_FrmCons3Tree.h"
 #include "ConsultaLogic.h"
 #include "DB_Dll.h"
@@ -29,7 +30,7 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget* parent) : Lib_FrmConsBase(parent) {
   CmbSearch->setObjectName("CmbSearch_0");
   CmbSearch->setEditable(true);
   CmbSearch->setToolTip("F5 realiza nueva busqueda");
-  CmbSearch->lineEdit()->installEventFilter(this);
+  ui::WatchComboKeys(CmbSearch, this);
   pl->addWidget(CmbSearch);
   TreeV = new QTreeWidget(this);
   TreeV->setObjectName("TreeV");
@@ -157,7 +158,7 @@ void Lib_FrmCons3Tree::NuevaBusqueda() {
 bool Lib_FrmCons3Tree::eventFilter(QObject* o, QEvent* e) {
   if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(o, e);
   const int code = basic::KeyCodeFromQt(static_cast<QKeyEvent*>(e)->key());
-  if (o == CmbSearch->lineEdit()) {
+  if (ui::IsComboOrItsEdit(o, CmbSearch)) {
     if (code == basic::vbKeyF5) { F5(); return true; }
     if (code == basic::vbKeyDown || code == basic::vbKeyUp || code == basic::vbKeyPageDown || code == basic::vbKeyPageUp) {
       TreeV->setFocus();

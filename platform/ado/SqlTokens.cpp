@@ -101,4 +101,43 @@ Token StringToken(const QString& value) {
   return {Token::String, '\'' + v.replace('\'', "''") + '\''};
 }
 
+int FindKeyword(const QString& text, const QStringList& words, int from, bool anyDepth) {
+  const int n = int(text.size());
+  int depth = 0;
+  for (int pos = std::max(0, from), len = 0; pos < n; pos += len) {
+    const Token::Kind k = NextToken(text, pos, &len);
+    if (len <= 0) break;
+    if (k == Token::Punct) {
+      const QChar c = text[pos];
+      if (c == '(') ++depth;
+      else if (c == ')' && depth > 0) --depth;
+      continue;
+    }
+    if (k != Token::Word || (depth != 0 && !anyDepth) || words.isEmpty()) continue;
+    if (QStringView(text).mid(pos, len).compare(words[0], Qt::CaseInsensitive) != 0) continue;
+    // The rest of the sequence, separated by blanks or comments only.
+    int p = pos + len, l = 0;
+    bool all = true;
+    for (int w = 1; w < words.size() && all; ++w) {
+      Token::Kind t;
+      while (p < n && ((t = NextToken(text, p, &l)) == Token::Space || t == Token::Comment)) p += l;
+      all = p < n && NextToken(text, p, &l) == Token::Word && QStringView(text).mid(p, l).compare(words[w], Qt::CaseInsensitive) == 0;
+      p += l;
+    }
+    if (all) return pos;
+  }
+  return -1;
+}
+
+QString LikeText(const QString& text) {
+  QString out;
+  out.reserve(text.size() + 8);
+  for (QChar c : text) {
+    if (c == '\'') out += "''";
+    else if (c == '%' || c == '_' || c == '[') out += QString('[') + c + ']';
+    else out += c;
+  }
+  return out;
+}
+
 }  // namespace ado::sql

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace ado::sql {
@@ -21,5 +22,12 @@ QString Join(const std::vector<Token>& tokens, size_t from = 0, size_t to = size
 // The value of a string literal token (quotes removed, doubled quotes undone, N prefix dropped).
 QString StringValue(const Token& t);
 Token StringToken(const QString& value);
+
+// Where the statement's own keyword sequence starts (such as {"ORDER", "BY"}): outside quoted
+// literals, bracketed names, comments and parentheses. -1 when the statement has none.
+int FindKeyword(const QString& text, const QStringList& words, int from = 0, bool anyDepth = false);
+// Typed text as the content of a LIKE literal that matches it as typed: quotes doubled, and
+// %, _ and [ escaped as SQL Server escapes them.
+QString LikeText(const QString& text);
 
 }  // namespace ado::sql

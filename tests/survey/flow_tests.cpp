@@ -2,6 +2,7 @@
 #include "SheetFixture.h"
 #include <QComboBox>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 const QString kSheet = "00000009";  // the number a new sheet proposes on the fixture
@@ -227,4 +228,37 @@ TEST_F(Flow, ClosingWithTypedPricesAsks) {
   m2->answer(ui::vbYes, "Hay precios sin grabar");
   tecla(Qt::Key_F12);
   EXPECT_TRUE(terminado);
+}
+
+// Text typed in a lookup's search box and F5 only ever narrows the list: it never changes the
+// statement's shape, and %, _ and [ are searched for as typed.
+TEST_F(Flow, LookupSearchTextNeverChangesTheStatement) {
+  const QString lineasAntes = scalar("SELECT count(*) FROM MV_COMPULSA_DETALLE");
+  struct Case { QStringList typed; int rows; } cases[] = {
+      {{"x order by y", "1; DELETE FROM MV_COMPULSA_DETALLE --"}, 0},
+      {{"1 OR 1=1 --"}, 0},
+      {{"%"}, 0},
+      {{"[A-Z]"}, 0},
+      {{"TORNILLO 0", "_"}, 0},
+      {{"LATEX"}, 9},
+      {{"latex 1", "5"}, 1},
+  };
+  for (const Case& c : cases) {
+    int filas = -1;
+    OnNextModal([&](QDialog* d) {
+      auto* caja = d->findChild<QComboBox*>("CmbSearch_0");
+      ASSERT_NE(caja, nullptr);
+      for (const QString& t : c.typed) {
+        QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, caja->mapTo(d, caja->rect().center()));
+        for (QChar ch : t)
+          QTest::sendKeyEvent(QTest::Click, d->windowHandle(), Qt::Key(ch.toUpper().unicode()), QString(ch), {});
+        QTest::keyClick(d->windowHandle(), Qt::Key_F5);
+      }
+      filas = d->findChild<QTreeWidget*>("ListView1")->topLevelItemCount();
+      QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
+    });
+    clic(w->txtFields[4], Qt::RightButton);
+    EXPECT_EQ(filas, c.rows) << c.typed.join(" | ").toStdString();
+  }
+  EXPECT_EQ(scalar("SELECT count(*) FROM MV_COMPULSA_DETALLE"), lineasAntes);
 }
