@@ -1,4 +1,5 @@
 // Header fields and their validation.
+#include "CompulsaLogic.h"
 #include "DB_Dll.h"
 #include "Format.h"
 #include "Kordo2.h"
@@ -14,8 +15,8 @@ bool frmCompulsa::CampoValida(QLineEdit* Texto, bool xNumero) {
   QString mensaje;
   try {
     if (basic::TextEq(n, "idcompulsa")) {
-      if (s.isEmpty()) {
-        mensaje = "Debe ingresar un Numero!!!";
+      if (const QString e = compulsa::ErrorNumero(s); !e.isEmpty()) {
+        mensaje = e;
         ErrorValidacion = true;
       } else {
         if (xNumero && !Grabando) {
@@ -39,13 +40,8 @@ bool frmCompulsa::CampoValida(QLineEdit* Texto, bool xNumero) {
         Texto->setText(basic::Format(basic::Variant(s), "00000000"));
       }
     } else if (basic::TextEq(n, "CANTIDAD") && !s.isEmpty()) {
-      if (!basic::IsNumeric(s)) {
-        mensaje = "Debe Ingresar un Valor Numérico.";
-        ErrorValidacion = true;
-      } else if (kordo2::utilities().TextToCurrency(s).toDouble() < 0) {
-        mensaje = "La cantidad no puede ser menor a 0.";
-        ErrorValidacion = true;
-      }
+      mensaje = compulsa::ErrorPrecio(s);
+      ErrorValidacion = !mensaje.isEmpty();
     }
   } catch (const basic::BasicError& e) {
     const int code = kordo2::utilities().HandleError(e, "CAMPO_VALIDA");

@@ -2,6 +2,8 @@
 #include "DB_Dll.h"
 #include "Registry.h"
 #include "Text.h"
+#include "Format.h"
+#include <cmath>
 
 namespace compulsa {
 
@@ -66,6 +68,33 @@ QString SentenciaDisponibles(bool grupo, const QString& filtro) {
 QString SentenciaHoja(qint64 n) {
   return "SELECT IdArticulo ,DESCRIPCION,PRESENTACION,MARCA,COMPULSA1,COMPULSA2,COMPULSA3  FROM vt_mv_compulsa where IDcompulsa =" +
          QString::number(n);
+}
+
+QString ErrorNumero(const QString& texto) {
+  const QString t = texto.trimmed();
+  if (t.isEmpty()) return "Debe ingresar un Numero!!!";
+  bool digitos = t.size() <= 10;
+  for (QChar c : t) digitos = digitos && c >= '0' && c <= '9';
+  if (!digitos || t.toLongLong() < 1 || t.toLongLong() > kNumeroMaximo)
+    return "El número de compulsa debe ser un número entero entre 1 y " + QString::number(kNumeroMaximo) + ".";
+  return {};
+}
+
+QString ErrorPrecio(const QString& texto) {
+  const QString t = texto.trimmed();
+  if (t.isEmpty()) return {};
+  if (!basic::IsNumeric(t)) return "Debe Ingresar un Valor Numérico.";
+  const double v = basic::CDblText(t);
+  if (v < 0) return "La cantidad no puede ser menor a 0.";
+  // Grouping may make the amount larger than it reads: check the amount as it is taken.
+  if (!std::isfinite(v) || std::fabs(v) > kPrecioMaximo * 1000 ||
+      kordo2::utilities().TextToCurrency(t).toDouble() > kPrecioMaximo)
+    return "El precio no puede superar " + basic::Format(kPrecioMaximo, "########0.00") + ".";
+  return {};
+}
+
+QString MensajePrecio(const QString& articulo, const QString& columna, const QString& texto, const QString& motivo) {
+  return "El precio \"" + texto.trimmed().left(30) + "\" de " + columna + " del artículo " + articulo + " no es válido." + CRLF + motivo;
 }
 
 bool EsLinea(const Linea& l) {

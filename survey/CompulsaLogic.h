@@ -30,6 +30,15 @@ inline const QStringList kColumnasPrecio = {"COMPULSA1", "COMPULSA2", "COMPULSA3
 // The grid statement of a stored sheet.
 QString SentenciaHoja(qint64 n);
 
+// The sheet number as typed: empty when it is a number the table holds, else the message.
+inline constexpr qint64 kNumeroMaximo = 2147483647;
+QString ErrorNumero(const QString& texto);
+// A price as typed: empty when it is blank or a non-negative amount that fits, else the message.
+inline constexpr double kPrecioMaximo = 999999999999.99;
+QString ErrorPrecio(const QString& texto);
+// The refusal of a price, naming its cell.
+QString MensajePrecio(const QString& articulo, const QString& columna, const QString& texto, const QString& motivo);
+
 // Saving.
 struct Linea {
   QString codigo, descripcion, p1, p2, p3;

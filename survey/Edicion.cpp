@@ -55,6 +55,13 @@ void frmCompulsa::commitEditor() {
   const int r = filaEdicion_, c = colEdicion_;
   ed->hide();
   if (r < 1 || c < 1 || r >= g->Rows() || c >= g->Cols()) return;
+  // Leaving the cell by a click takes no price that the editor would refuse.
+  if (ColEdit(c, r)) {
+    if (const QString e = compulsa::ErrorPrecio(ed->text()); !e.isEmpty()) {
+      ui::MsgBox(MensajePrecio(r, c, ed->text(), e), ui::vbCritical, "Aviso al operador...");
+      return;
+    }
+  }
   if (g->TextMatrix(r, c) == ed->text()) return;
   g->setTextMatrix(r, c, ed->text());
   // A typed price makes the sheet worth saving.
@@ -72,6 +79,13 @@ bool frmCompulsa::confirmarEdicion() {
   }
   commitEditor();
   return true;
+}
+
+QString frmCompulsa::MensajePrecio(int fila, int col, const QString& texto, const QString& motivo) const {
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  const int cc = columnaDe("IdArticulo");
+  const QString articulo = cc > 0 ? g->TextMatrix(fila, cc).trimmed() : QString();
+  return compulsa::MensajePrecio(articulo, g->TextMatrix(0, col).trimmed(), texto, motivo);
 }
 
 int frmCompulsa::columnaDe(const QString& nombre) const {

@@ -122,6 +122,14 @@ void frmCompulsa::ActualizarDatos() {
       QApplication::processEvents();
       const QStringList& f = filas[r];
       compulsa::Linea l{f.value(cCodigo), f.value(cDesc), f.value(cPrecio[0]), f.value(cPrecio[1]), f.value(cPrecio[2])};
+      // A price that reached its cell without the editor's check stops the whole save.
+      for (int i = 0; i < 3; ++i)
+        if (const QString e = compulsa::ErrorPrecio(f.value(cPrecio[i])); !e.isEmpty() && !l.codigo.trimmed().isEmpty()) {
+          ErrorValidacion = true;
+          ui::MsgBox(compulsa::MensajePrecio(l.codigo.trimmed(), compulsa::kColumnasPrecio[i], f.value(cPrecio[i]), e), ui::vbCritical,
+                     "Aviso al operador...");
+          throw basic::LeaveProcedure{};
+        }
       if (!compulsa::EsLinea(l)) continue;
       QString borradores;
       if (fin) {
@@ -146,14 +154,17 @@ void frmCompulsa::ActualizarDatos() {
     lineas << QString();
   };
 
+  // A save sends every line or none: going on past a failing step would send part of the sheet.
   auto rule = basic::ErrorRule::Handle("", [](const basic::BasicError& e, const QString& l) {
-    const int code = kordo2::utilities().HandleError(e, l);
+    int code = kordo2::utilities().HandleError(e, l);
+    if (code == 5) code = 3;
     if (code == 3) kordo2::progressWindow().Close();
     return code;
   });
   bool enviar = false;
   RunSteps(rule, {
       [&] {
+        lineas.clear();  // a retried step starts over
         if (EsNueva) {
           h = compulsa::CabeceraNueva(n, fecha, sesion().UsuarioLogeado, o, fin);
           construirLineas();

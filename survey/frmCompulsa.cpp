@@ -56,6 +56,7 @@ void frmCompulsa::construir() {
     e->setObjectName(QString("txtFields_%1").arg(i));
     e->setProperty("DataField", kCampos[i].campo);
     e->setProperty("Tag", kCampos[i].tag);
+    if (i == 0) e->setProperty("FilterKey", "digits");  // the sheet number is typed as digits only
     e->setContextMenuPolicy(Qt::NoContextMenu);  // the right button opens the field's lookup
     e->installEventFilter(this);
     txtFields << e;
@@ -298,7 +299,7 @@ void frmCompulsa::ProximoNumero() {
       },
       [&] { n = rs.EOF_() ? 0 : qint64(rs.Fields("IDCOMPULSA").Value().toDouble()); },
       [&] { db().CierraRecordset(rs); },
-      [&] { txtFields[0]->setText(basic::Format(double(kordo2::utilities().TextToLong(QString::number(n + 1))), "00000000")); },
+      [&] { txtFields[0]->setText(basic::Format(double(n + 1), "00000000")); },
   });
 }
 

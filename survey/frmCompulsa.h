@@ -117,6 +117,7 @@ private:
   void mostrarHojaVacia();
   void habilitarGrabarSiHayCambios();
   bool puedeCerrar();
+  QString MensajePrecio(int fila, int col, const QString& texto, const QString& motivo) const;
 
   bool lblFinalizadaVisible_ = false;
   bool unloading_ = false;

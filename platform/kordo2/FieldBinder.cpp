@@ -52,6 +52,8 @@ void FieldBinder::FilterKey(QWidget* control, int& keyAscii) const {
   if (basic::TextEq(mode, "numeric")) {
     QChar c(keyAscii);
     if (!(c.isDigit() || c == '-' || c == '.' || c == basic::DecimalSeparator())) keyAscii = 0;
+  } else if (basic::TextEq(mode, "digits")) {
+    if (keyAscii < '0' || keyAscii > '9') keyAscii = 0;
   } else if (basic::TextEq(mode, "upper")) {
     keyAscii = QChar(keyAscii).toUpper().unicode();
   }

@@ -37,8 +37,14 @@ basic::Currency Utilities::TextToCurrency(const QString& raw) const {
   // A lone '.' (or ',') is read as the decimal point when the locale's one is absent, so that
   // "12.50" and "12,50" mean the same to an operator; grouping is only taken with both present.
   const bool hasDec = t.contains(dec), hasGrp = t.contains(grp);
+  // A lone group separator followed by exactly three digits groups thousands ("1.500" is 1500
+  // where "." groups); "12.50" and "0.125" keep it as the decimal point.
+  auto agrupa = [&] {
+    static const QRegularExpression re(R"(^[+-]?[1-9]\d{0,2}\D\d{3}$)");
+    return grp == '.' && re.match(t).hasMatch();
+  };
   if (hasDec && hasGrp) t.remove(grp);
-  else if (!hasDec && hasGrp && t.count(grp) == 1) t.replace(grp, dec);
+  else if (!hasDec && hasGrp && t.count(grp) == 1 && !agrupa()) t.replace(grp, dec);
   else if (!hasDec && hasGrp) t.remove(grp);
   double v = 0;
   try {

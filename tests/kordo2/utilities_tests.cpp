@@ -11,6 +11,10 @@ TEST(Utilities, TextToCurrencyInBothLocales) {
       {QLocale(QLocale::Spanish, QLocale::Argentina), "1.234,5", 1234.5},
       {QLocale(QLocale::Spanish, QLocale::Argentina), "12.50", 12.5},   // a lone point is the decimal point
       {QLocale(QLocale::Spanish, QLocale::Argentina), "1.234.567", 1234567},
+      {QLocale(QLocale::Spanish, QLocale::Argentina), "1.500", 1500},     // a point before three digits groups
+      {QLocale(QLocale::Spanish, QLocale::Argentina), "1.500,5", 1500.5},
+      {QLocale(QLocale::Spanish, QLocale::Argentina), "0.125", 0.125},
+      {QLocale(QLocale::Spanish, QLocale::Argentina), "1.5", 1.5},
       {QLocale(QLocale::Spanish, QLocale::Argentina), "", 0},
       {QLocale(QLocale::Spanish, QLocale::Argentina), "abc", 0},
       {QLocale(QLocale::Spanish, QLocale::Argentina), "8 unidades", 8},

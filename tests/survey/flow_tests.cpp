@@ -262,3 +262,60 @@ TEST_F(Flow, LookupSearchTextNeverChangesTheStatement) {
   }
   EXPECT_EQ(scalar("SELECT count(*) FROM MV_COMPULSA_DETALLE"), lineasAntes);
 }
+
+// The sheet number: digits only, a number the table holds, else a clear message and no sheet.
+TEST_F(Flow, TheSheetNumberIsTheOneTyped) {
+  struct Case { const char* typed; const char* shown; const char* message; } cases[] = {
+      {"abc", "00000009", ""},   // letters are never typed into the number
+      {"-5", "00000005", ""},
+      {"3,7", "00000037", ""},
+      {"&H10", "00000010", ""},
+      {"99999999999999999999", "", "debe ser un número entero entre 1 y 2147483647"},
+      {"0", "0", "debe ser un número entero entre 1 y 2147483647"},
+      {"2147483647", "2147483647", ""},
+  };
+  for (const Case& c : cases) {
+    ScopedMessages m;
+    if (*c.message) m->answer(ui::vbOK, QString::fromUtf8(c.message));
+    teclearEn(w->txtFields[0], c.typed);
+    tecla(Qt::Key_Return);
+    if (*c.shown) EXPECT_EQ(w->txtFields[0]->text(), c.shown) << c.typed;
+    EXPECT_EQ(w->ErrorValidacion, *c.message != 0) << c.typed;
+  }
+  // The proposal after the highest number the table holds.
+  db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FINALIZADO) VALUES (2147483647, 0)");
+  w->ProximoNumero();
+  EXPECT_EQ(w->txtFields[0]->text(), "2147483648");
+}
+
+// Prices: typed with the editor, refused with a message that names the cell; 1.500 is fifteen hundred.
+TEST_F(Flow, PricesAreReadAsTypedAndRefusedWhenOutOfRange) {
+  ScopedMessages m;
+  cargar(*m);
+  struct Case { const char* typed; const char* message; } bad[] = {
+      {"1e308", "El precio no puede superar"},
+      {"123456789012345678901234", "El precio no puede superar"},
+      {"NaN", "Debe Ingresar un Valor Numérico."},
+      {"$5", "Debe Ingresar un Valor Numérico."},
+      {"--1", "Debe Ingresar un Valor Numérico."},
+      {"-1", "La cantidad no puede ser menor a 0."},
+  };
+  for (const Case& c : bad) {
+    teclearPrecio(2, "COMPULSA1", c.typed);
+    m->answer(ui::vbOK, QString::fromUtf8(c.message));
+    tecla(Qt::Key_Return);
+    EXPECT_TRUE(w->VxDbGrid1->txtEdit->isVisible()) << c.typed;
+    tecla(Qt::Key_Escape);
+    EXPECT_EQ(cell(2, columna("COMPULSA1")), "") << c.typed;
+  }
+  // Clicking another cell takes no refused price: the message names the cell.
+  teclearPrecio(3, "COMPULSA2", "abc");
+  m->answer(ui::vbOK, "de COMPULSA2 del artículo A0003 no es válido");
+  clicCelda(5, columna("COMPULSA1"));
+  EXPECT_EQ(cell(3, columna("COMPULSA2")), "");
+  // "1.500" is stored as 1500.
+  teclearPrecio(4, "COMPULSA3", "1.500");
+  tecla(Qt::Key_Return);
+  grabarConF6(*m);
+  EXPECT_EQ(lineas(), "A0004|0|0|1500");
+}
