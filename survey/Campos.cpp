@@ -36,6 +36,7 @@ bool frmCompulsa::CampoValida(QLineEdit* Texto, bool xNumero) {
             setFinalizada(false);
           }
           if (rs.State() == ado::adStateOpen) rs.Close();
+          numeroHoja_ = s.toLongLong();
         }
         Texto->setText(basic::Format(basic::Variant(s), "00000000"));
       }

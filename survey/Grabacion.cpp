@@ -22,6 +22,7 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
   } else if (basic::TextEq(key, "BORRAR")) {
     RunSteps(rule, {
         [&] { if (EsNueva) throw basic::LeaveProcedure{}; },
+        [&] { if (!numeroConfirmado()) throw basic::LeaveProcedure{}; },
         [&] {
           if (Finalizada()) {
             ui::MsgBox("No puede eliminar una compulsa finalizada!!!", ui::vbCritical, {});
@@ -47,8 +48,8 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
             throw basic::LeaveProcedure{};
           }
         },
-        // The price still in the editor belongs to this save.
-        [&] { if (!confirmarEdicion()) throw basic::LeaveProcedure{}; },
+        // The price still in the editor belongs to this save, which is of the sheet on screen.
+        [&] { if (!confirmarEdicion() || !numeroConfirmado()) throw basic::LeaveProcedure{}; },
         [&] {
           QString q = "¿Está seguro que desea Grabar la Compulsa: " + txtFields[0]->text() + " ?";
           if (ChkFinalizar->isChecked())
@@ -89,6 +90,17 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
         [&] { Tolvan1->setFlag(1, false); },
     });
   }
+}
+
+// A number typed over the sheet's own and not confirmed with Enter names another sheet: saving
+// or deleting under it would write lines with no header, or delete that other sheet.
+bool frmCompulsa::numeroConfirmado() {
+  if (NumeroHoja() == numeroHoja_) return true;
+  ui::MsgBox("El número " + txtFields[0]->text().trimmed() + " no es el de la compulsa en pantalla (" +
+                 basic::Format(double(numeroHoja_), "00000000") + ").\r\nConfirme el número con Enter antes de continuar.",
+             ui::vbExclamation, "Aviso al operador");
+  txtFields[0]->setFocus();
+  return false;
 }
 
 void frmCompulsa::ActualizarDatos() {
@@ -196,23 +208,60 @@ void frmCompulsa::ActualizarDatos() {
   } catch (const basic::BasicError&) {
     // The server's answer is in the connection's error list.
   }
-  if (cn->errors().Count() > 0) {
-    const QString desc = cn->errors().Item(0).Description;
+  const QString hoja = basic::Format(double(n), "00000000");
+  // Any failure ends the transaction, logs, and leaves the sheet on screen as it was.
+  auto fallo = [&] {
+    const ado::Error err = cn->errors().Item(0);
     cn->errors().Clear();
     // Roll back before logging: a log record written inside the failed transaction would be undone with it.
     try {
       cn->Execute("ROLLBACK TRANSACTION", nullptr, -1);
     } catch (const basic::BasicError&) {
     }
+    cn->errors().Clear();
     try {
-      RegistrarError(lote, 0, "v_mv_compulsa - ACTUALIZARDATOS (ERROR:" + desc + ")");
+      RegistrarError(lote, 0, "v_mv_compulsa - ACTUALIZARDATOS (ERROR:" + err.Description + ")");
     } catch (const basic::BasicError&) {
     }
     ErrorValidacion = true;
-    ui::MsgBox(desc, ui::vbCritical, "Aviso al operador");
+    return err;
+  };
+  if (cn->errors().Count() > 0) {
+    const ado::Error err = fallo();
+    // Another operator saved this number meanwhile: offer the next free one, keeping the lines.
+    if (EsNueva && !Borrando && err.NativeError == 2627 &&
+        db().ExisteEnTabla("v_MV_COMPULSA", QString::number(n), "IDcompulsa", nullptr, Variant(qint64(8)), "")) {
+      ProximoNumero();
+      if (ui::MsgBox("El número de compulsa " + hoja + " fue grabado por otro usuario mientras tanto.\r\n¿Desea grabar esta compulsa con el número " +
+                         txtFields[0]->text() + "?",
+                     ui::vbQuestion | ui::vbYesNo, "Aviso al operador") == ui::vbYes) {
+        numeroHoja_ = NumeroHoja();
+        ErrorValidacion = false;
+        ActualizarDatos();
+      } else {
+        txtFields[0]->setText(hoja);
+        numeroHoja_ = n;
+      }
+      return;
+    }
+    ui::MsgBox((Borrando ? "No se pudo eliminar la compulsa " : "No se pudo grabar la compulsa ") + hoja + "; no se guardó ningún cambio.\r\n" +
+                   err.Description,
+               ui::vbCritical, "Aviso al operador");
     return;
   }
-  cn->Execute("COMMIT TRANSACTION", nullptr, -1);
+  try {
+    cn->Execute("COMMIT TRANSACTION", nullptr, -1);
+  } catch (const basic::BasicError&) {
+  }
+  if (cn->errors().Count() > 0) {
+    const ado::Error err = fallo();
+    const bool ocupada = err.Number == ado::kErrTimeout;
+    ui::MsgBox("No se pudo confirmar la grabación de la compulsa " + hoja + "; no se guardó ningún cambio.\r\n" +
+                   (ocupada ? QString("La base de datos está ocupada por otro usuario: intente grabar nuevamente en unos momentos.\r\n") : QString()) +
+                   err.Description,
+               ui::vbCritical, "Aviso al operador");
+    return;
+  }
   if (!Borrando && ui::MsgBox("Desea Imprimir el Testigo ?", ui::vbQuestion | ui::vbYesNo, "Opciones de Impresion") == ui::vbYes)
     ImprimirTestigo(n, 1);
 }

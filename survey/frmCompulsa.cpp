@@ -300,6 +300,7 @@ void frmCompulsa::ProximoNumero() {
       [&] { n = rs.EOF_() ? 0 : qint64(rs.Fields("IDCOMPULSA").Value().toDouble()); },
       [&] { db().CierraRecordset(rs); },
       [&] { txtFields[0]->setText(basic::Format(double(n + 1), "00000000")); },
+      [&] { numeroHoja_ = n + 1; },
   });
 }
 

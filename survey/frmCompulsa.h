@@ -117,6 +117,7 @@ private:
   void mostrarHojaVacia();
   void habilitarGrabarSiHayCambios();
   bool puedeCerrar();
+  bool numeroConfirmado();
   QString MensajePrecio(int fila, int col, const QString& texto, const QString& motivo) const;
 
   bool lblFinalizadaVisible_ = false;
@@ -124,4 +125,5 @@ private:
   QHash<QString, int> indiceCodigos_;  // grid codes (trimmed, upper case) -> row
   QSet<QString> codigosHoja_;          // every code of the sheet, all pages
   int filaEdicion_ = -1, colEdicion_ = -1;  // the cell the editor was opened on
+  qint64 numeroHoja_ = 0;                   // the number of the sheet on screen
 };

@@ -28,6 +28,7 @@ constexpr long kErrGeneric = -2147467259;         // 0x80004005
 constexpr long kErrCommand = -2147217900;         // 0x80040E14, command text failed
 constexpr long kErrIntegrity = -2147217873;       // 0x80040E2F, constraint violation
 constexpr long kErrNoRecord = -2147217887;        // 0x80040E21
+constexpr long kErrTimeout = -2147217871;         // 0x80040E31, the statement ran out of time
 constexpr long kErrClosed = 3704;                 // operation not allowed when the object is closed
 constexpr long kErrBofEof = 3021;                 // either BOF or EOF is true
 
@@ -111,6 +112,7 @@ public:
   // Internal: runs a statement for a recordset (observer, trace and errors as Execute).
   ExecResult run(const QString& sql, const QList<basic::Variant>& params = {});
   QString dialect() const;
+  const Transport* transport() const { return transport_.get(); }
 
   // Tests: a transport of their own (for instance one that records and answers statements).
   void OpenWith(std::unique_ptr<Transport> transport, const QString& connectionString);

@@ -117,6 +117,7 @@ ExecResult Connection::run(const QString& sql, const QList<basic::Variant>& para
   QElapsedTimer t;
   t.start();
   try {
+    transport_->commandTimeout = CommandTimeout;
     ExecResult r = transport_->execute(sql, params);
     trace(sql, t.elapsed(), r.affected, {});
     return r;

@@ -46,7 +46,11 @@ std::vector<Error> diagnostics(SQLSMALLINT type, SQLHANDLE h, const QString& sou
     SQLRETURN rc = SQLGetDiagRecW(type, h, i, state, &native, msg, SQLSMALLINT(sizeof msg / sizeof msg[0]), &len);
     if (rc == SQL_NO_DATA || !SQL_SUCCEEDED(rc)) break;
     QString st = fromW(state, 5);
-    long number = st.startsWith("23") ? kErrIntegrity : st.startsWith("08") || st.startsWith("HYT") ? kErrGeneric : kErrCommand;
+    // A timeout is its own error, never the generic one that callers may keep silent.
+    long number = st.startsWith("23")                              ? kErrIntegrity
+                  : st == "HYT00" || st == "HYT01"                 ? kErrTimeout
+                  : st.startsWith("08") || st.startsWith("HYT")    ? kErrGeneric
+                                                                   : kErrCommand;
     out.push_back({number, fromW(msg, std::min<SQLSMALLINT>(len, 2047)), st, long(native), source});
   }
   return out;
@@ -84,7 +88,6 @@ public:
     const SQLULEN timeout = SQLULEN(std::max(1L, info.timeout));
     SQLSetConnectAttrW(dbc_->get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0);
     SQLSetConnectAttrW(dbc_->get(), SQL_ATTR_CONNECTION_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0);
-    timeout_ = timeout;
     const std::u16string cs = toW(odbcString(info));
     SQLWCHAR out[1024];
     SQLSMALLINT outLen = 0;
@@ -128,7 +131,12 @@ public:
 
   ExecResult execute(const QString& sql, const QList<basic::Variant>& params) override {
     Handle st(SQL_HANDLE_STMT, dbc_->get());
-    SQLSetStmtAttrW(st.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout_), 0);
+    // A statement gets the command timeout; the connection timeout is for connecting only.
+    const SQLULEN espera = SQLULEN(std::max(0L, commandTimeout));
+    // What the driver accepted (some drivers take it and report 0 when asked back).
+    lastQueryTimeout = SQL_SUCCEEDED(SQLSetStmtAttrW(st.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(espera), 0))
+                           ? long(espera)
+                           : -1;
     std::vector<std::u16string> texts;
     std::vector<SQLLEN> inds(size_t(params.size()));
     std::vector<double> nums(size_t(params.size()));
@@ -295,7 +303,6 @@ private:
   std::unique_ptr<Handle> dbc_;
   QString dialect_;
   QString source_;
-  SQLULEN timeout_ = 30;
   bool connected_ = false;
   bool inTran_ = false;
 };

@@ -234,13 +234,25 @@ public:
   void commit() override {
     if (trancount_ == 0)
       throw TransportError{{{kErrCommand, "La solicitud COMMIT TRANSACTION no tiene la correspondiente BEGIN TRANSACTION.", "25000", 3902, {}}}};
-    if (--trancount_ == 0) exec("COMMIT");
+    if (trancount_ > 1) {
+      --trancount_;
+      return;
+    }
+    // The count drops only when the engine's transaction has really ended: a COMMIT refused
+    // by a lock leaves it open, to be rolled back.
+    try {
+      exec("COMMIT");
+    } catch (const TransportError&) {
+      if (sqlite3_get_autocommit(db_)) trancount_ = 0;
+      throw;
+    }
+    trancount_ = 0;
   }
   void rollback() override {
-    if (trancount_ == 0)
+    if (trancount_ == 0 && sqlite3_get_autocommit(db_))
       throw TransportError{{{kErrCommand, "La solicitud ROLLBACK TRANSACTION no tiene la correspondiente BEGIN TRANSACTION.", "25000", 3903, {}}}};
     trancount_ = 0;
-    exec("ROLLBACK");
+    if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
   }
 
   ResultSet tables() override {
@@ -354,7 +366,13 @@ private:
     Error e{kErrGeneric, msg, "HY000", code, "Microsoft OLE DB Provider for SQL Server"};
     static const QRegularExpression noCol(R"(no such column: (.+)$)"), noTab(R"(no such table: (.+)$)"),
         near(R"(near \"(.*)\": syntax error)");
-    if (auto m = noCol.match(msg); m.hasMatch()) {
+    const int primary = code & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+      // As a server's lock timeout: the database is busy, the same statement may work later.
+      e = {kErrTimeout, "La base de datos está ocupada por otro usuario (" + msg + ").", "HYT00", 1222, e.Source};
+    } else if (primary == SQLITE_READONLY) {
+      e = {kErrGeneric, "La base de datos es de solo lectura (" + msg + ").", "25006", 3906, e.Source};
+    } else if (auto m = noCol.match(msg); m.hasMatch()) {
       QString col = m.captured(1).section('.', -1);
       e = {kErrCommand, "El nombre de columna '" + col + "' no es válido.", "42S22", 207, e.Source};
     } else if (auto m2 = noTab.match(msg); m2.hasMatch()) {

@@ -20,6 +20,10 @@ public:
   virtual ResultSet columns(const QString& table) = 0;
   virtual void setDefaultDatabase(const QString&) {}
   virtual QString dialect() const = 0;  // "sqlserver", "oracle", "sqlite"
+  // Seconds a statement may run (the connection's CommandTimeout), set before each statement.
+  long commandTimeout = 30;
+  // The query timeout the driver accepted for the last statement; -1 when it refused it.
+  long lastQueryTimeout = -1;
 };
 
 struct ConnectionInfo {

@@ -1,5 +1,7 @@
 // The ODBC transport against real drivers of this machine.
 #include "Ado.h"
+#include "TestDb.h"
+#include "Transport.h"
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
@@ -26,4 +28,49 @@ TEST(Odbc, AStatementErrorCarriesStateAndNativeCode) {
   ASSERT_GE(cn.errors().Count(), 1);
   EXPECT_EQ(cn.errors().Item(0).SQLState, "HY000");
   EXPECT_TRUE(cn.errors().Item(0).Description.contains("syntax"));
+}
+
+// A statement gets the connection's CommandTimeout as its query timeout, not the connect timeout.
+TEST(Odbc, StatementsGetTheCommandTimeout) {
+  TestDb db;
+  auto c = std::make_shared<ado::Connection>();
+  c->ConnectionTimeout = 15;
+  c->Open("Provider=MSDASQL;Driver=SQLite3;Database=" + db.path() + ";");
+  c->CommandTimeout = 360;
+  c->Execute("SELECT 1", nullptr, -1);
+  ASSERT_NE(c->transport(), nullptr);
+  EXPECT_EQ(c->transport()->lastQueryTimeout, 360);
+}
+
+// A COMMIT refused by another connection's lock leaves the transaction to be rolled back, and the
+// connection can start another one afterwards; the error says the database is busy.
+TEST(Embedded, ACommitRefusedByALockRollsBackAndTheConnectionGoesOn) {
+  TestDb db;
+  auto tool = std::make_shared<ado::Connection>();
+  tool->ConnectionTimeout = 1;
+  tool->Open(db.connectionString());
+  auto other = db.open();
+  other->Execute("BEGIN TRANSACTION", nullptr, -1);
+  ado::Recordset rs;
+  rs.Open("SELECT * FROM V_MV_COMPULSA", other, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);  // a reader's lock
+  tool->Execute("BEGIN TRANSACTION INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FINALIZADO) VALUES (60, 0)", nullptr, -1);
+  try {
+    tool->Execute("COMMIT TRANSACTION", nullptr, -1);
+  } catch (const basic::BasicError&) {
+  }
+  ASSERT_GT(tool->errors().Count(), 0);
+  EXPECT_EQ(tool->errors().Item(0).Number, ado::kErrTimeout);
+  EXPECT_TRUE(tool->errors().Item(0).Description.startsWith("La base de datos está ocupada"));
+  tool->errors().Clear();
+  tool->Execute("ROLLBACK TRANSACTION", nullptr, -1);
+  EXPECT_EQ(tool->errors().Count(), 0);
+  rs.Close();
+  other->Execute("COMMIT TRANSACTION", nullptr, -1);
+  // The lock is gone: the next save works, and nothing of the refused one remains.
+  tool->Execute("BEGIN TRANSACTION INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FINALIZADO) VALUES (61, 0)", nullptr, -1);
+  tool->Execute("COMMIT TRANSACTION", nullptr, -1);
+  EXPECT_EQ(tool->errors().Count(), 0);
+  ado::Recordset check;
+  check.Open("SELECT IDCOMPULSA FROM V_MV_COMPULSA WHERE IDCOMPULSA >= 60", other, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
+  EXPECT_EQ(RowsText(check), "61");
 }

@@ -30,7 +30,7 @@ protected:
 TEST_F(Saving, ANewFinishedSheetWritesLinesHeaderAndDraftPrices) {
   ScopedMessages m;
   tresLineas(*m);
-  w->txtFields[0]->setText("00000020");
+  teclearNumero("20");
   w->ChkFinalizar->setChecked(true);
   grabar(*m);
   EXPECT_TRUE(m->shown()[1].text.endsWith("\r\n Se actualizara el precio Compulsa del\r\n borrador de precios para los articulos Seleccionados"));
@@ -49,10 +49,10 @@ TEST_F(Saving, ANewFinishedSheetWritesLinesHeaderAndDraftPrices) {
 
 TEST_F(Saving, TheExactBatchForASmallSheet) {
   ScopedMessages m;
+  teclearNumero("21");
   elegirLista("0002");
   cargarLista(*m);
   grid()->setTextMatrix(1, 5, "10");
-  w->txtFields[0]->setText("00000021");
   w->txtFields[1]->setText("12/12/2026");
   sent.clear();
   grabar(*m);
@@ -66,10 +66,10 @@ TEST_F(Saving, TheExactBatchForASmallSheet) {
 
 TEST_F(Saving, GroupTargetWritesOneDraftPerListThatPricesTheArticle) {
   ScopedMessages m;
+  teclearNumero("22");
   elegirLista("MINORISTA");
   cargarLista(*m);  // the articles of lists 0001 and 0002
   grid()->setTextMatrix(1, 5, "20");   // A0001: in 0001 and 0002
-  w->txtFields[0]->setText("00000022");
   w->ChkFinalizar->setChecked(true);
   grabar(*m);
   EXPECT_EQ(scalar("SELECT IDLISTA, NOMBRE, GRUPO, Precio3 FROM V_MA_PRECIOS_BORRADOR ORDER BY 1"),
@@ -80,8 +80,8 @@ TEST_F(Saving, GroupTargetWritesOneDraftPerListThatPricesTheArticle) {
 TEST_F(Saving, TheSeparatorWritesNoTargetAndNoDrafts) {
   ScopedMessages m;
   tresLineas(*m);
+  teclearNumero("23");
   elegirLista("*|*|");
-  w->txtFields[0]->setText("00000023");
   w->ChkFinalizar->setChecked(true);
   grabar(*m);
   EXPECT_EQ(scalar("SELECT IDLISTA, GRUPO, FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA = 23"), "||1");
@@ -118,21 +118,42 @@ TEST_F(Saving, NoLinesNothingIsWritten) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA"), "2");
 }
 
-TEST_F(Saving, ARejectedBatchIsRolledBackLoggedAndShown) {
+TEST_F(Saving, ANumberTakenMeanwhileIsRolledBackLoggedAndOffered) {
   ScopedMessages m;
   tresLineas(*m);
-  w->txtFields[0]->setText("00000007");  // already stored: the insert is refused
+  // Another operator saves sheet 9 while this one is typed.
+  db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FINALIZADO) VALUES (9, 0)");
   m->answer(ui::vbYes, "Grabar la Compulsa");
-  m->answer(ui::vbOK, "PRIMARY KEY");
+  m->answer(ui::vbNo, "El número de compulsa 00000009 fue grabado por otro usuario mientras tanto.\r\n¿Desea grabar esta compulsa con el número 00000010?");
   boton("GRABAR");
-  EXPECT_EQ(m->last().title, "Aviso al operador");
-  EXPECT_EQ(m->last().style, ui::vbCritical);
   EXPECT_TRUE(w->ErrorValidacion);
-  EXPECT_EQ(w->txtFields[0]->text(), "00000007");  // the sheet stays for correction
-  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 7"), "3");
+  EXPECT_EQ(w->txtFields[0]->text(), "00000009");  // the sheet stays as it was
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 9"), "0");
   const QString log = scalar("SELECT error, Descripcion FROM AUX_ERR");
   EXPECT_TRUE(log.startsWith("0|v_mv_compulsa - ACTUALIZARDATOS (ERROR:Infracción de la restricción PRIMARY KEY")) << log.toStdString();
   EXPECT_TRUE(sent.contains("ROLLBACK TRANSACTION"));
+  EXPECT_EQ(grid()->TextMatrix(1, 5), "10");
+  // Saved again, the offer taken: the lines go to the next free number.
+  m->answer(ui::vbYes, "Grabar la Compulsa");
+  m->answer(ui::vbYes, "fue grabado por otro usuario");
+  m->answer(ui::vbNo, "Desea Imprimir el Testigo ?");
+  boton("GRABAR");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 10"), "3");
+  EXPECT_EQ(w->txtFields[0]->text(), "00000011");
+}
+
+TEST_F(Saving, ANumberTypedOverAndNotConfirmedIsNeitherSavedNorDeleted) {
+  ScopedMessages m;
+  teclearNumero("7");  // the open sheet 7, three lines
+  w->txtFields[0]->setFocus();
+  w->txtFields[0]->selectAll();
+  QTest::keyClicks(w->txtFields[0], "8");  // no Enter
+  m->answer(ui::vbOK, "El número 8 no es el de la compulsa en pantalla (00000007).");
+  boton("GRABAR");
+  m->answer(ui::vbOK, "no es el de la compulsa en pantalla");
+  boton("BORRAR");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA IN (7, 8)"), "5");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 77"), "0");
 }
 
 TEST_F(Saving, DeletingAndRefusalsOnAFinishedSheet) {
