@@ -100,8 +100,7 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, ado::Recordset& Lrcs, const s
            {[&] { CierraRecordset(Lrcs); },
             [&] { SentenciaSQL = SS_TSinonimos(SentenciaSQL); },
             [&] {
-              const bool oracle = InStr(gCnn()->ConnectionString(), "ORACLE") > 1;
-              text = oracle && ConvOracle ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL;
+              text = gCnn()->isOracle() && ConvOracle ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL;
             },
             [&] {
               ado::ConnectionPtr cn = gCnn();
@@ -127,7 +126,7 @@ void DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, long& RecordsAffected) {
   try {
     if (!(InStr(SentenciaSQL, "DELETE") > 0 && InStr(SentenciaSQL, "@ADMIN_") == 0))
       SentenciaSQL = SS_TSinonimos(SentenciaSQL);
-    if (InStr(gCnn()->ConnectionString(), "ORACLE") > 0) {
+    if (gCnn()->isOracle()) {
       EjecutarGuionOracle(SentenciaSQL, RecordsAffected);
     } else {
       long n = 0;

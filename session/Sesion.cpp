@@ -95,6 +95,22 @@ bool ConectarSesion(const QString& lineaComandos) {
         db().gCnn()->CommandTimeout = 360;
         db().gCnn()->setDefaultDatabase(db().gDbName);
       },
+      [&] {
+        // One clear word for a database that is not the suite's, before anything reads it.
+        const QStringList faltan = ObjetosFaltantes();
+        if (!faltan.isEmpty()) {
+          ui::MsgBox("La base de datos " + db().gDbName + " no es una base de la suite: le faltan " + faltan.join(", ") +
+                         ".\r\nLa herramienta se cerrará.",
+                     ui::vbCritical, "Aviso al operador");
+          proceed = false;
+          throw basic::LeaveProcedure{};
+        }
+        s.SoloLectura = db().gCnn()->ReadOnly();
+        if (s.SoloLectura)
+          ui::MsgBox("La base de datos " + db().gDbName + " es de solo lectura: las compulsas pueden consultarse e imprimirse, "
+                     "pero no grabarse ni eliminarse.",
+                     ui::vbExclamation, "Aviso al operador");
+      },
       [&] { s.CadenaDSN = "DSN=" + db().gDbName + "; UID=" + db().gUsuario + "; PWD=" + db().gUserPassWord; },
       [&] { kordo2::reportPrinter().SetReportFolder(s.RutaPrograma); },
       [&] {
@@ -110,6 +126,28 @@ bool ConectarSesion(const QString& lineaComandos) {
       },
   });
   return proceed;
+}
+
+QStringList ObjetosFaltantes() {
+  // The tables and views the tool reads and writes, asked for as its statements ask for them.
+  static const char* kObjetos[] = {"TA_CONFIGURACION", "TA_USUARIOS", "AUX_ERR", "CONTROL_ACCESO", "V_TA_RUBROS",
+                                   "V_TA_TIPOARTICULO", "V_TA_FAMILIAS", "VT_PROVEEDORES", "V_MA_ARTICULOS",
+                                   "V_MA_PRECIOSCAB", "V_MA_PRECIOS", "V_MA_PRECIOS_BORRADOR", "V_MV_COMPULSA",
+                                   "V_MV_COMPULSA_DETALLE", "VT_MV_COMPULSA", "VT_MV_COMPULSA_ABIERTO",
+                                   "VT_MV_COMPULSA_DISPONIBLES", "VT_MV_COMPULSA_DISPONIBLE_GRUPOS"};
+  QStringList faltan;
+  ado::ConnectionPtr cn = db().gCnn();
+  for (const char* o : kObjetos) {
+    QString sql = db().SS_TSinonimos("SELECT * FROM " + QString(o) + " WHERE 1 = 0");
+    if (cn->isOracle()) sql = db().ORACLE_Dicc(sql);
+    try {
+      cn->Execute(sql, nullptr, -1);
+    } catch (const basic::BasicError&) {
+    }
+    if (cn->errors().Count() > 0) faltan << o;
+    cn->errors().Clear();
+  }
+  return faltan;
 }
 
 QString LeerConfiguracion(const QString& Clave) {

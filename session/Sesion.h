@@ -11,6 +11,7 @@ struct Sesion {
   QString UsuarioLogeado;
   QString CadenaDSN;  // carries the password for the report component; never logged or shown
   QString TablaConfiguracion;
+  bool SoloLectura = false;  // the database can only be read: nothing is saved or deleted
   qint32 IdAcceso = 0;
   // Loaded configuration.
   bool MostrarStockenConsultas = false;
@@ -49,6 +50,8 @@ QString ServidorDeParametro(const QString& valor);
 // The value of one key of the parameter string (keys matched whole, letter case ignored).
 QString ValorDeParametro(const QString& parametros, const QString& clave);
 
+// The tables and views the tool needs that the database lacks.
+QStringList ObjetosFaltantes();
 QString LeerConfiguracion(const QString& Clave);
 void CargarConfiguracion(const QString& Ruta);
 void RegistrarError(const QString& Sql, qint32 Numero, const QString& Descripcion);

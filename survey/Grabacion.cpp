@@ -22,7 +22,7 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
   } else if (basic::TextEq(key, "BORRAR")) {
     RunSteps(rule, {
         [&] { if (EsNueva) throw basic::LeaveProcedure{}; },
-        [&] { if (!numeroConfirmado()) throw basic::LeaveProcedure{}; },
+        [&] { if (!puedeModificar()) throw basic::LeaveProcedure{}; },
         [&] {
           if (Finalizada()) {
             ui::MsgBox("No puede eliminar una compulsa finalizada!!!", ui::vbCritical, {});
@@ -49,7 +49,7 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
           }
         },
         // The price still in the editor belongs to this save, which is of the sheet on screen.
-        [&] { if (!confirmarEdicion() || !numeroConfirmado()) throw basic::LeaveProcedure{}; },
+        [&] { if (!confirmarEdicion() || !puedeModificar()) throw basic::LeaveProcedure{}; },
         [&] {
           QString q = "¿Está seguro que desea Grabar la Compulsa: " + txtFields[0]->text() + " ?";
           if (ChkFinalizar->isChecked())
@@ -90,6 +90,15 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
         [&] { Tolvan1->setFlag(1, false); },
     });
   }
+}
+
+bool frmCompulsa::puedeModificar() {
+  if (sesion().SoloLectura) {
+    ui::MsgBox("La base de datos es de solo lectura: la compulsa no puede grabarse ni eliminarse.", ui::vbExclamation,
+               "Aviso al operador");
+    return false;
+  }
+  return numeroConfirmado();
 }
 
 // A number typed over the sheet's own and not confirmed with Enter names another sheet: saving

@@ -118,6 +118,7 @@ private:
   void habilitarGrabarSiHayCambios();
   bool puedeCerrar();
   bool numeroConfirmado();
+  bool puedeModificar();
   QString MensajePrecio(int fila, int col, const QString& texto, const QString& motivo) const;
 
   bool lblFinalizadaVisible_ = false;

@@ -74,6 +74,9 @@ class Transport;
 class Recordset;
 using RecordsetPtr = std::shared_ptr<Recordset>;
 
+// What is at the other end of a connection, decided once where the connection string is read.
+enum class ServerKind { None, Embedded, SqlServer, Oracle, OdbcPassThrough };
+
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
   Connection();
@@ -113,6 +116,9 @@ public:
   ExecResult run(const QString& sql, const QList<basic::Variant>& params = {});
   QString dialect() const;
   const Transport* transport() const { return transport_.get(); }
+  ServerKind Kind() const { return kind_; }
+  bool isOracle() const { return kind_ == ServerKind::Oracle; }
+  bool ReadOnly() const;
 
   // Tests: a transport of their own (for instance one that records and answers statements).
   void OpenWith(std::unique_ptr<Transport> transport, const QString& connectionString);
@@ -122,6 +128,7 @@ private:
   void trace(const QString& sql, qint64 ms, long affected, const QString& error);
 
   std::unique_ptr<Transport> transport_;
+  ServerKind kind_ = ServerKind::None;
   QString connectionString_;
   QString defaultDatabase_;
   Errors errors_;

@@ -50,12 +50,17 @@ void Connection::Open(const QString& cs, const QString& userId, const QString& p
   if (!userId.isEmpty()) info.user = userId;
   if (!password.isEmpty()) info.password = password;
   info.timeout = ConnectionTimeout > 0 ? ConnectionTimeout : CommandTimeout;
+  kind_ = ServerKind::None;
   try {
     transport_ = info.sqlite ? OpenSqlite(info) : OpenOdbc(info);
   } catch (const TransportError& e) {
     transport_.reset();
     fail(e.errors);
   }
+  kind_ = info.sqlite ? ServerKind::Embedded
+          : info.oracle ? ServerKind::Oracle
+          : info.odbcDirect ? ServerKind::OdbcPassThrough
+                            : ServerKind::SqlServer;
   if (!info.database.isEmpty()) defaultDatabase_ = info.database;
   // Support staff may switch on a statement trace in the settings file.
   const QString on = kordo2::iniFile().ReadValue("CN000pr.INI", "Diagnostico", "TrazaSQL", "0").trimmed();
@@ -69,10 +74,20 @@ void Connection::Open(const QString& cs, const QString& userId, const QString& p
 void Connection::OpenWith(std::unique_ptr<Transport> transport, const QString& cs) {
   transport_ = std::move(transport);
   connectionString_ = cs;
+  const QString d = transport_ ? transport_->dialect() : QString();
+  kind_ = !transport_ ? ServerKind::None
+          : d == "oracle" ? ServerKind::Oracle
+          : d == "sqlite" ? ServerKind::Embedded
+                          : ServerKind::SqlServer;
   errors_.Clear();
 }
 
-void Connection::Close() { transport_.reset(); }
+bool Connection::ReadOnly() const { return transport_ && transport_->readOnly(); }
+
+void Connection::Close() {
+  transport_.reset();
+  kind_ = ServerKind::None;
+}
 int Connection::State() const { return transport_ ? adStateOpen : adStateClosed; }
 QString Connection::dialect() const { return transport_ ? transport_->dialect() : QString(); }
 

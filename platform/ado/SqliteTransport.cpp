@@ -213,6 +213,7 @@ public:
   }
 
   QString dialect() const override { return "sqlite"; }
+  bool readOnly() const override { return sqlite3_db_readonly(db_, "main") == 1; }
 
   ExecResult execute(const QString& sql, const QList<basic::Variant>& params) override {
     std::vector<sql::Node> nodes;

@@ -20,6 +20,8 @@ public:
   virtual ResultSet columns(const QString& table) = 0;
   virtual void setDefaultDatabase(const QString&) {}
   virtual QString dialect() const = 0;  // "sqlserver", "oracle", "sqlite"
+  // Whether the database can only be read (known for the embedded file).
+  virtual bool readOnly() const { return false; }
   // Seconds a statement may run (the connection's CommandTimeout), set before each statement.
   long commandTimeout = 30;
   // The query timeout the driver accepted for the last statement; -1 when it refused it.

@@ -2,6 +2,9 @@
 #include "SheetFixture.h"
 #include <QComboBox>
 #include <QToolButton>
+#include <QFileInfo>
+#include <QProcess>
+#include <unistd.h>
 #include <QTreeWidget>
 
 namespace {
@@ -318,4 +321,49 @@ TEST_F(Flow, PricesAreReadAsTypedAndRefusedWhenOutOfRange) {
   tecla(Qt::Key_Return);
   grabarConF6(*m);
   EXPECT_EQ(lineas(), "A0004|0|0|1500");
+}
+
+// A database that is not the suite's gets one clear message and the tool ends; a read-only one
+// opens for consultation and refuses to save.
+TEST(Database, AForeignFileOrAReadOnlyOneSaysSoOnce) {
+  ResetProcessState();
+  QTemporaryDir dir;
+  kordo2::SetStateFilePath(dir.filePath("state.ini"));
+  const QString vacia = dir.filePath("vacia.db");
+  {
+    QFile f(vacia);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  {
+    ScopedMessages m;
+    m->answer(ui::vbOK, "La base de datos " + vacia + " no es una base de la suite: le faltan TA_CONFIGURACION, TA_USUARIOS");
+    frmCompulsa w;
+    w.AlTerminar = [] {};
+    EXPECT_FALSE(w.Form_Load("@Server=sqlite;@DbName=" + vacia + ";@Usuario=sa;@Password=x;@UsuarioLogeado=OPERADOR;"));
+    EXPECT_EQ(m->shown().size(), 1u);
+    ResetDb();
+    ResetSesion();
+  }
+  TestDb fx;
+  // Write-protected as the system protects it: file permissions for a user, the immutable flag for root.
+  QFile::setPermissions(fx.path(), QFileDevice::ReadOwner | QFileDevice::ReadUser);
+  struct Unlock {
+    QString p;
+    ~Unlock() { QProcess::execute("chattr", {"-i", p}); }
+  } unlock{fx.path()};
+  if (getuid() == 0 && QProcess::execute("chattr", {"+i", fx.path()}) != 0) GTEST_SKIP() << "chattr is not available here";
+  ScopedMessages m;
+  m->answer(ui::vbOK, "es de solo lectura: las compulsas pueden consultarse e imprimirse");
+  frmCompulsa w;
+  w.AlTerminar = [] {};
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(w.Form_Load("@Server=sqlite;@DbName=" + fx.path() + ";@Usuario=sa;@Password=x;@UsuarioLogeado=OPERADOR;"));
+  m->answer(ui::vbYes, "reemplazara");
+  QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, w.cmdFiltrar->mapTo(&w, w.cmdFiltrar->rect().center()));
+  m->answer(ui::vbOK, "la compulsa no puede grabarse ni eliminarse");
+  QTest::keyClick(w.windowHandle(), Qt::Key_F6);
+  ResetDb();
+  ResetSesion();
+  ResetConsultas();
 }
