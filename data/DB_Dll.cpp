@@ -34,14 +34,15 @@ void DB_Dll::buildConnString() {
 bool DB_Dll::accessExchange() {
   std::unique_ptr<AccessDialog> dlg = CreateAccessDialog();
   if (!dlg) throw basic::BasicError(429, "No se puede mostrar el diálogo de acceso.");
-  AccessValues v{gDbName, gServidor, gUsuario, gUserPassWord, 0};
+  AccessValues v{gDbName, gServidor, gUsuario, gUserPassWord, InStr(gProveedor, "ORACLE") > 0 ? 1 : 0};
   if (dlg->Show(v)) {
     gOpenFlag = true;
     gDbName = v.DbName;
     gServidor = v.Servidor;
     gUsuario = v.UserId;
     gUserPassWord = v.UserPassword;
-    if (v.Plataforma > 0) gProveedor = "OraOLEDB.Oracle.1";
+    // The platform shown is the platform used, also when the person goes back to SQL Server.
+    gProveedor = v.Plataforma > 0 ? "OraOLEDB.Oracle.1" : "SQLOLEDB";
   } else {
     gOpenFlag = false;
   }
@@ -74,7 +75,7 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
         return;
       }
       const ado::Error& x = errs.Item(0);
-      const QString text = " Estado de Sql: " + x.SQLState + "\r" + "Numero de Error: " + QString::number(x.Number) +
+      const QString text = "No se pudo conectar con la base de datos " + gDbName + ".\r" + " Estado de Sql: " + x.SQLState + "\r" + "Numero de Error: " + QString::number(x.Number) +
                            "\r" + "Descripcion: " + x.Description + "\r" + "Codigo Nativo: " +
                            QString::number(x.NativeError) + "\r" + " - Desea Intentarlo Nuevamente??? ";
       if (ui::MsgBox(text, ui::vbYesNo | ui::vbCritical, " Error de Conexion a Base de Datos") != ui::vbYes) {

@@ -83,7 +83,7 @@ public:
     dlg.TxtServidor->setText(v.Servidor);
     dlg.TxtUserId->setText(v.UserId);
     dlg.TxtUserPassword->setText(v.UserPassword);
-    dlg.CboPlataformaDB->setCurrentIndex(0);
+    dlg.CboPlataformaDB->setCurrentIndex(v.Plataforma > 0 ? 1 : 0);
     dlg.exec();
     if (!dlg.Aceptar) return false;
     v.DbName = dlg.TxtDbName->text();

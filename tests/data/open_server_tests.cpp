@@ -4,6 +4,7 @@
 #include "ScriptedMessages.h"
 #include "TestDb.h"
 #include "frmAcceso.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,6 +112,40 @@ TEST_F(OpenServer, FailureAsksToRetryWithTheDialogPrefilled) {
   EXPECT_EQ(m->shown()[0].style, 20);
   EXPECT_EQ(m->shown()[0].title, " Error de Conexion a Base de Datos");
   EXPECT_EQ(m->shown()[0].text,
-            " Estado de Sql: 08004\rNumero de Error: -2147467259\rDescripcion: No se puede abrir la base de datos "
+            "No se pudo conectar con la base de datos /no/existe.db.\r Estado de Sql: 08004\rNumero de Error: -2147467259\rDescripcion: No se puede abrir la base de datos "
             "\"/no/existe.db\": el archivo no existe.\rCodigo Nativo: 4060\r - Desea Intentarlo Nuevamente??? ");
+}
+
+// The platform picked in the dialog is the one used: Oracle, failed, then SQL Server again.
+TEST_F(OpenServer, ThePlatformShownIsThePlatformUsed) {
+  TestDb fx;
+  ScopedMessages m;
+  struct Dialog : AccessDialog {
+    std::vector<int>* shown;
+    int answer;
+    QString db;
+    bool Show(AccessValues& v) override {
+      shown->push_back(v.Plataforma);
+      v.Plataforma = answer;
+      v.Servidor = "sqlite";
+      v.DbName = db;
+      return true;
+    }
+  };
+  std::vector<int> shown;
+  int call = 0;
+  SetAccessDialogFactory([&]() -> std::unique_ptr<AccessDialog> {
+    auto d = std::make_unique<Dialog>();
+    d->shown = &shown;
+    d->answer = call++ == 0 ? 1 : 0;  // ORACLE first, then SQL Server
+    d->db = fx.path();
+    return d;
+  });
+  m->answer(ui::vbYes, "Desea Intentarlo");  // no Oracle here: try again
+  db().OpenServerADODB(true, 3, "");
+  EXPECT_EQ(shown, (std::vector<int>{0, 1}));  // the second time the dialog shows the platform left
+  EXPECT_TRUE(db().gOpenFlag);
+  EXPECT_EQ(db().gProveedor, "SQLOLEDB");
+  EXPECT_EQ(db().gCnn()->State(), ado::adStateOpen);
+  EXPECT_EQ(db().gCnn()->Kind(), ado::ServerKind::Embedded);
 }
