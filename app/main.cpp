@@ -5,6 +5,8 @@
 #include "frmAcceso.h"
 #include "frmCompulsa.h"
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -12,6 +14,11 @@ int main(int argc, char** argv) {
   ui::SetAppTitle("Compulsa");
   ui::SetMessageService(std::make_shared<ui::QtMessageService>());
   basic::SetLocale(QLocale(QLocale::Spanish, QLocale::Argentina));
+  // Qt's own dialogs (print, preview, files) speak the tool's language.
+  QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+  QTranslator qtEs;
+  if (qtEs.load(QLocale(QLocale::Spanish), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtEs);
   InstallAccessDialog();
   reporte::InstalarMotor();
 

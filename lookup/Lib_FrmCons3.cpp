@@ -176,7 +176,9 @@ void Lib_FrmCons3::encolumnar(ado::Recordset& rs) {
           if (basic::TextEq(f.Name(), "PRECIO" + QString::number(d))) header = LeerConfiguracion("NOM_PCLASE" + QString::number(d));
       }
       headers << header;
-      widths << ListView1->fontMetrics().horizontalAdvance(QString(int(std::max<long>(x, 4)), 'X'));
+      // Wide enough for its search box to show what is typed in it (the box is 50 pixels narrower).
+      const QFontMetrics fm = ListView1->fontMetrics();
+      widths << std::max(fm.horizontalAdvance(QString(int(std::max<long>(x, 4)), 'X')), fm.horizontalAdvance(QString(10, 'X')) + px(50));
     }
     for (int c = rs.FieldCount(); c < CmbSearch.size(); ++c) CmbSearch[c]->setVisible(false);
     ListView1->setHeaderLabels(headers);

@@ -1,5 +1,6 @@
 // Editing the prices in the grid with the in-cell editor.
 #include "CompulsaLogic.h"
+#include "Format.h"
 #include "Keys.h"
 #include "Kordo2.h"
 #include "MessageService.h"
@@ -45,6 +46,12 @@ void frmCompulsa::conectarGrilla() {
   v->txtEditKeyDown = [this](int& k, int& s) { txtEditKeyDown(k, s); };
   v->CargarPagina = [this](qint16&) { reindexar(); };
   v->AntesDeCambiar = [this] { return confirmarEdicion(); };
+  // Prices are shown as they are read, right-aligned with two decimals; a refused text as it is.
+  v->MsFlexGrid->setDisplayText([this](int r, int c, const QString& t) -> std::optional<QString> {
+    if (r < 1 || !ColEdit(c, r)) return std::nullopt;
+    if (t.trimmed().isEmpty() || !compulsa::ErrorPrecio(t).isEmpty()) return t;
+    return basic::Format(kordo2::utilities().TextToCurrency(t).toDouble(), "########0.00");
+  });
 }
 
 // The entry goes to the cell it was opened on, whatever the current cell is by now.

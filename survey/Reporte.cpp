@@ -10,7 +10,9 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
+#include <QScreen>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -165,7 +167,11 @@ void InstalarMotor() {
     QPrintPreviewDialog preview(&printer, QApplication::activeWindow());
     preview.setWindowTitle("Testigo de Compulsa " + m.captured(1));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&html](QPrinter* p) { imprimir(html, p); });
-    preview.resize(900, 1000);
+    // Sized to the screen it opens on: a fixed size can be taller than the screen.
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+      const QRect a = s->availableGeometry();
+      preview.resize(std::min(900, a.width() - 40), a.height() - 60);
+    }
     preview.exec();
     return true;
   });

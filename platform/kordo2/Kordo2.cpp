@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QStandardPaths>
 #include "Kordo2.h"
 #include <QCoreApplication>
 #include "Singleton.h"
@@ -34,8 +36,10 @@ void SetStateFilePath(const QString& path) { stateOverride() = path; }
 
 QString StateFilePath() {
   if (!stateOverride().isEmpty()) return stateOverride();
-  const QString folder = utilities().FolderPath(QCoreApplication::applicationDirPath());
-  return folder + "compulsa.state.ini";
+  // Each person's layout is their own: the user's configuration folder, not the tool's.
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/compulsa";
+  QDir().mkpath(folder);
+  return folder + "/compulsa.state.ini";
 }
 
 }  // namespace kordo2

@@ -14,7 +14,13 @@ namespace ui {
 
 QVariant FlexModel::data(const QModelIndex& i, int role) const {
   const int r = i.row() + 1, c = i.column() + 1;
-  if (role == Qt::DisplayRole) return cells.value(r).value(c);
+  if (role == Qt::DisplayRole) {
+    if (display)
+      if (auto t = display(r, c, cells.value(r).value(c))) return *t;
+    return cells.value(r).value(c);
+  }
+  if (role == Qt::TextAlignmentRole && display && display(r, c, cells.value(r).value(c)))
+    return int(Qt::AlignRight | Qt::AlignVCenter);
   if (role == Qt::BackgroundRole) {
     auto it = back.find(key(r, c));
     if (it != back.end()) return *it;
@@ -120,6 +126,11 @@ FlexGrid::FlexGrid(QWidget* parent) : QWidget(parent), model_(new FlexModel), vi
           [this](const QModelIndex& cur, const QModelIndex&) { onCurrentChanged(cur); });
   connect(view_, &QTableView::clicked, this, [this] { if (Click) Click(); });
   connect(view_, &QTableView::doubleClicked, this, [this] { if (DblClick) DblClick(); });
+}
+
+void FlexGrid::setDisplayText(DisplayFn fn) {
+  model_->display = std::move(fn);
+  model_->refresh();
 }
 
 int FlexGrid::Rows() const { return model_->rows; }

@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <QVector>
 #include <functional>
+#include <optional>
 
 namespace ado { class Recordset; }
 
@@ -58,6 +59,10 @@ public:
   void ensureCurrentVisible();
 
   QTableView* view() const { return view_; }
+  // How a cell is shown, right-aligned, when the function gives a text; the cell's own text is
+  // unchanged (what is read and saved).
+  using DisplayFn = std::function<std::optional<QString>(int r, int c, const QString& text)>;
+  void setDisplayText(DisplayFn fn);
 
   // Events, with by-reference arguments as the Basic control passes them.
   std::function<void()> Click, DblClick, GotFocus, LostFocus, EnterCell, LeaveCell;
@@ -82,6 +87,7 @@ public:
   int rows = 2, cols = 2;
   QVector<QVector<QString>> cells{QVector<QString>(2), QVector<QString>(2)};
   QHash<quint64, QColor> back;
+  FlexGrid::DisplayFn display;
   static quint64 key(int r, int c) { return (quint64(quint32(r)) << 32) | quint32(c); }
 
   int rowCount(const QModelIndex& = {}) const override { return std::max(0, rows - 1); }

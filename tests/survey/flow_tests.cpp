@@ -316,9 +316,13 @@ TEST_F(Flow, PricesAreReadAsTypedAndRefusedWhenOutOfRange) {
   m->answer(ui::vbOK, "de COMPULSA2 del artículo A0003 no es válido");
   clicCelda(5, columna("COMPULSA1"));
   EXPECT_EQ(cell(3, columna("COMPULSA2")), "");
-  // "1.500" is stored as 1500.
+  // "1.500" is stored as 1500, and shown as it was read: right-aligned, two decimals.
   teclearPrecio(4, "COMPULSA3", "1.500");
   tecla(Qt::Key_Return);
+  const QModelIndex shown = grid()->view()->model()->index(3, columna("COMPULSA3") - 1);
+  EXPECT_EQ(shown.data().toString(), "1500,00");
+  EXPECT_EQ(shown.data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+  EXPECT_EQ(cell(4, columna("COMPULSA3")), "1.500");  // the cell keeps what was typed
   grabarConF6(*m);
   EXPECT_EQ(lineas(), "A0004|0|0|1500");
 }
