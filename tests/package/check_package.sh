@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the Debian package and installs it into a temporary root: the files a shop gets, and
+# the packages it declares it needs.
+set -euo pipefail
+build="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$build" && cpack -G DEB -B "$work/out" >/dev/null)
+deb=$(ls "$work"/out/*.deb)
+dpkg-deb -x "$deb" "$work/root"
+fail=0
+for f in usr/bin/compulsa usr/share/applications/compulsa.desktop usr/share/icons/hicolor/scalable/apps/compulsa.svg \
+         usr/share/compulsa/schema.sql usr/share/compulsa/demo.sql; do
+  if [ -e "$work/root/$f" ]; then echo "ok: $f"; else echo "missing: $f"; fail=1; fi
+done
+[ -x "$work/root/usr/bin/compulsa" ] || { echo "not executable: usr/bin/compulsa"; fail=1; }
+depends=$(dpkg-deb -f "$deb" Depends)
+for p in libqt6widgets6 libsqlite3-0 libodbc2 libinih1; do
+  case "$depends" in *"$p"*) echo "depends: $p" ;; *) echo "undeclared dependency: $p"; fail=1 ;; esac
+done
+grep -q '^Exec=compulsa$' "$work/root/usr/share/applications/compulsa.desktop" || { echo "bad Exec line"; fail=1; }
+exit $fail
