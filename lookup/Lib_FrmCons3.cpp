@@ -26,6 +26,17 @@
 using basic::RunSteps;
 
 namespace {
+// Rows sort as every comparison of the system does: ignoring letter case.
+class ItemConsulta : public QTreeWidgetItem {
+public:
+  bool operator<(const QTreeWidgetItem& o) const override {
+    const int c = treeWidget() ? treeWidget()->sortColumn() : 0;
+    return QString::compare(text(c), o.text(c), Qt::CaseInsensitive) < 0;
+  }
+};
+}  // namespace
+
+namespace {
 int twips(int px) { return basic::PixelsToTwips(px); }
 int px(double tw) { return basic::TwipsToPixels(int(tw)); }
 }  // namespace
@@ -89,11 +100,10 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : Lib_FrmConsBase(parent) {
   connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { Aceptar(); });
   connect(HScroll1, &QScrollBar::valueChanged, this, [this](int v) { picFields->move(-px(v), picFields->y()); });
   connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int col) {
-    // The sort order flips on every click.
-    const Qt::SortOrder o = ListView1->header()->sortIndicatorOrder() == Qt::AscendingOrder && ListView1->isSortingEnabled()
-                                ? Qt::DescendingOrder : Qt::AscendingOrder;
-    ListView1->setSortingEnabled(true);
-    ListView1->sortItems(col, o);
+    // The sort order flips on every click on the same column; the form keeps the order, not the header.
+    ordenAscendente_ = col == ordenColumna_ ? !ordenAscendente_ : true;
+    ordenColumna_ = col;
+    ordenar();
   });
   connect(first, &QComboBox::editTextChanged, this, [this] { buscarIncremental(0); });
 }
@@ -139,8 +149,9 @@ void Lib_FrmCons3::Cargar() {
       [&] { ubicarBusquedas(); },
       [&] {
         if (OrdenarPorLwv) {
-          ListView1->setSortingEnabled(true);
-          ListView1->sortItems(0, Qt::AscendingOrder);
+          ordenColumna_ = 0;
+          ordenAscendente_ = true;
+          ordenar();
         }
       },
       [&] { u.DecorateForm(this, 0); },
@@ -205,7 +216,7 @@ void Lib_FrmCons3::leer(ado::Recordset& rs) {
       else if (pp > 0 && s < pp) nivel = 3;
       color = stk_.value(nivel - 1).toString();
     }
-    auto* it = new QTreeWidgetItem;
+    auto* it = new ItemConsulta;
     it->setText(0, u.NullToEmpty(rs.Fields(0).Value()).toString().trimmed());
     for (int i = 1; i < rs.FieldCount(); ++i) it->setText(i, u.PadCode(u.NullToEmpty(rs.Fields(i).Value()).toString()));
     if (CheckBoxes) it->setCheckState(0, Qt::Unchecked);
@@ -308,7 +319,7 @@ void Lib_FrmCons3::NuevaBusqueda() {
 }
 
 void Lib_FrmCons3::Aceptar() {
-  RunSteps(kordo2::utilities().HandleErrorRule("HScroll1_Change"), {
+  const bool acepto = RunSteps(kordo2::utilities().HandleErrorRule("HScroll1_Change"), {
       [&] {
         if (CheckBoxes) {
           if (CampoDevuelto.isEmpty()) CampoDevuelto = ListView1->headerItem()->text(0);
@@ -336,7 +347,14 @@ void Lib_FrmCons3::Aceptar() {
         ValorDevuelto = v;
       },
   });
+  if (!acepto) return;  // the error was answered "leave": the form stays open
   cerrar(true);
+}
+
+void Lib_FrmCons3::ordenar() {
+  const Qt::SortOrder o = ordenAscendente_ ? Qt::AscendingOrder : Qt::DescendingOrder;
+  ListView1->header()->setSortIndicator(ordenColumna_, o);  // the items compare on this column
+  ListView1->sortItems(ordenColumna_, o);
 }
 
 void Lib_FrmCons3::ListKeyDown(int k, int shift) {
@@ -381,7 +399,7 @@ void Lib_FrmCons3::ListKeyDown(int k, int shift) {
 bool Lib_FrmCons3::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::FocusIn) {
     for (int i = 0; i < CmbSearch.size(); ++i)
-      if (o == CmbSearch[i]->lineEdit()) ultimaBusqueda_ = i;
+      if (ui::IsComboOrItsEdit(o, CmbSearch[i])) ultimaBusqueda_ = i;
   }
   if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(o, e);
   auto* k = static_cast<QKeyEvent*>(e);

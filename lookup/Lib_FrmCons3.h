@@ -76,6 +76,9 @@ protected:
   bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+  void ordenar();
+  int ordenColumna_ = -1;
+  bool ordenAscendente_ = true;
   void encolumnar(ado::Recordset& rs);
   void leer(ado::Recordset& rs);
   void ubicarBusquedas();

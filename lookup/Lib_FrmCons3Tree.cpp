@@ -88,14 +88,23 @@ void Lib_FrmCons3Tree::ArmarTreeVAutomatico() {
         const std::vector<int> parent = consulta::Anidar(codigos);
         QTreeWidgetItem* root = TreeV->topLevelItem(0);
         QList<QTreeWidgetItem*> nodes;
-        QSet<QString> keys;
+        QHash<QString, QTreeWidgetItem*> keys;
         for (int i = 0; i < codigos.size(); ++i) {
           const QString key = "A" + codigos[i];
-          if (keys.contains(key)) throw basic::BasicError(35602, "Key is not unique in collection");
-          keys.insert(key);
+          // A repeated code is one failing row: its answer decides for that row alone, so that
+          // "Ignorar" goes on with the next row and the rows after it are not lost.
+          if (auto dup = keys.find(key); dup != keys.end()) {
+            const int code = kordo2::utilities().HandleError(basic::BasicError(35602, "Key is not unique in collection"),
+                                                             "ArmarTreeVAutomatico");
+            if (code == 4) { --i; continue; }
+            if (code != 5) break;
+            nodes << *dup;  // its sub-codes hang from the row already shown
+            continue;
+          }
           QTreeWidgetItem* p = parent[size_t(i)] < 0 ? root : nodes[parent[size_t(i)]];
           auto* n = new QTreeWidgetItem(p, QStringList(textos[i]));
           n->setData(0, Qt::UserRole, key);
+          keys.insert(key, n);
           nodes << n;
         }
         TreeV->expandAll();

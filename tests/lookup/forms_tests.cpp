@@ -9,7 +9,10 @@
 #include "ScriptedMessages.h"
 #include "Sesion.h"
 #include "TestDb.h"
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTreeWidgetItemIterator>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -213,7 +216,10 @@ TEST_F(Lookups, FamilyTreeNestsSearchesNarrowsAndAccepts) {
       QTest::mouseClick(t->CmdAceptar, Qt::LeftButton);
     });
   };
-  c.ConsultaSearch("SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS", none, "", campo, "", "", true);
+  // A source that repeats code 0101.
+  c.ConsultaSearch("SELECT IDFAMILIA, DESCRIPCION FROM (SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS UNION ALL "
+                   "SELECT '0101' AS IDFAMILIA, 'Repetida' AS DESCRIPCION) AS F ORDER BY IDFAMILIA",
+                   none, "", campo, "", "", true);
   EXPECT_EQ(c.ValorDevuelto.toString(), "0201");
 }
 
@@ -233,4 +239,119 @@ TEST_F(Lookups, SingleColumnDefinitionAsksForConfiguration) {
   consultas().ConsultaSearch("V_TA_RUBROS", none, "", campo, "", "", false);
   EXPECT_EQ(m->last().style, 64);
   EXPECT_EQ(m->last().title, "Aviso al operador");
+}
+
+namespace {
+// Events that take a real key's or click's route: to the dialog's window.
+void clicEn(QDialog* d, QWidget* w) {
+  QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, w->mapTo(d, w->rect().center()));
+}
+void teclear(QDialog* d, const QString& t) {
+  for (QChar c : t) QTest::sendKeyEvent(QTest::Click, d->windowHandle(), Qt::Key(c.toUpper().unicode()), QString(c), {});
+}
+QStringList columna(QTreeWidget* l, int c) {
+  QStringList out;
+  for (int i = 0; i < l->topLevelItemCount(); ++i) out << l->topLevelItem(i)->text(c);
+  return out;
+}
+}  // namespace
+
+// The list lookup as the keyboard and mouse reach it: F5 and Down from a search box, letters
+// typed in the list going to the box last used, header clicks sorting both ways ignoring case.
+TEST_F(Lookups, ListKeysAndHeaderSortAtTheWindow) {
+  db().gCnn()->Execute("INSERT INTO V_TA_RUBROS (IDRUBRO, DESCRIPCION) VALUES ('  11', 'abrasivos')");
+  auto& c = consultas();
+  c.CampoDevuelto = "IDRUBRO";
+  Nombres none;
+  QString campo;
+  c.AntesDeMostrar = [](QDialog*) {
+    OnNextModal([](QDialog* d) {
+      QApplication::setActiveWindow(d);
+      QTreeWidget* l = list(d);
+      // Header clicks: ascending ignoring case, then descending.
+      QHeaderView* h = l->header();
+      const QPoint s0 = h->mapTo(d, QPoint(h->sectionViewportPosition(0) + 10, h->height() / 2));
+      QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, s0);
+      EXPECT_EQ(columna(l, 0), (QStringList{"abrasivos", "ELECTRICIDAD", "HERRAMIENTAS", "PINTURERIA"}));
+      QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, s0);
+      EXPECT_EQ(columna(l, 0), (QStringList{"PINTURERIA", "HERRAMIENTAS", "ELECTRICIDAD", "abrasivos"}));
+      // F5 from box 0 narrows; Down goes into the list.
+      clicEn(d, box(d, 0));
+      teclear(d, "ri");
+      QTest::keyClick(d->windowHandle(), Qt::Key_F5);
+      EXPECT_EQ(columna(l, 0), (QStringList{"ELECTRICIDAD", "PINTURERIA"}));  // in the statement's order
+      QTest::keyClick(d->windowHandle(), Qt::Key_Down);
+      EXPECT_EQ(QApplication::focusWidget(), l);
+      // Box 1 used, then letters typed in the list go to box 1.
+      clicEn(d, box(d, 1));
+      QTest::keyClick(d->windowHandle(), Qt::Key_Down);
+      teclear(d, "1");
+      EXPECT_EQ(box(d, 1)->currentText(), "1");
+      EXPECT_EQ(box(d, 0)->currentText(), "");
+      QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
+    });
+  };
+  c.ConsultaSearch("SELECT DESCRIPCION, IDRUBRO FROM V_TA_RUBROS ORDER BY DESCRIPCION", none, "", campo, "", "", false);
+}
+
+// The tree lookup: F5 from its box at the window; a repeated family code answered "Ignorar"
+// loses none of the rows after it.
+TEST_F(Lookups, TreeF5AndARepeatedCodeAtTheWindow) {
+  ScopedMessages m;
+  m->answer(ui::vbIgnore, "Key is not unique");
+  auto& c = consultas();
+  c.CampoDevuelto = "IDFAMILIA";
+  Nombres none;
+  QString campo;
+  int nodos = 0;
+  QString narrowed;
+  c.AntesDeMostrar = [&](QDialog*) {
+    OnNextModal([&](QDialog* d) {
+      QApplication::setActiveWindow(d);
+      auto* t = d->findChild<QTreeWidget*>("TreeV");
+      ASSERT_NE(t, nullptr);
+      QTreeWidgetItemIterator it(t);
+      for (; *it; ++it) ++nodos;
+      auto* b = d->findChild<QComboBox*>("CmbSearch_0");
+      ASSERT_NE(b, nullptr);
+      clicEn(d, b);
+      teclear(d, "lat");
+      QTest::keyClick(d->windowHandle(), Qt::Key_F5);
+      narrowed = qobject_cast<Lib_FrmCons3Tree*>(d)->Sql;
+      QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
+    });
+  };
+  // A source that repeats code 0101.
+  c.ConsultaSearch("SELECT IDFAMILIA, DESCRIPCION FROM (SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS UNION ALL "
+                   "SELECT '0101' AS IDFAMILIA, 'Repetida' AS DESCRIPCION) AS F ORDER BY IDFAMILIA",
+                   none, "", campo, "", "", true);
+  EXPECT_EQ(nodos, 8);  // the root and the seven distinct codes, the ones after the repeated row included
+  EXPECT_TRUE(narrowed.contains("like '%lat%'")) << narrowed.toStdString();
+}
+
+// An accept that fails and is answered "Anular" leaves the form open.
+TEST_F(Lookups, AFailedAcceptAnsweredAbortKeepsTheFormOpen) {
+  ScopedMessages m;
+  m->answer(ui::vbAbort, "Index out of bounds");
+  auto& c = consultas();
+  c.CampoDevuelto = "NOEXISTE";  // a return column the statement does not have
+  c.Checks = true;
+  Nombres none;
+  QString campo;
+  bool abierta = false;
+  c.AntesDeMostrar = [&](QDialog*) {
+    OnNextModal([&](QDialog* d) {
+      QApplication::setActiveWindow(d);
+      QTreeWidget* l = list(d);
+      const QRect r = l->visualItemRect(l->topLevelItem(0));
+      QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, l->viewport()->mapTo(d, r.center()));
+      QTest::keyClick(d->windowHandle(), Qt::Key_Space);  // ticks the row
+      ASSERT_EQ(l->topLevelItem(0)->checkState(0), Qt::Checked);
+      QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, d->findChild<QPushButton*>("CmdAceptar")->mapTo(d, QPoint(5, 5)));
+      abierta = d->isVisible();
+      QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
+    });
+  };
+  c.ConsultaSearch("SELECT DESCRIPCION, IDRUBRO FROM V_TA_RUBROS ORDER BY DESCRIPCION", none, "", campo, "", "", false);
+  EXPECT_TRUE(abierta);
 }

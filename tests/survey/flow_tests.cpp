@@ -371,3 +371,20 @@ TEST(Database, AForeignFileOrAReadOnlyOneSaysSoOnce) {
   ResetSesion();
   ResetConsultas();
 }
+
+// The page-size box takes digits only, applies what is typed with Enter, and says why it corrects a size.
+TEST_F(Flow, ThePageSizeBoxAsTyped) {
+  ScopedMessages m;
+  cargar(*m);
+  VxDbGrid* g = w->VxDbGrid1;
+  teclearEn(g->CboRegistros, "1a0");
+  EXPECT_EQ(g->CboRegistros->currentText(), "10");
+  teclearEn(g->CboRegistros, "7");
+  tecla(Qt::Key_Return);
+  EXPECT_EQ(g->PageSize(), 7);
+  EXPECT_EQ(g->UltimaPagina(), 6);  // 41 articles
+  m->answer(ui::vbOK, "no puede ser menor a 1 por página");
+  teclearEn(g->CboRegistros, "0");
+  tecla(Qt::Key_Return);
+  EXPECT_EQ(g->PageSize(), 1);
+}
