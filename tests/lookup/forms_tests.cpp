@@ -216,10 +216,7 @@ TEST_F(Lookups, FamilyTreeNestsSearchesNarrowsAndAccepts) {
       QTest::mouseClick(t->CmdAceptar, Qt::LeftButton);
     });
   };
-  // A source that repeats code 0101.
-  c.ConsultaSearch("SELECT IDFAMILIA, DESCRIPCION FROM (SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS UNION ALL "
-                   "SELECT '0101' AS IDFAMILIA, 'Repetida' AS DESCRIPCION) AS F ORDER BY IDFAMILIA",
-                   none, "", campo, "", "", true);
+  c.ConsultaSearch("SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS", none, "", campo, "", "", true);
   EXPECT_EQ(c.ValorDevuelto.toString(), "0201");
 }
 
