@@ -9,6 +9,7 @@
 #include "Tolvan.h"
 #include "frmCompulsa.h"
 #include <QApplication>
+#include <QElapsedTimer>
 
 using basic::RunSteps;
 using basic::Variant;
@@ -169,40 +170,55 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   int puntos = 0;
   if (fuente.State() == ado::adStateOpen && !fuente.EOF_()) {
     habiaFilas = true;
-    ado::Recordset abierto;
-    for (; !fuente.EOF_(); fuente.MoveNext()) {
+    // The articles of every open sheet, read once as a set: the same answers as one look-up per article.
+    QSet<QString> abiertos;
+    paso([&] {
+      ado::Recordset abierto;
+      QString q = "SELECT IDARTICULO FROM VT_MV_COMPULSA_abierto";
+      db().AbrirRecordset(q, abierto, 0, 1, -1, true);
+      if (abierto.State() != ado::adStateOpen) return;
+      for (; !abierto.EOF_(); abierto.MoveNext()) abiertos.insert(abierto.Fields(0).Value().toString().trimmed().toUpper());
+      db().CierraRecordset(abierto);
+    });
+    const int campoId = fuente.HasField("IdArticulo") ? fuente.FieldIndex("IdArticulo") : -1;
+    const int campoDesc = fuente.HasField("Descripcion") ? fuente.FieldIndex("Descripcion") : -1;
+    const int campoPres = fuente.HasField("presentacion") ? fuente.FieldIndex("presentacion") : -1;
+    QVector<QVector<QString>> nuevas;
+    const int primera = g->Rows() - 1;  // the blank row where the first article goes
+    QElapsedTimer reloj;
+    reloj.start();
+    for (bool primeraVez = true; !fuente.EOF_(); fuente.MoveNext()) {
       QString id;
-      paso([&] { id = fuente.Fields("IdArticulo").Value().toString(); });
-      puntos = puntos >= 29 ? 0 : puntos + 1;
-      bool cancelar = false;
-      paso([&] { pw.Update(cancelar, "Asignando Datos", id.trimmed(), QString(puntos, '.')); });
-      if (cancelar) {
-        pw.Close();
-        if (ui::MsgBox("Desea Cancelar el Proceso?", ui::vbQuestion | ui::vbYesNo, "Atención!") == ui::vbYes) break;
-        pw.Open("Asignando Datos", true);
+      paso([&] { id = fuente.Fields(campoId).Value().toString(); });
+      // The progress window moves, and hears Cancelar, every 50 ms rather than on every article.
+      if (primeraVez || reloj.elapsed() >= 50) {
+        primeraVez = false;
+        reloj.restart();
+        puntos = puntos >= 29 ? 0 : puntos + 1;
+        bool cancelar = false;
+        paso([&] { pw.Update(cancelar, "Asignando Datos", id.trimmed(), QString(puntos, '.')); });
+        if (cancelar) {
+          pw.Close();
+          if (ui::MsgBox("Desea Cancelar el Proceso?", ui::vbQuestion | ui::vbYesNo, "Atención!") == ui::vbYes) break;
+          pw.Open("Asignando Datos", true);
+        }
       }
-      bool enAbierta = false;
-      paso([&] {
-        enAbierta = db().ExisteEnTabla("VT_MV_COMPULSA_abierto", id, "IDARTICULO", &abierto, Variant(qint64(8)),
-                                       "IDARTICULO= " + db().SQLValue(Variant(id), "'"));
-      });
-      if (enAbierta) continue;
+      const QString clave = id.trimmed().toUpper();
+      if (abiertos.contains(clave)) continue;
       int encontrada = 0;
       if (ExisteArticuloEnGrid(id, -1, encontrada)) continue;
       paso([&] {
-        const int r = g->Rows() - 1;
-        g->setTextMatrix(r, cCodigo, id.trimmed());
-        if (cDesc > 0)
-          g->setTextMatrix(r, cDesc, fuente.HasField("Descripcion") ? u.NullToEmpty(fuente.Fields("Descripcion").Value()).toString() : QString());
-        if (cPres > 0)
-          g->setTextMatrix(r, cPres, fuente.HasField("presentacion") ? u.NullToEmpty(fuente.Fields("presentacion").Value()).toString() : QString());
-        indiceCodigos_.insert(id.trimmed().toUpper(), r);
+        QVector<QString> fila(g->Cols());
+        fila[cCodigo] = id.trimmed();
+        if (cDesc > 0 && campoDesc >= 0) fila[cDesc] = u.NullToEmpty(fuente.Fields(campoDesc).Value()).toString();
+        if (cPres > 0 && campoPres >= 0) fila[cPres] = u.NullToEmpty(fuente.Fields(campoPres).Value()).toString();
+        indiceCodigos_.insert(clave, primera + int(nuevas.size()));
+        nuevas << fila;
         ++agregados;
-        QApplication::processEvents();
-        g->setRows(g->Rows() + 1);
       });
     }
-    if (abierto.State() == ado::adStateOpen) abierto.Close();
+    // One insertion into the grid: its rows and header sizes are computed once.
+    paso([&] { g->InsertRowsAt(primera, nuevas); });
   }
   paso([&] { pw.Close(); });
   if (fuente.State() == ado::adStateOpen) fuente.Close();

@@ -10,6 +10,7 @@
 #include "Tolvan.h"
 #include "frmCompulsa.h"
 #include <QApplication>
+#include <optional>
 
 using basic::RunSteps;
 using basic::Variant;
@@ -130,6 +131,23 @@ void frmCompulsa::ActualizarDatos() {
     if (o.tipo == compulsa::Entrada::Lista)
       o.nombreLista = db().DatosTabla("v_mA_precioscab", o.codigoLista, "NOMBRE", "idlista", Variant(qint64(8)), "").toString();
     const auto filas = VxDbGrid1->TodasLasFilas();
+    // The lists of the group that price each article, read once for every line.
+    std::optional<QHash<QString, QList<std::pair<QString, QString>>>> grupo;
+    auto listasDelGrupo = [&]() -> const QHash<QString, QList<std::pair<QString, QString>>>& {
+      if (grupo) return *grupo;
+      grupo.emplace();
+      ado::Recordset rs;
+      QString q = "Select idarticulo,idlista,nombre from v_ma_precios where grupo=" + db().SQLValue(Variant(o.grupo), "'") +
+                  " order by idarticulo,idlista";
+      db().AbrirRecordset(q, rs, 0, 1, -1, true);
+      if (rs.State() == ado::adStateOpen) {
+        for (; !rs.EOF_(); rs.MoveNext())
+          (*grupo)[rs.Fields(0).Value().toString().trimmed().toUpper()].append(
+              {rs.Fields(1).Value().toString(), rs.Fields(2).Value().toString()});
+        db().CierraRecordset(rs);
+      }
+      return *grupo;
+    };
     // Columns by name: the operator's column layout moves none of them.
     auto col = [&](const QString& n) {
       for (int i = 1; i < filas[0].size(); ++i)
@@ -158,16 +176,8 @@ void frmCompulsa::ActualizarDatos() {
         if (o.tipo == compulsa::Entrada::Lista) {
           borradores = compulsa::Borrador(l, ClasePrecio, o.codigoLista, o.nombreLista, nullptr, precio);
         } else if (o.tipo == compulsa::Entrada::Grupo) {
-          ado::Recordset rs;
-          QString q = "Select idlista,nombre from v_ma_precios where idarticulo=" + compulsa::ArticuloLiteral(l.codigo) +
-                      " and grupo=" + db().SQLValue(Variant(o.grupo), "'");
-          db().AbrirRecordset(q, rs, 0, 1, -1, true);
-          if (rs.State() == ado::adStateOpen) {
-            for (; !rs.EOF_(); rs.MoveNext())
-              borradores += "\r\n" + compulsa::Borrador(l, ClasePrecio, rs.Fields("idlista").Value().toString(),
-                                                        rs.Fields("nombre").Value().toString(), &o.grupo, precio);
-            db().CierraRecordset(rs);
-          }
+          for (const auto& [idLista, nombre] : listasDelGrupo().value(l.codigo.trimmed().toUpper()))
+            borradores += "\r\n" + compulsa::Borrador(l, ClasePrecio, idLista, nombre, &o.grupo, precio);
         }
       }
       lineas << compulsa::TextoLinea(n, l, borradores);

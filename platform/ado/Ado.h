@@ -173,6 +173,7 @@ public:
   Field Fields(int index);
   Field Fields(const QString& name);  // letter case ignored; unknown name raises 3265
   bool HasField(const QString& name) const;
+  int FieldIndex(const QString& name) const;  // -1 when there is no such field
   // Adds a row; Update inserts it into the statement's table with bound values.
   void AddNew();
   void Update();

@@ -94,6 +94,7 @@ int Recordset::indexOf(const QString& name) const {
   return -1;
 }
 bool Recordset::HasField(const QString& name) const { return open_ && indexOf(name) >= 0; }
+int Recordset::FieldIndex(const QString& name) const { return open_ ? indexOf(name) : -1; }
 
 Field Recordset::Fields(int index) {
   requireOpen();

@@ -23,10 +23,25 @@ void resultText(sqlite3_context* c, const QString& s) {
 }
 
 // Text comparisons ignore letter case in every language, like the server's collation.
+// ASCII bytes are compared in place, folding A-Z; from the first other byte on, the rest is
+// compared as text, so the order is the same as comparing the whole texts ignoring case.
 int nocase(void*, int n1, const void* a, int n2, const void* b) {
-  QString x = QString::fromUtf8(static_cast<const char*>(a), n1);
-  QString y = QString::fromUtf8(static_cast<const char*>(b), n2);
-  return x.compare(y, Qt::CaseInsensitive);
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  const int n = std::min(n1, n2);
+  int i = 0;
+  for (; i < n; ++i) {
+    unsigned char cx = x[i], cy = y[i];
+    if ((cx | cy) & 0x80) break;
+    if (cx >= 'A' && cx <= 'Z') cx = static_cast<unsigned char>(cx + 32);
+    if (cy >= 'A' && cy <= 'Z') cy = static_cast<unsigned char>(cy + 32);
+    if (cx != cy) return cx < cy ? -1 : 1;
+  }
+  if (i == n && n1 == n2) return 0;
+  if (i == n) return n1 < n2 ? -1 : 1;
+  const QString rx = QString::fromUtf8(reinterpret_cast<const char*>(x + i), n1 - i);
+  const QString ry = QString::fromUtf8(reinterpret_cast<const char*>(y + i), n2 - i);
+  return rx.compare(ry, Qt::CaseInsensitive);
 }
 
 // LIKE with SQL Server's wildcards (%, _, [set], [^set]) ignoring letter case.

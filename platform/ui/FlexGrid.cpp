@@ -87,6 +87,25 @@ void FlexModel::insertRowAt(int r) {
   endInsertRows();
 }
 
+void FlexModel::insertRowsAt(int r, const QVector<QVector<QString>>& nuevas) {
+  if (nuevas.isEmpty()) return;
+  const int n = int(nuevas.size());
+  beginInsertRows({}, r - 1, r - 1 + n - 1);
+  cells.insert(r, n, QVector<QString>());
+  for (int i = 0; i < n; ++i) {
+    cells[r + i] = nuevas[i];
+    cells[r + i].resize(cols);
+  }
+  rows += n;
+  QHash<quint64, QColor> moved;
+  for (auto it = back.begin(); it != back.end(); ++it) {
+    const int br = int(it.key() >> 32), bc = int(it.key() & 0xffffffff);
+    moved[key(br >= r ? br + n : br, bc)] = it.value();
+  }
+  back = moved;
+  endInsertRows();
+}
+
 void FlexModel::replaceAll(QVector<QVector<QString>> c, int ncols) {
   beginResetModel();
   cells = std::move(c);
@@ -201,6 +220,14 @@ void FlexGrid::AddItemAt(int r) {
   model_->insertRowAt(r);
   syncing_ = false;
   if (row_ >= r) ++row_;
+}
+
+void FlexGrid::InsertRowsAt(int r, const QVector<QVector<QString>>& rows) {
+  if (r < 1 || r > Rows()) throw basic::BasicError(30009, "Invalid Row value");
+  syncing_ = true;
+  model_->insertRowsAt(r, rows);
+  syncing_ = false;
+  if (row_ >= r) row_ += int(rows.size());
 }
 
 int FlexGrid::TopRow() const { return view_->rowAt(0) + 1; }

@@ -50,6 +50,8 @@ public:
   void Clear();
   // Inserts a blank row at index r (AddItem with an index).
   void AddItemAt(int r);
+  // Inserts rows of texts (one text a column) before row r, in one go.
+  void InsertRowsAt(int r, const QVector<QVector<QString>>& rows);
   // Where a selection began: Row() is where it ends when the operator extended it.
   int SelStartRow() const { return anchor_; }
   // Row 0 the field names; one record a row from row 1, field i in column i + 1.
@@ -98,6 +100,7 @@ public:
   void setText(int r, int c, const QString& t);
   void replaceAll(QVector<QVector<QString>> cells, int cols);
   void insertRowAt(int r);
+  void insertRowsAt(int r, const QVector<QVector<QString>>& rows);
   void refresh() { beginResetModel(); endResetModel(); }
 };
 

@@ -74,3 +74,23 @@ TEST(Embedded, ACommitRefusedByALockRollsBackAndTheConnectionGoesOn) {
   check.Open("SELECT IDCOMPULSA FROM V_MV_COMPULSA WHERE IDCOMPULSA >= 60", other, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
   EXPECT_EQ(RowsText(check), "61");
 }
+
+// The embedded collation orders as a case-insensitive comparison of the whole texts does,
+// accents and ñ included.
+TEST(Embedded, TheCollationOrdersLikeACaseInsensitiveComparison) {
+  TestDb db;
+  auto cn = db.open();
+  QStringList textos = {"zapato", "Árbol", "arbol", "ÑANDÚ", "nandu", "Ñu", "ñandú", "B", "a", "_x", "Z1", "z0",
+                        "caño", "CANO", "canoa", "Çedilla", "éclair", "Eclair2", "", "abc d", "abc", "ABCD"};
+  cn->Execute("CREATE TABLE T (s NVARCHAR(40) COLLATE NOCASE)", nullptr, -1);
+  for (const QString& t : textos) cn->Execute("INSERT INTO T (s) VALUES ('" + t + "')", nullptr, -1);
+  ado::Recordset rs;
+  rs.Open("SELECT s FROM T ORDER BY s", cn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
+  QStringList got;
+  for (; !rs.EOF_(); rs.MoveNext()) got << rs.Fields(0).Value().toString();
+  QStringList want = textos;
+  std::stable_sort(want.begin(), want.end(), [](const QString& x, const QString& y) { return x.compare(y, Qt::CaseInsensitive) < 0; });
+  // Texts equal but for case may come in either order; everything else must match.
+  ASSERT_EQ(got.size(), want.size());
+  for (int i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].compare(want[i], Qt::CaseInsensitive), 0) << i << " " << got.join("|").toStdString();
+}
