@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# bench/run.sh [N ...]: builds databases of N articles shaped like the demo (10000 and 100000 by
+# default) and runs every benchmark on each, printing the project against the bare SQL work.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --build build -j"$(nproc)" --target make_db bench_compulsa >/dev/null
+sizes=("$@"); [ ${#sizes[@]} -gt 0 ] || sizes=(10000 100000)
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+for n in "${sizes[@]}"; do
+  bash bench/make_bench_db.sh "$n" "$dir/bench_$n.db"
+  echo "== $n artículos"
+  QT_QPA_PLATFORM=offscreen build/bench/bench_compulsa "$dir/bench_$n.db" "${REPS:-3}"
+done
