@@ -4,6 +4,7 @@
 #include <QToolButton>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <unistd.h>
 #include <QTreeWidget>
 
@@ -387,4 +388,30 @@ TEST_F(Flow, ThePageSizeBoxAsTyped) {
   teclearEn(g->CboRegistros, "0");
   tecla(Qt::Key_Return);
   EXPECT_EQ(g->PageSize(), 1);
+}
+
+// With the column chooser's layout stored (presentation and brand left out), prices are still
+// typed, kept and saved in their own columns.
+TEST_F(Flow, AChosenColumnLayoutMovesNoPrice) {
+  TearDown();
+  {
+    QSettings st(state.filePath("state.ini"), QSettings::IniFormat);
+    st.beginGroup("frmCompulsa/VxDbGrid1");
+    st.setValue("Columnas", true);
+    st.setValue("CamposSel", "[IdArticulo], [DESCRIPCION], [COMPULSA1], [COMPULSA2], [COMPULSA3], IDarticulo");
+  }
+  SetUp();
+  ScopedMessages m;
+  cargar(*m);
+  ASSERT_EQ(columna("PRESENTACION"), -1);
+  ASSERT_EQ(columna("COMPULSA1"), 3);
+  teclearPrecio(2, "COMPULSA1", "4");
+  tecla(Qt::Key_Return);
+  escribir("5");  // Enter moved to COMPULSA2
+  tecla(Qt::Key_Return);
+  clic(w->VxDbGrid1->cmdSiguiente);
+  clic(w->VxDbGrid1->cmdPrimero);
+  EXPECT_EQ(cell(2, columna("COMPULSA2")), "5");
+  grabarConF6(*m);
+  EXPECT_EQ(lineas(), "A0002|4|5|0");
 }
