@@ -219,6 +219,7 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
     }
     // One insertion into the grid: its rows and header sizes are computed once.
     paso([&] { g->InsertRowsAt(primera, nuevas); });
+    contarPrecios();
   }
   paso([&] { pw.Close(); });
   if (fuente.State() == ado::adStateOpen) fuente.Close();

@@ -44,7 +44,23 @@ void frmCompulsa::conectarGrilla() {
     kordo2::fieldBinder().FilterKey(VxDbGrid1->txtEdit, k);
   };
   v->txtEditKeyDown = [this](int& k, int& s) { txtEditKeyDown(k, s); };
-  v->CargarPagina = [this](qint16&) { reindexar(); };
+  v->CargarPagina = [this](qint16&) {
+    reindexar();
+    leerPreciosPagina();
+    filaAyuda_ = -1;
+    mostrarAyuda(VxDbGrid1->MsFlexGrid->Row());
+    contarPrecios();
+  };
+  v->MsFlexGridEnterCell = [this] { mostrarAyuda(VxDbGrid1->MsFlexGrid->Row()); };
+  // A price far from the article's current one is flagged, never refused.
+  v->MsFlexGrid->setCellRole([this](int r, int c, const QString& t, int role) -> QVariant {
+    if (r < 1 || !ColEdit(c, r)) return {};
+    const QString aviso = avisoPrecio(r, t);
+    if (aviso.isEmpty()) return {};
+    if (role == Qt::ToolTipRole) return aviso;
+    if (role == Qt::BackgroundRole) return QColor(255, 204, 128);
+    return {};
+  });
   v->AntesDeCambiar = [this] { return confirmarEdicion(); };
   // Prices are shown as they are read, right-aligned with two decimals; a refused text as it is.
   v->MsFlexGrid->setDisplayText([this](int r, int c, const QString& t) -> std::optional<QString> {
@@ -73,6 +89,7 @@ void frmCompulsa::commitEditor() {
   g->setTextMatrix(r, c, ed->text());
   // A typed price makes the sheet worth saving.
   if (!Finalizada()) Tolvan1->setFlag(3, true);
+  contarPrecios();
 }
 
 bool frmCompulsa::confirmarEdicion() {

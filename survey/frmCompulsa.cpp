@@ -169,6 +169,8 @@ void frmCompulsa::construir() {
   pie->addWidget(cmdCompletar);
   pie->addStretch(1);
   pie->addWidget(lblEstado);
+  construirAyuda();
+  main->addWidget(lblAyuda);
   main->addLayout(pie);
 
   connect(cmdFiltrar, &QPushButton::clicked, this, [this] { cmdFiltrar_Click(); });

@@ -51,6 +51,8 @@ public:
   QPushButton* cmdFiltrar;
   QPushButton* cmdCompletar;
   QLabel* lblEstado;  // what the last action did, in a word
+  QLabel* lblAyuda;      // the current row's current, draft and last surveyed prices
+  QLabel* lblConPrecio;  // "Con precio: N de M", beside the page label
   QGroupBox* FrmPie;
   QLabel* Label3;
   QMap<int, QPushButton*> CmdOpcion;
@@ -117,6 +119,13 @@ private:
   void mostrarHojaVacia();
   void habilitarGrabarSiHayCambios();
   bool puedeCerrar();
+  // Help while typing prices.
+  void construirAyuda();
+  QString codigoDeFila(int r) const;
+  void leerPreciosPagina();
+  QString avisoPrecio(int r, const QString& texto) const;
+  void mostrarAyuda(int r);
+  void contarPrecios();
   bool numeroConfirmado();
   bool puedeModificar();
   QString MensajePrecio(int fila, int col, const QString& texto, const QString& motivo) const;
@@ -127,4 +136,7 @@ private:
   QSet<QString> codigosHoja_;          // every code of the sheet, all pages
   int filaEdicion_ = -1, colEdicion_ = -1;  // the cell the editor was opened on
   qint64 numeroHoja_ = 0;                   // the number of the sheet on screen
+  QHash<QString, double> preciosActuales_;  // current prices of the rows on screen, by code
+  double desvioMaximo_ = 50;                // percent from the current price that gets a warning
+  int filaAyuda_ = -1;                      // the row the strip shows
 };

@@ -21,6 +21,10 @@ QVariant FlexModel::data(const QModelIndex& i, int role) const {
   }
   if (role == Qt::TextAlignmentRole && display && display(r, c, cells.value(r).value(c)))
     return int(Qt::AlignRight | Qt::AlignVCenter);
+  if ((role == Qt::ToolTipRole || role == Qt::BackgroundRole) && cellRole) {
+    const QVariant v = cellRole(r, c, cells.value(r).value(c), role);
+    if (v.isValid()) return v;
+  }
   if (role == Qt::BackgroundRole) {
     auto it = back.find(key(r, c));
     if (it != back.end()) return *it;
@@ -145,6 +149,11 @@ FlexGrid::FlexGrid(QWidget* parent) : QWidget(parent), model_(new FlexModel), vi
           [this](const QModelIndex& cur, const QModelIndex&) { onCurrentChanged(cur); });
   connect(view_, &QTableView::clicked, this, [this] { if (Click) Click(); });
   connect(view_, &QTableView::doubleClicked, this, [this] { if (DblClick) DblClick(); });
+}
+
+void FlexGrid::setCellRole(RoleFn fn) {
+  model_->cellRole = std::move(fn);
+  model_->refresh();
 }
 
 void FlexGrid::setDisplayText(DisplayFn fn) {

@@ -65,6 +65,9 @@ public:
   // unchanged (what is read and saved).
   using DisplayFn = std::function<std::optional<QString>(int r, int c, const QString& text)>;
   void setDisplayText(DisplayFn fn);
+  // Further roles of a cell (tool tip, background), when the function gives a value.
+  using RoleFn = std::function<QVariant(int r, int c, const QString& text, int role)>;
+  void setCellRole(RoleFn fn);
 
   // Events, with by-reference arguments as the Basic control passes them.
   std::function<void()> Click, DblClick, GotFocus, LostFocus, EnterCell, LeaveCell;
@@ -90,6 +93,7 @@ public:
   QVector<QVector<QString>> cells{QVector<QString>(2), QVector<QString>(2)};
   QHash<quint64, QColor> back;
   FlexGrid::DisplayFn display;
+  FlexGrid::RoleFn cellRole;
   static quint64 key(int r, int c) { return (quint64(quint32(r)) << 32) | quint32(c); }
 
   int rowCount(const QModelIndex& = {}) const override { return std::max(0, rows - 1); }

@@ -1,5 +1,6 @@
 // Typed prices as an operator types them: keys and clicks go to the window, cells are only read.
 #include "SheetFixture.h"
+#include <QColor>
 #include <QComboBox>
 #include <QToolButton>
 #include <QFileInfo>
@@ -163,7 +164,9 @@ TEST_F(Flow, SortNewNumberAndAppendOnAFreshSheet) {
   clic(w->VxDbGrid1->ImgOrdenAsc);
   ASSERT_FALSE(sent.isEmpty());
   EXPECT_FALSE(sent.join("\n").contains("[]"));
-  EXPECT_TRUE(sent.last().contains("Order by [IdArticulo] Asc", Qt::CaseInsensitive)) << sent.last().toStdString();
+  const QStringList pagina = sent.filter("AS Paginacion");
+  ASSERT_EQ(pagina.size(), 1);
+  EXPECT_TRUE(pagina[0].contains("Order by [IdArticulo] Asc", Qt::CaseInsensitive)) << pagina[0].toStdString();
 
   teclearPrecio(2, "COMPULSA2", "7");
   tecla(Qt::Key_Return);
@@ -414,4 +417,66 @@ TEST_F(Flow, AChosenColumnLayoutMovesNoPrice) {
   EXPECT_EQ(cell(2, columna("COMPULSA2")), "5");
   grabarConF6(*m);
   EXPECT_EQ(lineas(), "A0002|4|5|0");
+}
+
+// Help while typing: the current row's prices in a strip, a slipped digit flagged, and the count.
+TEST_F(Flow, TheStripTheWarningAndTheCount) {
+  ScopedMessages m;
+  cargar(*m);  // list 0001, price class 3: A000n costs 90 + n
+  clicCelda(1, columna("DESCRIPCION"));
+  EXPECT_EQ(w->lblAyuda->text(), "A0001 — Precio actual: 0001 91,00   ·   "
+                                 "Última compulsa finalizada 00000008 del 10/04/2026: 100,00 / 90,00 / 95,00");
+  // A row change reads three statements; moving within the row reads none.
+  sent.clear();
+  clicCelda(3, columna("DESCRIPCION"));
+  EXPECT_EQ(sent.size(), 3);
+  EXPECT_EQ(w->lblAyuda->text(), "A0003 — Precio actual: 0001 93,00   ·   Sin compulsas finalizadas anteriores");
+  sent.clear();
+  clicCelda(3, columna("MARCA"));
+  EXPECT_EQ(sent.size(), 0);
+
+  // Three times the current price: flagged with the difference, and kept.
+  teclearPrecio(2, "COMPULSA1", "276");
+  tecla(Qt::Key_Return);
+  const QModelIndex i = grid()->view()->model()->index(1, columna("COMPULSA1") - 1);
+  EXPECT_EQ(i.data(Qt::ToolTipRole).toString(), "Precio actual: 92,00; diferencia: +200,0%");
+  EXPECT_EQ(i.data(Qt::BackgroundRole).value<QColor>(), QColor(255, 204, 128));
+  EXPECT_EQ(cell(2, columna("COMPULSA1")), "276");
+  // A price near the current one is not.
+  teclearPrecio(4, "COMPULSA3", "95");
+  tecla(Qt::Key_Return);
+  EXPECT_FALSE(grid()->view()->model()->index(3, columna("COMPULSA3") - 1).data(Qt::ToolTipRole).isValid());
+  EXPECT_EQ(w->lblConPrecio->text().trimmed(), "Con precio: 2 de 41");
+
+  // The count covers every page; one page load reads the page's current prices in one statement.
+  sent.clear();
+  clic(w->VxDbGrid1->cmdSiguiente);
+  EXPECT_EQ(sent.filter("IDARTICULO IN (").size(), 1);
+  teclearPrecio(1, "COMPULSA2", "110");
+  tecla(Qt::Key_Return);
+  EXPECT_EQ(w->lblConPrecio->text().trimmed(), "Con precio: 3 de 41");
+  // Clearing a price lowers it.
+  clic(w->VxDbGrid1->cmdPrimero);
+  clicCelda(4, columna("COMPULSA3"));
+  tecla(Qt::Key_Return);  // opens the editor with the cell's text
+  tecla(Qt::Key_End);
+  tecla(Qt::Key_Backspace);
+  tecla(Qt::Key_Backspace);
+  tecla(Qt::Key_Return);
+  EXPECT_EQ(w->lblConPrecio->text().trimmed(), "Con precio: 2 de 41");
+}
+
+// For a group target, the strip shows each list of the group that prices the article.
+TEST_F(Flow, TheStripForAGroup) {
+  ScopedMessages m;
+  // List 0002 gets a class-3 price for A0001.
+  db().gCnn()->Execute("UPDATE MA_PRECIOS SET Precio3 = 99 WHERE IDLISTA = '0002' AND trim(IDARTICULO) = 'A0001'");
+  // The group picked with the keyboard: Tab from the date to the selector, then its first letters.
+  clic(w->txtFields[1]);
+  tecla(Qt::Key_Tab);
+  escribir("MIN");
+  ASSERT_TRUE(w->dpdLista->currentText().startsWith("MINORISTA"));
+  cargar(*m);
+  clicCelda(1, columna("DESCRIPCION"));
+  EXPECT_TRUE(w->lblAyuda->text().startsWith("A0001 — Precio actual: 0001 91,00, 0002 99,00")) << w->lblAyuda->text().toStdString();
 }

@@ -1,0 +1,170 @@
+// Help while typing prices: the current row's current, draft and last surveyed prices, a warning
+// on a price far from the current one, and how many lines have a price.
+#include "CompulsaLogic.h"
+#include "DB_Dll.h"
+#include "Format.h"
+#include "IniFile.h"
+#include "Kordo2.h"
+#include "Steps.h"
+#include "Text.h"
+#include "frmCompulsa.h"
+#include <QHBoxLayout>
+
+using basic::Variant;
+
+namespace {
+QString importe(double v) { return basic::Format(v, "########0.00"); }
+// The target's condition on v_ma_precios and the draft table: the list, or the lists of the group.
+QString condicionObjetivo(const QString& selector) {
+  switch (compulsa::TipoEntrada(selector)) {
+    case compulsa::Entrada::Lista: return "IDLISTA=" + db().SQLValue(Variant(compulsa::CodigoLista(selector)), "'");
+    case compulsa::Entrada::Grupo: return "GRUPO=" + db().SQLValue(Variant(compulsa::NombreGrupo(selector)), "'");
+    default: return {};
+  }
+}
+}  // namespace
+
+void frmCompulsa::construirAyuda() {
+  lblAyuda = new QLabel(this);
+  lblAyuda->setObjectName("lblAyuda");
+  lblAyuda->setTextFormat(Qt::PlainText);
+  lblConPrecio = new QLabel(VxDbGrid1->FrmComandos);
+  lblConPrecio->setObjectName("lblConPrecio");
+  if (auto* l = qobject_cast<QHBoxLayout*>(VxDbGrid1->FrmComandos->layout()))
+    l->insertWidget(l->indexOf(VxDbGrid1->lblPaginas) + 1, lblConPrecio);
+  const double d = basic::Val(kordo2::iniFile().ReadValue("CN000pr.INI", "Compulsa", "DesvioMaximo", "50"));
+  desvioMaximo_ = d > 0 ? d : 50;
+}
+
+QString frmCompulsa::codigoDeFila(int r) const {
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  const int c = columnaDe("IdArticulo");
+  return c > 0 && r >= 1 && r < g->Rows() ? g->TextMatrix(r, c).trimmed() : QString();
+}
+
+// One statement for the current prices of the rows on screen.
+void frmCompulsa::leerPreciosPagina() {
+  preciosActuales_.clear();
+  const QString cond = condicionObjetivo(dpdLista->currentText());
+  if (cond.isEmpty()) return;
+  QStringList codigos;
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  for (int r = 1; r < g->Rows(); ++r)
+    if (const QString c = codigoDeFila(r); !c.isEmpty()) codigos << compulsa::ArticuloLiteral(c);
+  if (codigos.isEmpty()) return;
+  basic::RunSteps(basic::ErrorRule::Skip(), {[&] {
+    ado::Recordset rs;
+    QString q = "SELECT IDARTICULO, Precio" + QString::number(ClasePrecio) + " FROM v_ma_precios WHERE " + cond +
+                " AND IDARTICULO IN (" + codigos.join(",") + ")";
+    db().AbrirRecordset(q, rs, 0, 1, -1, true);
+    if (rs.State() != ado::adStateOpen) return;
+    for (; !rs.EOF_(); rs.MoveNext()) {
+      const Variant v = rs.Fields(1).Value();
+      if (v.isNull() || v.isEmpty()) continue;
+      // For a group, the lowest current price of its lists is the reference.
+      const QString k = rs.Fields(0).Value().toString().trimmed().toUpper();
+      const double p = v.toDouble();
+      auto it = preciosActuales_.find(k);
+      if (it == preciosActuales_.end() || p < *it) preciosActuales_[k] = p;
+    }
+    db().CierraRecordset(rs);
+  }});
+}
+
+// How far a typed price is from the article's current one: empty when it is within the limit.
+QString frmCompulsa::avisoPrecio(int r, const QString& texto) const {
+  if (texto.trimmed().isEmpty() || !compulsa::ErrorPrecio(texto).isEmpty()) return {};
+  auto it = preciosActuales_.find(codigoDeFila(r).toUpper());
+  if (it == preciosActuales_.end() || *it <= 0) return {};
+  const double p = kordo2::utilities().TextToCurrency(texto).toDouble();
+  const double dif = (p - *it) / *it * 100.0;
+  if (std::abs(dif) <= desvioMaximo_) return {};
+  return "Precio actual: " + importe(*it) + "; diferencia: " + (dif > 0 ? "+" : "") + basic::Format(dif, "########0.0") + "%";
+}
+
+// The strip under the grid: read once each time the current row changes.
+void frmCompulsa::mostrarAyuda(int r) {
+  if (r == filaAyuda_) return;
+  filaAyuda_ = r;
+  const QString codigo = codigoDeFila(r);
+  if (codigo.isEmpty()) {
+    lblAyuda->clear();
+    return;
+  }
+  const QString cond = condicionObjetivo(dpdLista->currentText());
+  const QString art = compulsa::ArticuloLiteral(codigo);
+  const QString clase = "Precio" + QString::number(ClasePrecio);
+  QStringList partes;
+  basic::RunSteps(basic::ErrorRule::Skip(), {
+      [&] {
+        if (cond.isEmpty()) return;
+        ado::Recordset rs;
+        QString q = "SELECT IDLISTA, " + clase + " FROM v_ma_precios WHERE IDARTICULO=" + art + " AND " + cond + " ORDER BY IDLISTA";
+        db().AbrirRecordset(q, rs, 0, 1, -1, true);
+        if (rs.State() != ado::adStateOpen) return;
+        QStringList l;
+        for (; !rs.EOF_(); rs.MoveNext())
+          if (!rs.Fields(1).Value().isNull()) l << rs.Fields(0).Value().toString().trimmed() + " " + importe(rs.Fields(1).Value().toDouble());
+        db().CierraRecordset(rs);
+        partes << "Precio actual: " + (l.isEmpty() ? QString("sin precio") : l.join(", "));
+      },
+      [&] {
+        if (cond.isEmpty()) return;
+        ado::Recordset rs;
+        QString q = "SELECT IDLISTA, " + clase + " FROM v_ma_precios_borrador WHERE IDARTICULO=" + art + " AND " + cond + " ORDER BY IDLISTA";
+        db().AbrirRecordset(q, rs, 0, 1, -1, true);
+        if (rs.State() != ado::adStateOpen) return;
+        QStringList l;
+        for (; !rs.EOF_(); rs.MoveNext())
+          if (!rs.Fields(1).Value().isNull()) l << rs.Fields(0).Value().toString().trimmed() + " " + importe(rs.Fields(1).Value().toDouble());
+        db().CierraRecordset(rs);
+        if (!l.isEmpty()) partes << "Borrador: " + l.join(", ");
+      },
+      [&] {
+        ado::Recordset rs;
+        QString q = "SELECT TOP 1 c.IDCOMPULSA, c.FECHACARGA, d.COMPULSA1, d.COMPULSA2, d.COMPULSA3 FROM V_MV_COMPULSA_DETALLE d "
+                    "JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = d.IDCOMPULSA WHERE d.IDARTICULO=" + art +
+                    " AND c.FINALIZADO = 1 AND c.IDCOMPULSA <> " + QString::number(NumeroHoja()) +
+                    " ORDER BY c.FECHACARGA DESC, c.IDCOMPULSA DESC";
+        db().AbrirRecordset(q, rs, 0, 1, -1, true);
+        if (rs.State() != ado::adStateOpen) return;
+        if (rs.EOF_()) {
+          partes << "Sin compulsas finalizadas anteriores";
+        } else {
+          QStringList p;
+          for (int i = 2; i <= 4; ++i) {
+            const Variant v = rs.Fields(i).Value();
+            p << (v.isNull() || v.isEmpty() ? QString("-") : importe(v.toDouble()));
+          }
+          const Variant f = rs.Fields(1).Value();
+          partes << "Última compulsa finalizada " + basic::Format(rs.Fields(0).Value().toDouble(), "00000000") + " del " +
+                        (f.isNull() ? QString("?") : basic::ShortDateText(f.toDate().date())) + ": " + p.join(" / ");
+        }
+        db().CierraRecordset(rs);
+      },
+  });
+  lblAyuda->setText(codigo + " — " + partes.join("   ·   "));
+}
+
+// "Con precio: N de M" over every row of the sheet.
+void frmCompulsa::contarPrecios() {
+  const auto filas = VxDbGrid1->TodasLasFilas();
+  if (filas.empty()) return;
+  int cCodigo = -1;
+  int cPrecio[3] = {-1, -1, -1};
+  for (int i = 1; i < filas[0].size(); ++i) {
+    const QString h = filas[0][i].trimmed();
+    if (cCodigo < 0 && basic::TextEq(h, "IdArticulo")) cCodigo = i;
+    for (int k = 0; k < 3; ++k)
+      if (cPrecio[k] < 0 && basic::TextEq(h, compulsa::kColumnasPrecio[k])) cPrecio[k] = i;
+  }
+  int con = 0, total = 0;
+  for (size_t r = 1; r < filas.size(); ++r) {
+    const QStringList& f = filas[r];
+    const compulsa::Linea l{f.value(cCodigo), QString(), f.value(cPrecio[0]), f.value(cPrecio[1]), f.value(cPrecio[2])};
+    if (l.codigo.trimmed().isEmpty()) continue;
+    ++total;
+    if (compulsa::EsLinea(l)) ++con;
+  }
+  lblConPrecio->setText(total ? "   Con precio: " + QString::number(con) + " de " + QString::number(total) : QString());
+}
