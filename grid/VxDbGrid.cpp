@@ -10,6 +10,7 @@
 #include "Text.h"
 #include <QApplication>
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -997,6 +998,47 @@ std::vector<QStringList> VxDbGrid::TodasLasFilas() {
   }
   for (const auto& a : added_) out.push_back(alineada(a, headers));
   return out;
+}
+
+bool VxDbGrid::FijarValor(const QString& columnaClave, const QString& valorClave, const QString& columna, const QString& texto) {
+  guardarEdiciones();
+  ui::FlexGrid* g = MsFlexGrid;
+  const QString buscado = valorClave.trimmed().toUpper();
+  int cClave = -1, cCol = -1;
+  QStringList headers;
+  for (int c = 0; c < g->Cols(); ++c) {
+    headers << g->TextMatrix(0, c);
+    if (c > 0 && cClave < 0 && basic::TextEq(headers[c].trimmed(), columnaClave)) cClave = c;
+    if (c > 0 && cCol < 0 && basic::TextEq(headers[c].trimmed(), columna)) cCol = c;
+  }
+  if (cClave < 0 || cCol < 0) return false;
+  // On screen: the cell itself, kept as any typed text is when the page changes.
+  for (int r = 1; r < g->Rows(); ++r)
+    if (g->TextMatrix(r, cClave).trimmed().toUpper() == buscado) {
+      g->setTextMatrix(r, cCol, texto);
+      return true;
+    }
+  // A row of the load on another page.
+  if (cargaTomada_) {
+    const int campo = int(cargaCampos_.indexOf(QRegularExpression("^" + QRegularExpression::escape(columnaClave.trimmed()) + "$",
+                                                                  QRegularExpression::CaseInsensitiveOption)));
+    if (campo >= 0)
+      for (const QStringList& f : cargaFilas_)
+        if (f.value(campo).trimmed().toUpper() == buscado) {
+          kept_[f.value(cargaClave_).trimmed().toUpper()][headers[cCol]] = texto;
+          return true;
+        }
+  }
+  // An appended row not on screen.
+  for (auto& a : added_) {
+    QStringList row = alineada(a, headers);
+    if (row.value(cClave).trimmed().toUpper() != buscado) continue;
+    while (row.size() <= cCol) row << QString();
+    row[cCol] = texto;
+    a = row;
+    return true;
+  }
+  return false;
 }
 
 bool VxDbGrid::HayCambios() {

@@ -91,6 +91,9 @@ public:
   std::vector<QStringList> TodasLasFilas();
   // Whether anything was typed or appended since the statement was loaded.
   bool HayCambios();
+  // Writes a cell of the row whose column `columnaClave` holds `valorClave`, on any page, as a
+  // typed edit; false when no row holds it.
+  bool FijarValor(const QString& columnaClave, const QString& valorClave, const QString& columna, const QString& texto);
 
   // The host confirms an entry under way before anything changes what the grid shows; false
   // (the entry was refused) leaves the grid as it is.

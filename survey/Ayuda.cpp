@@ -7,6 +7,7 @@
 #include "Kordo2.h"
 #include "Steps.h"
 #include "Text.h"
+#include "Tolvan.h"
 #include "frmCompulsa.h"
 #include <QHBoxLayout>
 
@@ -167,4 +168,6 @@ void frmCompulsa::contarPrecios() {
     if (compulsa::EsLinea(l)) ++con;
   }
   lblConPrecio->setText(total ? "   Con precio: " + QString::number(con) + " de " + QString::number(total) : QString());
+  // The spreadsheet is offered while the sheet has lines.
+  Tolvan1->setFlag(1, total > 0);
 }

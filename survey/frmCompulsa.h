@@ -96,6 +96,13 @@ public:
   bool Finalizada() const { return lblFinalizadaVisible_; }
   qint64 NumeroHoja() const;
 
+  // The spreadsheet: "Planilla" on the action bar.
+  void Planilla();
+  void ExportarPlanilla();
+  void ImportarPlanilla();
+  // Tests: the file a person would pick (save or open), in place of the file dialog.
+  std::function<QString(bool guardar, const QString& sugerido)> ElegirArchivo;
+
   // Tests and the process entry: what happens when the window ends the process.
   std::function<void()> AlTerminar;
 
@@ -119,6 +126,7 @@ private:
   void mostrarHojaVacia();
   void habilitarGrabarSiHayCambios();
   bool puedeCerrar();
+  QString elegirArchivo(bool guardar, const QString& sugerido);
   // Help while typing prices.
   void construirAyuda();
   QString codigoDeFila(int r) const;

@@ -19,7 +19,7 @@ const Def kDefs[] = {
     {"BORRAR", "Borrar", QStyle::SP_TrashIcon, 118, 3},
     {"CONSULTAR", "Consultar", QStyle::SP_FileDialogContentsView, 114, 6},
     {"REPORTE", "Reporte", QStyle::SP_FileDialogDetailedView, 119, 7},
-    {"PLANILLA", "Planilla", QStyle::SP_FileDialogListView, 0, 1},
+    {"PLANILLA", "Planilla", QStyle::SP_FileDialogListView, 115, 1},
     {"CANCELAR", "Cancelar", QStyle::SP_DialogCancelButton, 120, 8},
     {"CERRAR", "Cerrar", QStyle::SP_DialogCloseButton, 123, 0},
 };
@@ -46,7 +46,6 @@ Tolvan::Tolvan(QWidget* parent) : QWidget(parent) {
     connect(b, &QToolButton::clicked, this, [this, key] { press(key); });
     buttons_.insert(key, b);
     if (d.fkey) keyOf_.insert(QString::number(d.fkey), 0);
-    if (key == "PLANILLA") b->hide();
     if (key == "CERRAR") {
       lay->addStretch(1);
       b->setEnabled(true);

@@ -9,7 +9,7 @@ namespace ui {
 // The suite's action bar: buttons by key, eight enabled flags and keyboard shortcuts.
 //
 // Which flag governs which button (the sheet sets flags 1-4 and 6-8; flag 5 keeps its stored value):
-//   flag 1 PLANILLA  (only after a list is loaded; the sheet has no sheet-report, so it is not shown)
+//   flag 1 PLANILLA  (F4: the sheet as a spreadsheet, while the sheet has lines)
 //   flag 2 NUEVO     flag 3 GRABAR and BORRAR (off for a new sheet without lines and for a finished one)
 //   flag 4 none      flag 6 CONSULTAR    flag 7 REPORTE    flag 8 CANCELAR
 //   CERRAR is always available.

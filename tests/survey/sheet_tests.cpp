@@ -47,13 +47,13 @@ TEST_F(SheetFixture, TypingANumberOpensTheStoredSheet) {
   EXPECT_EQ(grid()->Rows(), 3);
   EXPECT_EQ(cell(1, 1).trimmed(), "A0001");
   EXPECT_EQ(cell(1, 5), "100");
-  EXPECT_EQ(flags(w->Tolvan1), "FTFFTTT");  // finished: no save, no delete
+  EXPECT_EQ(flags(w->Tolvan1), "TTFFTTT");  // finished: no save, no delete; its lines can be exported
   EXPECT_EQ(QApplication::focusWidget(), w->txtFields[1]);
 
   teclearNumero("7");
   EXPECT_FALSE(w->Finalizada());
   EXPECT_TRUE(w->dpdLista->currentText().endsWith("0001"));
-  EXPECT_EQ(flags(w->Tolvan1), "FTTFTTT");
+  EXPECT_EQ(flags(w->Tolvan1), "TTTFTTT");
   EXPECT_EQ(cell(1, 6), "12,5");
   EXPECT_TRUE(w->Tolvan1->Habilitado("GRABAR"));
 

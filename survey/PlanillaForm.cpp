@@ -1,0 +1,137 @@
+// "Planilla": the sheet exported as a spreadsheet, and its surveyed prices imported back.
+#include "CompulsaLogic.h"
+#include "Format.h"
+#include "Kordo2.h"
+#include "MessageService.h"
+#include "Planilla.h"
+#include "Sesion.h"
+#include "Text.h"
+#include "Tolvan.h"
+#include "frmCompulsa.h"
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QToolButton>
+
+QString frmCompulsa::elegirArchivo(bool guardar, const QString& sugerido) {
+  if (ElegirArchivo) return ElegirArchivo(guardar, sugerido);
+  const QString filtro = "Planillas (*.xlsx *.csv);;Libro de Excel (*.xlsx);;Texto separado por punto y coma (*.csv)";
+  return guardar ? QFileDialog::getSaveFileName(this, "Exportar la compulsa", sugerido, filtro)
+                 : QFileDialog::getOpenFileName(this, "Importar precios", QFileInfo(sugerido).absolutePath(), filtro);
+}
+
+void frmCompulsa::Planilla() {
+  QMenu menu(this);
+  menu.setObjectName("mnuPlanilla");
+  QAction* exportar = menu.addAction("&Exportar la compulsa...");
+  QAction* importar = menu.addAction("&Importar precios...");
+  importar->setEnabled(!Finalizada());
+  QToolButton* b = Tolvan1->Boton("PLANILLA");
+  QAction* elegida = menu.exec(b->mapToGlobal(QPoint(0, b->height())));
+  if (elegida == exportar) ExportarPlanilla();
+  else if (elegida == importar) ImportarPlanilla();
+}
+
+namespace {
+// Columns of the sheet's rows by name.
+struct Columnas {
+  int codigo = -1, descripcion = -1, presentacion = -1, marca = -1, precio[3] = {-1, -1, -1};
+  explicit Columnas(const QStringList& h) {
+    for (int i = 1; i < h.size(); ++i) {
+      const QString n = h[i].trimmed();
+      if (codigo < 0 && basic::TextEq(n, "IdArticulo")) codigo = i;
+      if (descripcion < 0 && basic::TextEq(n, "DESCRIPCION")) descripcion = i;
+      if (presentacion < 0 && basic::TextEq(n, "PRESENTACION")) presentacion = i;
+      if (marca < 0 && basic::TextEq(n, "MARCA")) marca = i;
+      for (int k = 0; k < 3; ++k)
+        if (precio[k] < 0 && basic::TextEq(n, compulsa::kColumnasPrecio[k])) precio[k] = i;
+    }
+  }
+};
+}  // namespace
+
+void frmCompulsa::ExportarPlanilla() {
+  if (!confirmarEdicion()) return;
+  const QString numero = basic::Format(double(NumeroHoja()), "00000000");
+  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString ruta = elegirArchivo(true, QDir(docs.isEmpty() ? QDir::homePath() : docs).filePath("Compulsa_" + numero + ".xlsx"));
+  if (ruta.isEmpty()) return;
+  const auto filas = VxDbGrid1->TodasLasFilas();
+  const Columnas c(filas.empty() ? QStringList() : filas[0]);
+  std::vector<planilla::Fila> salida;
+  for (size_t r = 1; r < filas.size(); ++r) {
+    const QStringList& f = filas[r];
+    if (f.value(c.codigo).trimmed().isEmpty()) continue;
+    planilla::Fila x{f.value(c.codigo), f.value(c.descripcion), f.value(c.presentacion), f.value(c.marca), {}};
+    for (int k = 0; k < 3; ++k) x.precios[size_t(k)] = f.value(c.precio[k]);
+    salida.push_back(x);
+  }
+  const QString sel = dpdLista->currentText();
+  const QString objetivo = compulsa::TipoEntrada(sel) == compulsa::Entrada::Lista    ? sel.left(sel.size() - 4).trimmed() + " (" + compulsa::CodigoLista(sel) + ")"
+                           : compulsa::TipoEntrada(sel) == compulsa::Entrada::Grupo ? "Grupo " + compulsa::NombreGrupo(sel)
+                                                                                    : QString();
+  const planilla::Cabecera cab{LeerConfiguracion("NOMBRE").trimmed(), numero, txtFields[1]->text(), objetivo,
+                               sesion().UsuarioLogeado, Finalizada() ? "Finalizada" : "Abierta"};
+  const QString error = QFileInfo(ruta).suffix().compare("csv", Qt::CaseInsensitive) == 0 ? planilla::EscribirCsv(ruta, cab, salida)
+                                                                                         : planilla::EscribirXlsx(ruta, cab, salida);
+  if (!error.isEmpty()) {
+    ui::MsgBox(error, ui::vbCritical, "Aviso al operador");
+    return;
+  }
+  lblEstado->setText("Compulsa " + numero + " exportada a " + QFileInfo(ruta).fileName() + " (" + QString::number(salida.size()) + " artículos).");
+}
+
+void frmCompulsa::ImportarPlanilla() {
+  if (Finalizada()) {
+    ui::MsgBox("La compulsa está finalizada: no admite importar precios.", ui::vbExclamation, "Aviso al operador");
+    return;
+  }
+  if (!confirmarEdicion()) return;
+  const QString numero = basic::Format(double(NumeroHoja()), "00000000");
+  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString ruta = elegirArchivo(false, QDir(docs.isEmpty() ? QDir::homePath() : docs).filePath("Compulsa_" + numero + ".xlsx"));
+  if (ruta.isEmpty()) return;
+  const planilla::Lectura l = planilla::Leer(ruta);
+  if (!l.error.isEmpty()) {
+    ui::MsgBox(l.error, ui::vbCritical, "Aviso al operador");
+    return;
+  }
+  // Codes of the sheet, on every page.
+  QSet<QString> enHoja;
+  {
+    const auto filas = VxDbGrid1->TodasLasFilas();
+    const Columnas c(filas.empty() ? QStringList() : filas[0]);
+    for (size_t r = 1; r < filas.size(); ++r)
+      if (const QString k = filas[r].value(c.codigo).trimmed().toUpper(); !k.isEmpty()) enHoja.insert(k);
+  }
+  int leidos = 0;
+  QStringList ausentes, rechazados;
+  for (const planilla::Leida& x : l.filas) {
+    if (!enHoja.contains(x.codigo.toUpper())) {
+      ausentes << x.codigo;
+      continue;
+    }
+    for (int k = 0; k < 3; ++k) {
+      const QString& t = x.precios[size_t(k)];
+      if (t.isEmpty()) continue;  // an empty cell leaves the price as it is
+      if (const QString e = compulsa::ErrorPrecio(t); !e.isEmpty()) {
+        rechazados << "fila " + QString::number(x.linea) + ", " + x.codigo + ", Compulsa " + QString::number(k + 1) + " \"" + t + "\": " + e;
+        continue;
+      }
+      if (VxDbGrid1->FijarValor("IdArticulo", x.codigo, compulsa::kColumnasPrecio[k], t)) ++leidos;
+    }
+  }
+  if (leidos > 0) Tolvan1->setFlag(3, true);
+  contarPrecios();
+  QString resumen = "Se leyeron " + QString::number(leidos) + " precios de " + QFileInfo(ruta).fileName() + ".";
+  auto lista = [](const QStringList& l) {
+    return l.size() > 15 ? QStringList(l.mid(0, 15)).join("\r\n") + "\r\n(y " + QString::number(l.size() - 15) + " más)" : l.join("\r\n");
+  };
+  if (!ausentes.isEmpty())
+    resumen += "\r\n\r\nArtículos que no están en la compulsa (no se agregaron):\r\n" + lista(ausentes);
+  if (!rechazados.isEmpty()) resumen += "\r\n\r\nPrecios rechazados:\r\n" + lista(rechazados);
+  resumen += "\r\n\r\nNada se guarda hasta Grabar.";
+  ui::MsgBox(resumen, ausentes.isEmpty() && rechazados.isEmpty() ? ui::vbInformation : ui::vbExclamation, "Importar precios");
+}
