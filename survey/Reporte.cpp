@@ -73,7 +73,7 @@ QString CompulsaHtml(qint64 n, const QStringList& formulas) {
     auto t = [&](int i) { const basic::Variant v = det.Fields(i).Value(); return v.isNull() ? QString() : v.toString(); };
     const QString p1 = precio(det.Fields(4).Value()), p2 = precio(det.Fields(5).Value()), p3 = precio(det.Fields(6).Value());
     const double menor = MenorPrecio({p1, p2, p3}, false);
-    filas += QString("<tr%1><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td align='right' style='white-space:nowrap'>%6</td><td align='right' style='white-space:nowrap'>%7</td>"
+    filas += QString("<tr%1><td style='white-space:nowrap'>%2</td><td>%3</td><td style='white-space:nowrap'>%4</td><td style='white-space:nowrap'>%5</td><td align='right' style='white-space:nowrap'>%6</td><td align='right' style='white-space:nowrap'>%7</td>"
                      "<td align='right' style='white-space:nowrap'>%8</td><td align='right' style='white-space:nowrap'><b>%9</b></td></tr>")
                  .arg(cuenta % 2 ? " bgcolor='#f2f5f9'" : "", esc(t(0).trimmed()), esc(t(1)), esc(t(2)), esc(t(3)), p1, p2, p3,
                       menor > 0 ? basic::Format(menor, "########0.00") : QString());
@@ -93,9 +93,12 @@ QString CompulsaHtml(qint64 n, const QStringList& formulas) {
              "<tr><td><b>Destino:</b></td><td>%7</td><td></td><td><b>Usuario:</b></td><td>%8</td></tr>"
              "<tr><td><b>Estado:</b></td><td>%9</td></tr></table><br>"
              "<table width='100%' border='1' cellspacing='0' cellpadding='3' style='border-collapse:collapse; border-color:#9aa7b5'>"
-             "<thead><tr bgcolor='#dde5ee'><th width='10%'>Código</th><th width='26%'>Descripción</th><th width='10%'>Presentación</th>"
-             "<th width='14%'>Marca</th><th width='10%'>Precio 1</th><th width='10%'>Precio 2</th><th width='10%'>Precio 3</th>"
-             "<th width='10%'>Menor</th></tr></thead>%10</table>"
+             // Every column as wide as its longest header or content, never broken inside a word; the
+             // description takes what is left and wraps at word boundaries.
+             "<thead><tr bgcolor='#dde5ee'><th style='white-space:nowrap'>Código</th><th width='100%'>Descripción</th>"
+             "<th style='white-space:nowrap'>Presentación</th><th style='white-space:nowrap'>Marca</th>"
+             "<th style='white-space:nowrap'>Precio 1</th><th style='white-space:nowrap'>Precio 2</th>"
+             "<th style='white-space:nowrap'>Precio 3</th><th style='white-space:nowrap'>Menor</th></tr></thead>%10</table>"
              "<p><b>Cantidad de artículos: %11</b></p></body></html>")
       .arg(esc(empresa), esc(direccion), esc(localidad), basic::Format(double(n), "00000000"), emitido, fecha, esc(destino),
            esc(texto("USUARIO")), finalizada ? "Finalizada" : "Abierta", filas, QString::number(cuenta));

@@ -2,7 +2,9 @@
 #include "SheetFixture.h"
 #include "Reporte.h"
 #include <QFileInfo>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 namespace {
 const QString A(const char* code) { return QString(code).rightJustified(25, ' '); }
@@ -198,5 +200,22 @@ TEST_F(Saving, TheWitnessReportRendersTheSheet) {
                         "TORNILLO 42", "12,50", "Cantidad de artículos: 3", "Abierta"})
     EXPECT_TRUE(t.contains(s)) << s;
   EXPECT_TRUE(sent.contains("SELECT VALOR FROM ta_configuracion WHERE CLAVE = 'NOMBRE'"));
+  // On an A4 page's width no column header breaks inside a word, even with a column left empty.
+  db().gCnn()->Execute("UPDATE MV_COMPULSA_DETALLE SET COMPULSA2 = NULL, COMPULSA3 = NULL WHERE IDCOMPULSA = 7");
+  QTextDocument a4;
+  a4.setDefaultFont(QFont("DejaVu Sans", 8));
+  a4.setHtml(reporte::CompulsaHtml(7, {}));
+  a4.setTextWidth(700);  // about the width of an A4 page at screen resolution, less margins
+  (void)a4.size();        // lays the document out
+  int vistos = 0;
+  for (QTextBlock b = a4.begin(); b.isValid(); b = b.next()) {
+    const QString texto = b.text().replace(QChar(0xA0), ' ');  // unbreakable spaces keep a header whole
+    if (texto == "Presentación" || texto == "Precio 1" || texto == "Precio 2" || texto == "Precio 3" || texto == "Código")
+    {
+      ++vistos;
+      EXPECT_EQ(b.layout()->lineCount(), 1) << texto.toStdString();
+    }
+  }
+  EXPECT_EQ(vistos, 5);
   kordo2::ReportPrinter::SetEngine({});
 }

@@ -1,0 +1,129 @@
+// "Planilla": the sheet exported as a spreadsheet and the surveyed prices read back, as a person does it.
+#include "Planilla.h"
+#include "SheetFixture.h"
+#include <QMenu>
+#include <QTimer>
+#include <xlsxwriter.h>
+
+class Planillas : public SheetFixture {
+protected:
+  void SetUp() override {
+    SheetFixture::SetUp();
+    w->ElegirArchivo = [this](bool guardar, const QString& sugerido) {
+      sugeridos << sugerido;
+      return guardar ? exportarA : importarDe;
+    };
+  }
+  // F4, then the menu item by its accelerator key, as the keyboard does.
+  void planilla(char letra) {
+    QTimer::singleShot(0, [letra] {
+      QWidget* m = QApplication::activePopupWidget();
+      ASSERT_NE(m, nullptr);
+      QTest::keyClick(m->windowHandle(), Qt::Key(letra));
+      if (QApplication::activePopupWidget()) QTest::keyClick(m->windowHandle(), Qt::Key_Escape);  // a disabled item
+    });
+    QTest::keyClick(w->windowHandle(), Qt::Key_F4);
+  }
+  void cargar(ScriptedMessages& m) {
+    m.answer(ui::vbYes, "reemplazara la grilla");
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, w->cmdFiltrar->mapTo(w, w->cmdFiltrar->rect().center()));
+  }
+  QString lineas(const QString& n = "9") {
+    return scalar("SELECT trim(IDARTICULO), COMPULSA1, COMPULSA2, COMPULSA3 FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = " + n +
+                  " ORDER BY 1");
+  }
+  QTemporaryDir dir;
+  QString exportarA, importarDe;
+  QStringList sugeridos;
+};
+
+TEST_F(Planillas, ExportWritesEveryRowAndImportFillsThePrices) {
+  ScopedMessages m;
+  cargar(*m);  // 41 articles on three pages
+  exportarA = dir.filePath("hoja.xlsx");
+  planilla('E');
+  EXPECT_TRUE(sugeridos.value(0).endsWith("/Compulsa_00000009.xlsx")) << sugeridos.value(0).toStdString();
+  const planilla::Lectura l = planilla::Leer(exportarA);
+  ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
+  ASSERT_EQ(l.filas.size(), 41u);
+  EXPECT_EQ(l.filas[0].codigo, "A0001");
+  EXPECT_EQ(l.filas[0].linea, 9);  // six title lines, a blank one and the header row
+
+  // The file filled in a spreadsheet program: columns in another order, the table lower down,
+  // a code that is not in the sheet and a text in a price cell.
+  importarDe = dir.filePath("llena.xlsx");
+  {
+    lxw_workbook* wb = workbook_new(importarDe.toUtf8().constData());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    worksheet_write_string(ws, 3, 1, "Compulsa 2", nullptr);
+    worksheet_write_string(ws, 3, 2, "CÓDIGO", nullptr);
+    worksheet_write_string(ws, 3, 3, "Compulsa 1", nullptr);
+    worksheet_write_number(ws, 4, 1, 15.5, nullptr);
+    worksheet_write_string(ws, 4, 2, "A0002", nullptr);
+    worksheet_write_number(ws, 4, 3, 1500, nullptr);
+    worksheet_write_string(ws, 5, 2, "A0035", nullptr);  // on page 2
+    worksheet_write_number(ws, 5, 3, 7.25, nullptr);
+    worksheet_write_string(ws, 6, 2, "Z9999", nullptr);  // not in the sheet
+    worksheet_write_number(ws, 6, 3, 1, nullptr);
+    worksheet_write_string(ws, 7, 2, "A0003", nullptr);
+    worksheet_write_string(ws, 7, 3, "abc", nullptr);
+    workbook_close(wb);
+  }
+  m->answer(ui::vbOK, "Se leyeron 3 precios de llena.xlsx.");
+  planilla('I');
+  const QString resumen = m->last().text;
+  EXPECT_TRUE(resumen.contains("no están en la compulsa (no se agregaron):\r\nZ9999")) << resumen.toStdString();
+  EXPECT_TRUE(resumen.contains("fila 8, A0003, Compulsa 1 \"abc\": Debe Ingresar un Valor Numérico.")) << resumen.toStdString();
+  EXPECT_EQ(cell(2, 5), "1500");
+  EXPECT_EQ(w->lblConPrecio->text().trimmed(), "Con precio: 2 de 41");
+  EXPECT_TRUE(w->Tolvan1->Habilitado("GRABAR"));
+  m->answer(ui::vbYes, "Grabar la Compulsa");
+  m->answer(ui::vbNo, "Desea Imprimir");
+  QTest::keyClick(w->windowHandle(), Qt::Key_F6);
+  EXPECT_EQ(lineas(), "A0002|1500|15,5|0;A0035|7,25|0|0");
+}
+
+TEST_F(Planillas, ACsvWrittenByHandAndItsFaults) {
+  ScopedMessages m;
+  cargar(*m);
+  // Semicolons, a quoted description with a quote and an accent, decimal commas.
+  importarDe = dir.filePath("a_mano.csv");
+  {
+    QFile f(importarDe);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QString(QChar(0xFEFF)).toUtf8() + "Comercio\r\n\r\nCódigo;Descripción;Compulsa 1;Compulsa 2;Compulsa 3\r\n"
+            "A0004;\"Llave \"\"inglesa\"\" 10 mm, acción\";12,50;;3\r\nA0005;;;\"1.500\";\r\n");
+  }
+  m->answer(ui::vbOK, "Se leyeron 3 precios de a_mano.csv.");
+  planilla('I');
+  // A file without the header row says so and changes nothing.
+  importarDe = dir.filePath("sin_titulos.csv");
+  {
+    QFile f(importarDe);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("A0006;9\r\n");
+  }
+  m->answer(ui::vbOK, "no tiene una fila de títulos con la columna \"Código\"");
+  planilla('I');
+  m->answer(ui::vbYes, "Grabar la Compulsa");
+  m->answer(ui::vbNo, "Desea Imprimir");
+  QTest::keyClick(w->windowHandle(), Qt::Key_F6);
+  EXPECT_EQ(lineas(), "A0004|12,5|0|3;A0005|0|1500|0");
+}
+
+TEST_F(Planillas, AFinishedSheetExportsButTakesNoImport) {
+  ScopedMessages m;
+  teclearNumero("8");  // finished
+  exportarA = dir.filePath("fin.csv");
+  planilla('E');
+  QFile f(exportarA);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray b = f.readAll();
+  EXPECT_TRUE(b.startsWith("\xEF\xBB\xBF"));  // the byte-order mark spreadsheet programs read UTF-8 by
+  const QString t = QString::fromUtf8(b);
+  EXPECT_TRUE(t.contains("Estado: Finalizada"));
+  EXPECT_TRUE(t.contains("\r\nA0001;TORNILLO 01;x 1 u.;STANLEY;100,00;90,00;95,00\r\n")) << t.toStdString();
+  importarDe = exportarA;
+  planilla('I');  // the item is disabled: nothing happens
+  EXPECT_EQ(m->shown().size(), 0u);
+}
