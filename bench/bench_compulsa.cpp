@@ -22,7 +22,10 @@
 namespace {
 class Automatico : public ui::MessageService {
 public:
-  int MsgBox(const QString&, int style, const QString&) override { return (style & 7) == ui::vbYesNo ? ui::vbYes : ui::vbOK; }
+  int MsgBox(const QString& p, int style, const QString&) override {
+    if (p.contains("Imprimir")) return ui::vbNo;
+    return (style & 7) == ui::vbYesNo ? ui::vbYes : ui::vbOK;
+  }
   QString InputBox(const QString&, const QString&, const QString& d) override { return d; }
 };
 
@@ -144,5 +147,63 @@ int main(int argc, char** argv) {
          return bare(path, {"SELECT IdArticulo FROM VT_MV_COMPULSA_DISPONIBLES WHERE idlista='0005'",
                             "SELECT * FROM V_MA_ARTICULOS ORDER BY IDARTICULO", "SELECT IDARTICULO FROM VT_MV_COMPULSA_ABIERTO"});
        });
+  // Save and finish a sheet of up to 20,000 lines: each run on a fresh copy of the file.
+  QTemporaryDir copias;
+  int copia = 0;
+  auto copiaConHoja = [&](int* lineas) {
+    const QString p = copias.filePath(QString("c%1.db").arg(copia++));
+    QFile::copy(path, p);
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(p).constData(), &db);
+    sqlite3_exec(db, "INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FECHACARGA, USUARIO, IDLISTA, FINALIZADO) VALUES (900, '2026-12-01', 'B', '0001', 0);"
+                     "INSERT INTO MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1, COMPULSA2) SELECT 900, IDARTICULO, Precio1, "
+                     "Precio2 FROM MA_PRECIOS WHERE IDLISTA = '0001' LIMIT 20000;", nullptr, nullptr, nullptr);
+    *lineas = sqlite3_changes(db);
+    sqlite3_close(db);
+    return p;
+  };
+  int lineas = 0;
+  caso("Grabar y finalizar (hoja de la lista 0001)", reps,
+       [&] {
+         Hoja h(copiaConHoja(&lineas));
+         h.w.txtFields[0]->setText("900");
+         h.w.CampoValida(h.w.txtFields[0], true);
+         h.w.ChkFinalizar->setChecked(true);
+         QString k = "GRABAR";
+         QElapsedTimer t;
+         t.start();
+         h.w.Tolvan1_click(k);
+         return t.nsecsElapsed() / 1e9;
+       },
+       [&] {
+         const QString p = copiaConHoja(&lineas);
+         // The same writes as one script in one transaction, without translation.
+         sqlite3* db = nullptr;
+         sqlite3_open(QFile::encodeName(p).constData(), &db);
+         QByteArray script = "BEGIN; UPDATE V_MV_COMPULSA SET FINALIZADO = 1 WHERE IDCOMPULSA = 900;"
+                             "DELETE FROM MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 900;";
+         sqlite3_stmt* st = nullptr;
+         sqlite3_prepare_v2(db, "SELECT d.IDARTICULO, d.COMPULSA1, d.COMPULSA2, a.DESCRIPCION FROM MV_COMPULSA_DETALLE d JOIN "
+                                "V_MA_ARTICULOS a ON a.IDARTICULO = d.IDARTICULO WHERE d.IDCOMPULSA = 900", -1, &st, nullptr);
+         while (sqlite3_step(st) == SQLITE_ROW) {
+           const QByteArray art = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+           const QByteArray p1 = QByteArray::number(sqlite3_column_double(st, 1));
+           const QByteArray p2 = QByteArray::number(sqlite3_column_double(st, 2));
+           const QByteArray desc = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))).replace("'", "''");
+           script += "INSERT INTO MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1, COMPULSA2, COMPULSA3) VALUES (900, '" + art +
+                     "', " + p1 + ", " + p2 + ", 0);";
+           script += "INSERT INTO V_MA_PRECIOS_BORRADOR (IDLISTA, NOMBRE, IDARTICULO, DESCRIPCIONARTICULO, Precio3) VALUES ('0001', "
+                     "'LISTA', '" + art + "', '" + desc + "', " + p1 + ") ON CONFLICT (IDLISTA, IDARTICULO) DO UPDATE SET Precio3 = excluded.Precio3;";
+         }
+         sqlite3_finalize(st);
+         script += "COMMIT;";
+         QElapsedTimer t;
+         t.start();
+         sqlite3_exec(db, script.constData(), nullptr, nullptr, nullptr);
+         const double s = t.nsecsElapsed() / 1e9;
+         sqlite3_close(db);
+         return s;
+       });
+  std::printf("(la hoja grabada tiene %d líneas)\n", lineas);
   return 0;
 }

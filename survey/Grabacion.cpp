@@ -10,6 +10,7 @@
 #include "Tolvan.h"
 #include "frmCompulsa.h"
 #include <QApplication>
+#include <QElapsedTimer>
 #include <optional>
 
 using basic::RunSteps;
@@ -116,6 +117,19 @@ bool frmCompulsa::numeroConfirmado() {
 }
 
 void frmCompulsa::ActualizarDatos() {
+  // A large sheet shows its progress while it is built and sent; the window never outlives the save.
+  struct Progreso {
+    bool abierto = false;
+    void abrir() {
+      kordo2::progressWindow().Open("Grabando la compulsa", false);
+      abierto = true;
+    }
+    void cerrar() {
+      if (abierto) kordo2::progressWindow().Close();
+      abierto = false;
+    }
+    ~Progreso() { cerrar(); }
+  } progreso;
   const qint64 n = NumeroHoja();
   QString h;
   QStringList lineas;
@@ -159,8 +173,17 @@ void frmCompulsa::ActualizarDatos() {
     const int cCodigo = col("IdArticulo"), cDesc = col("DESCRIPCION");
     int cPrecio[3];
     for (int i = 0; i < 3; ++i) cPrecio[i] = col(compulsa::kColumnasPrecio[i]);
+    QElapsedTimer reloj;
+    reloj.start();
+    if (filas.size() > 500) progreso.abrir();
     for (size_t r = 1; r < filas.size(); ++r) {
-      QApplication::processEvents();
+      // The progress window moves every 50 ms while the lines are built.
+      if (filas.size() > 500 && reloj.elapsed() >= 50) {
+        reloj.restart();
+        bool nada = false;
+        kordo2::progressWindow().Update(nada, "Grabando la compulsa", "Preparando las líneas",
+                                        QString::number(r) + " de " + QString::number(filas.size() - 1));
+      }
       const QStringList& f = filas[r];
       compulsa::Linea l{f.value(cCodigo), f.value(cDesc), f.value(cPrecio[0]), f.value(cPrecio[1]), f.value(cPrecio[2])};
       // A price that reached its cell without the editor's check stops the whole save.
@@ -224,11 +247,17 @@ void frmCompulsa::ActualizarDatos() {
   if (!enviar) return;
   const QString lote = compulsa::Lote(h, lineas);
   ado::ConnectionPtr cn = db().gCnn();
+  if (progreso.abierto) {
+    bool nada = false;
+    kordo2::progressWindow().Update(nada, "Grabando la compulsa", "Enviando " + QString::number(lineas.size() - 2) + " líneas",
+                                    "a la base de datos");
+  }
   try {
     cn->Execute(lote, nullptr, -1);
   } catch (const basic::BasicError&) {
     // The server's answer is in the connection's error list.
   }
+  progreso.cerrar();
   const QString hoja = basic::Format(double(n), "00000000");
   // Any failure ends the transaction, logs, and leaves the sheet on screen as it was.
   auto fallo = [&] {
