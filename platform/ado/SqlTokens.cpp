@@ -73,6 +73,7 @@ Token::Kind NextToken(const QString& s, int pos, int* len) {
 
 std::vector<Token> Tokenize(const QString& text) {
   std::vector<Token> out;
+  out.reserve(size_t(text.size() / 4 + 16));  // a token is rarely shorter: a large batch grows the vector once
   for (int pos = 0; pos < text.size();) {
     int len = 1;
     Token::Kind k = NextToken(text, pos, &len);
