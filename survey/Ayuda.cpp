@@ -96,30 +96,27 @@ void frmCompulsa::mostrarAyuda(int r) {
   const QString art = compulsa::ArticuloLiteral(codigo);
   const QString clase = "Precio" + QString::number(ClasePrecio);
   QStringList partes;
+  // The class price of each list of the target, from the sale prices or from the drafts.
+  auto porLista = [&](const char* tabla) {
+    QStringList l;
+    if (cond.isEmpty()) return l;
+    ado::Recordset rs;
+    QString q = "SELECT IDLISTA, " + clase + " FROM " + tabla + " WHERE IDARTICULO=" + art + " AND " + cond + " ORDER BY IDLISTA";
+    db().AbrirRecordset(q, rs, 0, 1, -1, true);
+    if (rs.State() != ado::adStateOpen) return l;
+    for (; !rs.EOF_(); rs.MoveNext())
+      if (!rs.Fields(1).Value().isNull()) l << rs.Fields(0).Value().toString().trimmed() + " " + importe(rs.Fields(1).Value().toDouble());
+    db().CierraRecordset(rs);
+    return l;
+  };
   basic::RunSteps(basic::ErrorRule::Skip(), {
       [&] {
         if (cond.isEmpty()) return;
-        ado::Recordset rs;
-        QString q = "SELECT IDLISTA, " + clase + " FROM v_ma_precios WHERE IDARTICULO=" + art + " AND " + cond + " ORDER BY IDLISTA";
-        db().AbrirRecordset(q, rs, 0, 1, -1, true);
-        if (rs.State() != ado::adStateOpen) return;
-        QStringList l;
-        for (; !rs.EOF_(); rs.MoveNext())
-          if (!rs.Fields(1).Value().isNull()) l << rs.Fields(0).Value().toString().trimmed() + " " + importe(rs.Fields(1).Value().toDouble());
-        db().CierraRecordset(rs);
+        const QStringList l = porLista("v_ma_precios");
         partes << "Precio actual: " + (l.isEmpty() ? QString("sin precio") : l.join(", "));
       },
       [&] {
-        if (cond.isEmpty()) return;
-        ado::Recordset rs;
-        QString q = "SELECT IDLISTA, " + clase + " FROM v_ma_precios_borrador WHERE IDARTICULO=" + art + " AND " + cond + " ORDER BY IDLISTA";
-        db().AbrirRecordset(q, rs, 0, 1, -1, true);
-        if (rs.State() != ado::adStateOpen) return;
-        QStringList l;
-        for (; !rs.EOF_(); rs.MoveNext())
-          if (!rs.Fields(1).Value().isNull()) l << rs.Fields(0).Value().toString().trimmed() + " " + importe(rs.Fields(1).Value().toDouble());
-        db().CierraRecordset(rs);
-        if (!l.isEmpty()) partes << "Borrador: " + l.join(", ");
+        if (const QStringList l = porLista("v_ma_precios_borrador"); !l.isEmpty()) partes << "Borrador: " + l.join(", ");
       },
       [&] {
         ado::Recordset rs;
