@@ -326,6 +326,7 @@ void VxDbGrid::LoadVxDBGrid() {
   cargaCampos_.clear();
   cargaFilas_.clear();
   cargaClave_ = -1;
+  clavesCarga_.clear();
   CargarCampos();
   CargarPaginas();
 }
@@ -414,6 +415,7 @@ void VxDbGrid::CargarPaginas() {
               const basic::Variant v = rs.Fields(i).Value();
               row << (v.isNull() || v.isEmpty() ? QString() : v.toString());
             }
+            if (cargaClave_ >= 0) clavesCarga_.insert(row.value(cargaClave_).trimmed().toUpper());
             cargaFilas_.push_back(std::move(row));
           }
         cargaTomada_ = cargaClave_ >= 0;
@@ -893,6 +895,21 @@ void VxDbGrid::restaurarEdiciones() {
     QStringList row;
     for (int c = 0; c < g->Cols(); ++c) row << g->TextMatrix(r, c);
     rowsLoaded_.push_back(row);
+  }
+  // A row the statement returns now but did not at the load (another operator's change) is
+  // part of the sheet from the moment it is shown: what is typed on it is saved too.
+  if (cargaTomada_ && dataRows > 0) {
+    QList<int> desde;
+    for (const QString& campo : cargaCampos_) desde << int(headers.indexOf(QRegularExpression(
+                                                   "^" + QRegularExpression::escape(campo) + "$", QRegularExpression::CaseInsensitiveOption)));
+    for (int r = 1; r <= dataRows; ++r) {
+      const QString k = claveDeFila(r);
+      if (k.isEmpty() || clavesCarga_.contains(k)) continue;
+      QStringList row;
+      for (int i : desde) row << (i > 0 ? g->TextMatrix(r, i) : QString());
+      clavesCarga_.insert(k);
+      cargaFilas_.push_back(std::move(row));
+    }
   }
   // Kept texts on the rows with the same key.
   for (int r = 1; r <= dataRows; ++r) {

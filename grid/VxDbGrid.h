@@ -3,6 +3,7 @@
 #include "GridSql.h"
 #include "PropertyBag.h"
 #include <QHash>
+#include <QSet>
 #include <QLineEdit>
 #include <QWidget>
 #include <functional>
@@ -193,4 +194,5 @@ private:
   QStringList cargaCampos_;
   std::vector<QStringList> cargaFilas_;
   int cargaClave_ = -1;
+  QSet<QString> clavesCarga_;  // keys of those rows (trimmed, upper case)
 };

@@ -144,8 +144,19 @@ TEST_F(Flow, TheSaveStoresTheRowsAsLoaded) {
   for (int i = 1; i <= 10; ++i)
     db().gCnn()->Execute(QString("INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1) VALUES (50, '%1', 1)")
                              .arg(QString("A%1").arg(i, 4, 10, QChar('0')).rightJustified(25)));
+  // Meanwhile list 0001 also prices B'0001: it shows on the last page, and a price typed there is saved.
+  db().gCnn()->Execute("INSERT INTO MA_PRECIOS (IDLISTA, IDARTICULO, Precio1) SELECT '0001', IDARTICULO, 1 FROM V_MA_ARTICULOS "
+                       "WHERE trim(IDARTICULO) = 'B''0001'");
+  clic(w->VxDbGrid1->btnActualizar);
+  clic(w->VxDbGrid1->cmdUltimo);
+  int b = 0;
+  for (int r = 1; r < grid()->Rows(); ++r)
+    if (cell(r, columna("IdArticulo")).trimmed() == "B'0001") b = r;
+  ASSERT_GT(b, 0);
+  teclearPrecio(b, "COMPULSA3", "6");
+  tecla(Qt::Key_Return);
   grabarConF6(*m);
-  EXPECT_EQ(lineas(), "A0001|5|0|0");
+  EXPECT_EQ(lineas(), "A0001|5|0|0;B'0001|0|0|6");
 }
 
 // Sorting right after a load, a new number with prices typed, and Insertar on a fresh sheet.
