@@ -84,6 +84,7 @@ bool ConectarSesion(const QString& lineaComandos) {
         db().gUserPassWord = password;
         db().gServidor = ServidorDeParametro(server);
       },
+      [&] { ado::SetSettings(AjustesDeConexion()); },
       [&] { db().OpenServerADODB(server.trimmed().isEmpty(), 3, connString); },
       [&] {
         if (!db().gOpenFlag) {
@@ -126,6 +127,17 @@ bool ConectarSesion(const QString& lineaComandos) {
       },
   });
   return proceed;
+}
+
+ado::Settings AjustesDeConexion() {
+  auto& ini = kordo2::iniFile();
+  ado::Settings a;
+  a.driverSqlServer = ini.ReadValue("CN000pr.INI", "ODBC", "DriverSQLServer", "FreeTDS").trimmed();
+  a.driverOracle = ini.ReadValue("CN000pr.INI", "ODBC", "DriverOracle", "Oracle").trimmed();
+  const QString traza = ini.ReadValue("CN000pr.INI", "Diagnostico", "TrazaSQL", "0").trimmed();
+  if (traza == "1" || basic::TextEq(traza, "SI"))
+    a.traceFile = kordo2::utilities().FolderPath(QCoreApplication::applicationDirPath()) + "TrazaSQL.log";
+  return a;
 }
 
 QStringList ObjetosFaltantes() {

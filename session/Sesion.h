@@ -1,4 +1,5 @@
 #pragma once
+#include "Transport.h"
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -50,6 +51,8 @@ QString ServidorDeParametro(const QString& valor);
 // The value of one key of the parameter string (keys matched whole, letter case ignored).
 QString ValorDeParametro(const QString& parametros, const QString& clave);
 
+// What the connections take from the settings file (drivers, the statement trace).
+ado::Settings AjustesDeConexion();
 // The tables and views the tool needs that the database lacks.
 QStringList ObjetosFaltantes();
 QString LeerConfiguracion(const QString& Clave);

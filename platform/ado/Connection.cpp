@@ -43,6 +43,15 @@ ConnectionInfo ParseConnectionString(const QString& cs) {
   return info;
 }
 
+namespace {
+Settings& settingsStore() {
+  static Settings s;
+  return s;
+}
+}  // namespace
+void SetSettings(const Settings& s) { settingsStore() = s; }
+const Settings& CurrentSettings() { return settingsStore(); }
+
 void Connection::Open(const QString& cs, const QString& userId, const QString& password, long) {
   if (!cs.isEmpty()) connectionString_ = cs;
   errors_.Clear();
@@ -62,13 +71,8 @@ void Connection::Open(const QString& cs, const QString& userId, const QString& p
           : info.odbcDirect ? ServerKind::OdbcPassThrough
                             : ServerKind::SqlServer;
   if (!info.database.isEmpty()) defaultDatabase_ = info.database;
-  // Support staff may switch on a statement trace in the settings file.
-  const QString on = kordo2::iniFile().ReadValue("CN000pr.INI", "Diagnostico", "TrazaSQL", "0").trimmed();
-  if (on == "1" || basic::TextEq(on, "SI")) {
-    traceFile_ = kordo2::utilities().FolderPath(QCoreApplication::applicationDirPath()) + "TrazaSQL.log";
-  } else {
-    traceFile_.clear();
-  }
+  // Support staff may switch on a statement trace; the session says where.
+  traceFile_ = CurrentSettings().traceFile;
 }
 
 void Connection::OpenWith(std::unique_ptr<Transport> transport, const QString& cs) {

@@ -113,10 +113,10 @@ public:
     if (info.odbcDirect) return info.raw;
     // The password goes to the driver only, never to a log or message.
     if (info.oracle) {
-      const QString drv = kordo2::iniFile().ReadValue("CN000pr.INI", "ODBC", "DriverOracle", "Oracle");
+      const QString drv = CurrentSettings().driverOracle;
       return "DRIVER={" + drv + "};DBQ=" + info.database + ";UID=" + info.user + ";PWD=" + info.password + ";";
     }
-    const QString drv = kordo2::iniFile().ReadValue("CN000pr.INI", "ODBC", "DriverSQLServer", "FreeTDS");
+    const QString drv = CurrentSettings().driverSqlServer;
     QString host = info.server, port;
     // "tcp/SRV01:1433", "SRV01,1433", "SRV01:1433"
     if (host.contains('/')) host = host.section('/', 1);

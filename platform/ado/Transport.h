@@ -28,6 +28,16 @@ public:
   long lastQueryTimeout = -1;
 };
 
+// What the connections take from the tool's configuration, given by the session at start-up:
+// this layer reads no settings file.
+struct Settings {
+  QString driverSqlServer = "FreeTDS";
+  QString driverOracle = "Oracle";
+  QString traceFile;  // every statement is appended here when it is set
+};
+void SetSettings(const Settings& s);
+const Settings& CurrentSettings();
+
 struct ConnectionInfo {
   QString provider, server, database, user, password, driver, raw;
   bool oracle = false, sqlite = false, odbcDirect = false;

@@ -182,21 +182,19 @@ TEST(Connection, ConnectionStringPairs) {
 }
 
 TEST(Connection, TraceWritesStatementsButNeverThePassword) {
-  QTemporaryDir cfg;
-  QFile ini(cfg.filePath("CN000pr.INI"));
-  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-  ini.write("[Diagnostico]\nTrazaSQL=1\n");
-  ini.close();
-  kordo2::IniFile::SetSearchFolders({cfg.path()});
   const QString traceFile = kordo2::utilities().FolderPath(QCoreApplication::applicationDirPath()) + "TrazaSQL.log";
   QFile::remove(traceFile);
+  // The session reads the setting and hands the trace file to the connections.
+  ado::Settings ajustes;
+  ajustes.traceFile = traceFile;
+  ado::SetSettings(ajustes);
   {
     TestDb db;
     auto cn = db.open();
     cn->Execute("UPDATE V_TA_RUBROS SET DESCRIPCION = DESCRIPCION");
     EXPECT_THROW(cn->Execute("SELECT * FROM NO_EXISTE"), basic::BasicError);
   }
-  kordo2::IniFile::SetSearchFolders({});
+  ado::SetSettings({});
   QFile f(traceFile);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(f.readAll());

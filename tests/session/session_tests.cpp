@@ -1,5 +1,6 @@
 #include "DB_Dll.h"
 #include "MascaraConsulta.h"
+#include "IniFile.h"
 #include "Registry.h"
 #include "ScriptedMessages.h"
 #include "Sesion.h"
@@ -138,4 +139,27 @@ TEST(SmallFunctions, PositionInListAndLowestPrice) {
       {{"10", "", "8"}, 8}, {{"0", "0", ""}, 0}, {{"12,50", "13", "0"}, 12.5}, {{"abc", "7", "9"}, 7}, {{"12.5", "", ""}, 12.5}};
   for (auto& c : cases) EXPECT_DOUBLE_EQ(MenorPrecio(c.p, false), c.out) << c.p.join(' ').toStdString();
   EXPECT_DOUBLE_EQ(MenorPrecio({"10", "0", "8"}, true), 0);
+}
+
+// The connections' settings come from the settings file through the session: drivers and trace.
+TEST(ConnectionSettings, ReadFromTheSettingsFile) {
+  struct Case { const char* ini; const char* sqlServer; const char* oracle; bool traza; } cases[] = {
+      {"", "FreeTDS", "Oracle", false},
+      {"[odbc]\ndriversqlserver=ODBC Driver 18 for SQL Server\n[Diagnostico]\nTrazaSQL=1\n", "ODBC Driver 18 for SQL Server", "Oracle", true},
+      {"[ODBC]\nDriverOracle=OracleODBC-21\n[DIAGNOSTICO]\ntrazasql=si\n", "FreeTDS", "OracleODBC-21", true},
+      {"[Diagnostico]\nTrazaSQL=0\n", "FreeTDS", "Oracle", false},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir cfg;
+    QFile ini(cfg.filePath("CN000pr.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(c.ini);
+    ini.close();
+    kordo2::IniFile::SetSearchFolders({cfg.path()});
+    const ado::Settings a = AjustesDeConexion();
+    EXPECT_EQ(a.driverSqlServer, c.sqlServer) << c.ini;
+    EXPECT_EQ(a.driverOracle, c.oracle) << c.ini;
+    EXPECT_EQ(a.traceFile.endsWith("TrazaSQL.log"), c.traza) << c.ini;
+  }
+  kordo2::IniFile::SetSearchFolders({});
 }
