@@ -1058,6 +1058,58 @@ bool VxDbGrid::FijarValor(const QString& columnaClave, const QString& valorClave
   return false;
 }
 
+void VxDbGrid::ContarFilas(const QString& columnaCodigo, const QStringList& columnas,
+                           const std::function<bool(const QStringList&)>& tieneValor, int* con, int* total) {
+  *con = *total = 0;
+  auto indice = [](const QStringList& nombres, const QString& n) {
+    for (int i = 0; i < nombres.size(); ++i)
+      if (basic::TextEq(nombres[i].trimmed(), n)) return i;
+    return -1;
+  };
+  if (!cargaTomada_) {
+    const auto filas = TodasLasFilas();
+    if (filas.empty()) return;
+    const int c = indice(filas[0], columnaCodigo);
+    QList<int> cs;
+    for (const QString& n : columnas) cs << indice(filas[0], n);
+    QStringList v;
+    for (size_t r = 1; r < filas.size(); ++r) {
+      if (filas[r].value(c).trimmed().isEmpty()) continue;
+      ++*total;
+      v.clear();
+      for (int i : cs) v << filas[r].value(i);
+      if (tieneValor(v)) ++*con;
+    }
+    return;
+  }
+  guardarEdiciones();
+  const int c = indice(cargaCampos_, columnaCodigo);
+  QList<int> cs;
+  for (const QString& n : columnas) cs << indice(cargaCampos_, n);
+  QStringList v;
+  for (const QStringList& f : cargaFilas_) {
+    if (f.value(c).trimmed().isEmpty()) continue;
+    ++*total;
+    v.clear();
+    for (int i : cs) v << f.value(i);
+    if (!kept_.isEmpty()) {
+      auto it = kept_.constFind(f.value(cargaClave_).trimmed().toUpper());
+      if (it != kept_.constEnd())
+        for (auto e = it->begin(); e != it->end(); ++e)
+          if (const int k = indice(columnas, e.key()); k >= 0) v[k] = e.value();
+    }
+    if (tieneValor(v)) ++*con;
+  }
+  for (const auto& a : added_) {
+    const int ca = indice(addedHeaders_, columnaCodigo);
+    if (a.value(ca).trimmed().isEmpty()) continue;
+    ++*total;
+    v.clear();
+    for (const QString& n : columnas) v << a.value(indice(addedHeaders_, n));
+    if (tieneValor(v)) ++*con;
+  }
+}
+
 bool VxDbGrid::HayCambios() {
   guardarEdiciones();
   for (const auto& k : kept_)

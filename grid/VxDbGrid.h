@@ -92,6 +92,10 @@ public:
   std::vector<QStringList> TodasLasFilas();
   // Whether anything was typed or appended since the statement was loaded.
   bool HayCambios();
+  // Rows with a value in `columnaCodigo` (total) and, of those, the rows for which `tieneValor`
+  // says yes to the texts of `columnas`; over every row, without building them all.
+  void ContarFilas(const QString& columnaCodigo, const QStringList& columnas,
+                   const std::function<bool(const QStringList&)>& tieneValor, int* con, int* total);
   // Writes a cell of the row whose column `columnaClave` holds `valorClave`, on any page, as a
   // typed edit; false when no row holds it.
   bool FijarValor(const QString& columnaClave, const QString& valorClave, const QString& columna, const QString& texto);

@@ -146,24 +146,10 @@ void frmCompulsa::mostrarAyuda(int r) {
 
 // "Con precio: N de M" over every row of the sheet.
 void frmCompulsa::contarPrecios() {
-  const auto filas = VxDbGrid1->TodasLasFilas();
-  if (filas.empty()) return;
-  int cCodigo = -1;
-  int cPrecio[3] = {-1, -1, -1};
-  for (int i = 1; i < filas[0].size(); ++i) {
-    const QString h = filas[0][i].trimmed();
-    if (cCodigo < 0 && basic::TextEq(h, "IdArticulo")) cCodigo = i;
-    for (int k = 0; k < 3; ++k)
-      if (cPrecio[k] < 0 && basic::TextEq(h, compulsa::kColumnasPrecio[k])) cPrecio[k] = i;
-  }
   int con = 0, total = 0;
-  for (size_t r = 1; r < filas.size(); ++r) {
-    const QStringList& f = filas[r];
-    const compulsa::Linea l{f.value(cCodigo), QString(), f.value(cPrecio[0]), f.value(cPrecio[1]), f.value(cPrecio[2])};
-    if (l.codigo.trimmed().isEmpty()) continue;
-    ++total;
-    if (compulsa::EsLinea(l)) ++con;
-  }
+  VxDbGrid1->ContarFilas("IdArticulo", compulsa::kColumnasPrecio,
+                         [](const QStringList& p) { return compulsa::EsLinea({"x", {}, p.value(0), p.value(1), p.value(2)}); },
+                         &con, &total);
   lblConPrecio->setText(total ? "   Con precio: " + QString::number(con) + " de " + QString::number(total) : QString());
   // The spreadsheet is offered while the sheet has lines.
   Tolvan1->setFlag(1, total > 0);
