@@ -277,6 +277,8 @@ void frmCompulsa::MsflexKey(int KeyCode) {
 void frmCompulsa::cmdCompletar_Click() {
   ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
   QLineEdit* ed = VxDbGrid1->txtEdit;
+  // A price still in the editor is taken on its own cell before the copy moves the cursor.
+  if (!confirmarEdicion()) return;
   RunSteps(kordo2::utilities().HandleErrorRule("Aviso al operador"), {[&] {
     if (ui::MsgBox("Muy importante...\r\nEsta opcion copia el contenido el primer campo seleccionado, al resto de los campos "
                    "seleccionados\r\n-Esta seguro de Continuar...?", ui::vbQuestion | ui::vbYesNo, "Atención!") != ui::vbYes)

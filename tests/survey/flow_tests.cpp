@@ -491,3 +491,18 @@ TEST_F(Flow, TheStripForAGroup) {
   clicCelda(1, columna("DESCRIPCION"));
   EXPECT_TRUE(w->lblAyuda->text().startsWith("A0001 — Precio actual: 0001 91,00, 0002 99,00")) << w->lblAyuda->text().toStdString();
 }
+
+// "Completar" with a price still in the editor takes that price on its own cell first.
+TEST_F(Flow, CompletarTakesTheEntryUnderWayFirst) {
+  ScopedMessages m;
+  cargar(*m);
+  teclearPrecio(6, "COMPULSA1", "8");  // not confirmed
+  clicCelda(2, columna("COMPULSA2"));  // leaving by a click takes it
+  EXPECT_EQ(cell(6, columna("COMPULSA1")), "8");
+  teclearPrecio(2, "COMPULSA2", "3");  // left in the editor
+  m->answer(ui::vbYes, "Esta opcion copia el contenido");
+  m->answer(ui::vbOK, "Proceso Finalizado!!!");
+  clic(w->cmdCompletar);
+  EXPECT_EQ(cell(2, columna("COMPULSA2")), "3");
+  EXPECT_EQ(donde("3"), QStringList{"A0002:COMPULSA2"});
+}
