@@ -254,7 +254,7 @@ Variant DB_Dll::BuscaUltimoCodigo(const QString& t, const QString& c, long, cons
 
 int DB_Dll::operatorAnswer(const basic::BasicError& e) const {
   const int a = ui::MsgBox(e.Description, ui::vbAbortRetryIgnore | ui::vbCritical, "Aviso al Operador");
-  return a == ui::vbRetry ? 4 : a == ui::vbIgnore ? 5 : 3;
+  return a == ui::vbRetry ? basic::kReintentar : a == ui::vbIgnore ? basic::kSeguir : basic::kAbortar;
 }
 
 namespace {

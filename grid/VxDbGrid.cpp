@@ -336,7 +336,7 @@ void VxDbGrid::CargarCampos() {
   QString discovery;
   RunSteps(kordo2::utilities().HandleErrorRule(""), {
       [&] { CboFiltroCampo->clear(); CboFiltroCampo->addItem("Todos"); },
-      [&] { discovery = gridsql::Descubrimiento(sql_); campos_.clear(); db().AbrirRecordset(discovery, rs, 0, 1, -1, true); },
+      [&] { discovery = gridsql::Descubrimiento(sql_); campos_.clear(); db().AbrirRecordset(discovery, rs); },
       [&] {
         for (int i = 0; i < rs.FieldCount(); ++i) {
           const ado::Field f = rs.Fields(i);
@@ -371,11 +371,11 @@ void VxDbGrid::CargarPaginas() {
         if (!contar) return;
         if (filtro_.isEmpty()) {
           QApplication::setOverrideCursor(Qt::WaitCursor);
-          db().AbrirRecordset(sql_, rs, 0, 1, -1, true);  // Sql takes the rewritten text
+          db().AbrirRecordset(sql_, rs);  // Sql takes the rewritten text
         } else {
           conteo = gridsql::Conteo(sql_, filtro_, listaColumnas());
           QApplication::setOverrideCursor(Qt::WaitCursor);
-          db().AbrirRecordset(conteo, rs, 0, 1, -1, true);
+          db().AbrirRecordset(conteo, rs);
         }
         QApplication::restoreOverrideCursor();
       },
@@ -514,12 +514,12 @@ void VxDbGrid::CargarGrid() {
   });
   if (!built) return;
   ado::Recordset rs;
-  db().AbrirRecordset(stmt, rs, 0, 1, -1, true);
+  db().AbrirRecordset(stmt, rs);
   ado::Errors& errs = db().gCnn()->errors();
   if (errs.Count() > 0 && errs.Item(0).NativeError == 207) {
     errs.Clear();
     QString todo = sql_;
-    db().AbrirRecordset(todo, rs, 0, 1, -1, true);
+    db().AbrirRecordset(todo, rs);
   }
   // A page that could not be read leaves the grid as it was.
   if (rs.State() != ado::adStateOpen) return;
@@ -991,7 +991,7 @@ std::vector<QStringList> VxDbGrid::TodasLasFilas() {
   // Without the rows of the load, the statement is read again.
   QString stmt = gridsql::SentenciaCompleta(sql_, listaColumnas());
   ado::Recordset rs;
-  if (!sql_.trimmed().isEmpty()) db().AbrirRecordset(stmt, rs, 0, 1, -1, true);
+  if (!sql_.trimmed().isEmpty()) db().AbrirRecordset(stmt, rs);
   if (rs.State() == ado::adStateOpen) {
     for (; !rs.EOF_(); rs.MoveNext()) {
       QStringList row;

@@ -46,7 +46,7 @@ void Lib_ClsCons3::ConsultaSearch(const QString& Sql, Nombres& cmps, const QStri
     QStringList out;
     ado::Recordset rs;
     QString s = "select top 1 * from " + tabla;
-    db().AbrirRecordset(s, rs, 0, 1, -1, true);
+    db().AbrirRecordset(s, rs);
     if (rs.State() == ado::adStateOpen) {
       for (int i = 0; i < rs.FieldCount(); ++i) out << rs.Fields(i).Name();
       db().CierraRecordset(rs);

@@ -139,7 +139,7 @@ void Lib_FrmCons3::Cargar() {
         if (inicial_.isEmpty()) inicial_ = Sql;
         base_ = Sql;
       },
-      [&] { QString s = Sql; db().AbrirRecordset(s, rs, 0, 1, -1, true); },
+      [&] { QString s = Sql; db().AbrirRecordset(s, rs); },
       [&] { ListView1->setProperty("Checkboxes", CheckBoxes); },
       [&] {
         if (rs.State() != ado::adStateOpen) return;

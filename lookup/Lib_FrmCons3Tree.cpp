@@ -96,8 +96,8 @@ void Lib_FrmCons3Tree::ArmarTreeVAutomatico() {
           if (auto dup = keys.find(key); dup != keys.end()) {
             const int code = kordo2::utilities().HandleError(basic::BasicError(35602, "Key is not unique in collection"),
                                                              "ArmarTreeVAutomatico");
-            if (code == 4) { --i; continue; }
-            if (code != 5) break;
+            if (code == basic::kReintentar) { --i; continue; }
+            if (code != basic::kSeguir) break;
             nodes << *dup;  // its sub-codes hang from the row already shown
             continue;
           }

@@ -58,7 +58,7 @@ bool ConectarSesion(const QString& lineaComandos) {
   bool proceed = true;
   // A bad position or length in a text step is skipped; any other failure ends the start-up silently.
   auto rule = basic::ErrorRule::Handle("", [](const basic::BasicError& e, const QString&) {
-    return e.Number == basic::ErrInvalidCall ? 5 : 3;
+    return e.Number == basic::ErrInvalidCall ? basic::kSeguir : basic::kAbortar;
   });
   basic::RunSteps(rule, {
       [&] { s.RutaPrograma = u.FolderPath(QCoreApplication::applicationDirPath()); },
@@ -173,7 +173,7 @@ QString LeerConfiguracion(const QString& Clave) {
       },
       // The key goes in as a safe literal.
       [&] { sql = "SELECT VALOR FROM " + s.TablaConfiguracion + " WHERE CLAVE = " + db().SQLValue(Variant(Clave.trimmed()), "'"); },
-      [&] { db().AbrirRecordset(sql, rs, 0, 1, -1, true); },
+      [&] { db().AbrirRecordset(sql, rs); },
       [&] {
         if (rs.EOF_()) result = " ";
         else result = kordo2::utilities().NullToEmpty(rs.Fields("VALOR").Value()).toString();

@@ -57,7 +57,7 @@ void frmCompulsa::leerPreciosPagina() {
     ado::Recordset rs;
     QString q = "SELECT IDARTICULO, Precio" + QString::number(ClasePrecio) + " FROM v_ma_precios WHERE " + cond +
                 " AND IDARTICULO IN (" + codigos.join(",") + ")";
-    db().AbrirRecordset(q, rs, 0, 1, -1, true);
+    db().AbrirRecordset(q, rs);
     if (rs.State() != ado::adStateOpen) return;
     for (; !rs.EOF_(); rs.MoveNext()) {
       const Variant v = rs.Fields(1).Value();
@@ -102,7 +102,7 @@ void frmCompulsa::mostrarAyuda(int r) {
     if (cond.isEmpty()) return l;
     ado::Recordset rs;
     QString q = "SELECT IDLISTA, " + clase + " FROM " + tabla + " WHERE IDARTICULO=" + art + " AND " + cond + " ORDER BY IDLISTA";
-    db().AbrirRecordset(q, rs, 0, 1, -1, true);
+    db().AbrirRecordset(q, rs);
     if (rs.State() != ado::adStateOpen) return l;
     for (; !rs.EOF_(); rs.MoveNext())
       if (!rs.Fields(1).Value().isNull()) l << rs.Fields(0).Value().toString().trimmed() + " " + importe(rs.Fields(1).Value().toDouble());
@@ -124,7 +124,7 @@ void frmCompulsa::mostrarAyuda(int r) {
                     "JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = d.IDCOMPULSA WHERE d.IDARTICULO=" + art +
                     " AND c.FINALIZADO = 1 AND c.IDCOMPULSA <> " + QString::number(NumeroHoja()) +
                     " ORDER BY c.FECHACARGA DESC, c.IDCOMPULSA DESC";
-        db().AbrirRecordset(q, rs, 0, 1, -1, true);
+        db().AbrirRecordset(q, rs);
         if (rs.State() != ado::adStateOpen) return;
         if (rs.EOF_()) {
           partes << "Sin compulsas finalizadas anteriores";

@@ -46,7 +46,7 @@ bool frmCompulsa::CampoValida(QLineEdit* Texto, bool xNumero) {
     }
   } catch (const basic::BasicError& e) {
     const int code = kordo2::utilities().HandleError(e, "CAMPO_VALIDA");
-    if (code == 4) return CampoValida(Texto, xNumero);
+    if (code == basic::kReintentar) return CampoValida(Texto, xNumero);
     return ErrorValidacion;
   }
   if (ErrorValidacion) ui::MsgBox(mensaje, ui::vbCritical, "Aviso al operador...");

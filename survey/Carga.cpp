@@ -139,7 +139,7 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   QString sql = otraCompulsa ? "SELECT * FROM V_MV_COMPULSA_detalle " + s + " ORDER BY IDARTICULO"
                              : "SELECT * from v_ma_articulos " + s + " ORDER BY IDARTICULO";
   ado::Recordset fuente;
-  paso([&] { db().AbrirRecordset(sql, fuente, 0, 1, -1, true); });
+  paso([&] { db().AbrirRecordset(sql, fuente); });
   int agregados = 0;
   bool habiaFilas = false;
   auto& pw = kordo2::progressWindow();
@@ -175,7 +175,7 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
     paso([&] {
       ado::Recordset abierto;
       QString q = "SELECT IDARTICULO FROM VT_MV_COMPULSA_abierto";
-      db().AbrirRecordset(q, abierto, 0, 1, -1, true);
+      db().AbrirRecordset(q, abierto);
       if (abierto.State() != ado::adStateOpen) return;
       for (; !abierto.EOF_(); abierto.MoveNext()) abiertos.insert(abierto.Fields(0).Value().toString().trimmed().toUpper());
       db().CierraRecordset(abierto);

@@ -155,7 +155,7 @@ void frmCompulsa::ActualizarDatos() {
       ado::Recordset rs;
       QString q = "Select idarticulo,idlista,nombre from v_ma_precios where grupo=" + db().SQLValue(Variant(o.grupo), "'") +
                   " order by idarticulo,idlista";
-      db().AbrirRecordset(q, rs, 0, 1, -1, true);
+      db().AbrirRecordset(q, rs);
       if (rs.State() == ado::adStateOpen) {
         for (; !rs.EOF_(); rs.MoveNext())
           (*grupo)[rs.Fields(0).Value().toString().trimmed().toUpper()].append(
@@ -213,8 +213,8 @@ void frmCompulsa::ActualizarDatos() {
   // A save sends every line or none: going on past a failing step would send part of the sheet.
   auto rule = basic::ErrorRule::Handle("", [](const basic::BasicError& e, const QString& l) {
     int code = kordo2::utilities().HandleError(e, l);
-    if (code == 5) code = 3;
-    if (code == 3) kordo2::progressWindow().Close();
+    if (code == basic::kSeguir) code = basic::kAbortar;
+    if (code == basic::kAbortar) kordo2::progressWindow().Close();
     return code;
   });
   bool enviar = false;

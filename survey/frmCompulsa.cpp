@@ -297,7 +297,7 @@ void frmCompulsa::ProximoNumero() {
   RunSteps(basic::ErrorRule::Skip(), {
       [&] {
         QString s = "SELECT TOP 1 CONVERT(INT,IDCOMPULSA) AS IDCOMPULSA FROM V_MV_COMPULSA ORDER BY IDCOMPULSA DESC";
-        db().AbrirRecordset(s, rs, 0, 1, -1, true);
+        db().AbrirRecordset(s, rs);
       },
       [&] { n = rs.EOF_() ? 0 : qint64(rs.Fields("IDCOMPULSA").Value().toDouble()); },
       [&] { db().CierraRecordset(rs); },
@@ -310,14 +310,14 @@ void frmCompulsa::CargarListas() {
   dpdLista->clear();
   ado::Recordset rs;
   QString s = "SELECT IdLista, nombre FROM v_ma_preciosCab WHERE TIPOLISTA= 'V' GROUP BY IdLista,nombre ";
-  db().AbrirRecordset(s, rs, 0, 1, -1, true);
+  db().AbrirRecordset(s, rs);
   if (rs.State() == ado::adStateOpen) {
     for (; !rs.EOF_(); rs.MoveNext())
       dpdLista->addItem(compulsa::EntradaLista(rs.Fields("nombre").Value().toString(), rs.Fields("IdLista").Value().toString()));
     db().CierraRecordset(rs);
   }
   QString g = "SELECT GRUPO FROM V_MA_PRECIOSCab WHERE NOT GRUPO IS NULL AND GRUPO <>'' GROUP BY GRUPO";
-  db().AbrirRecordset(g, rs, 0, 1, -1, true);
+  db().AbrirRecordset(g, rs);
   if (rs.State() == ado::adStateOpen) {
     if (!rs.EOF_()) {
       dpdLista->addItem(compulsa::EntradaSeparador());
@@ -335,7 +335,7 @@ void frmCompulsa::AsignarDatos() {
       [&] {
         QString s = "SELECT fechacarga,finalizado,isnull(idlista,'')as idlista,isnull(grupo,'')as grupo,idcompulsa,usuario FROM "
                     "V_MV_COMPULSA WHERE IDCOMPULSA=" + QString::number(n);
-        db().AbrirRecordset(s, rs, 0, 1, -1, true);
+        db().AbrirRecordset(s, rs);
       },
       [&] {
         if (rs.State() != ado::adStateOpen || rs.EOF_()) return;

@@ -179,7 +179,6 @@ public:
           if (n >= 0) r.affected = (r.affected < 0 ? 0 : r.affected) + long(n);
         }
       }
-      if (rc == SQL_NO_DATA && errs.empty() && r.affected < 0 && !r.hasRows) { /* statement without results */ }
       rc = SQLMoreResults(st.get());
       if (rc == SQL_NO_DATA) break;
       if (rc == SQL_ERROR && diagnostics(SQL_HANDLE_STMT, st.get(), source_).empty()) break;

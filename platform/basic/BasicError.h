@@ -13,7 +13,6 @@ enum ErrNum : long {
   ErrInvalidNull = 94,
   ErrUserDefined = 360,
   ErrItemNotFound = 3265,    // item not found in the collection (ADO field name)
-  ErrOleDbGeneric = -2147467259,  // 0x80004005
 };
 
 // A run-time error: number and description, as the Basic runtime raises them.

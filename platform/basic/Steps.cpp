@@ -37,8 +37,8 @@ bool RunSteps(const ErrorRule& rule, const std::vector<Step>& steps) {
         case ErrorRule::Kind::SkipFailing: ++i; break;
         case ErrorRule::Kind::Handle: {
           int code = rule.handler ? rule.handler(err, rule.label) : 0;
-          if (code == 4) continue;        // retry the same step
-          if (code == 5) { ++i; break; }  // next step
+          if (code == kReintentar) continue;
+          if (code == kSeguir) { ++i; break; }
           return false;                   // leave
         }
       }

@@ -10,6 +10,9 @@ namespace basic {
 // Thrown by a step to leave its procedure at once (Basic's Exit Sub inside a step list).
 struct LeaveProcedure {};
 
+// What an error handler answers (Basic's Abort, Retry and Ignore).
+enum Respuesta : int { kAbortar = 3, kReintentar = 4, kSeguir = 5 };
+
 // How a procedure treats a failing step.
 struct ErrorRule {
   enum class Kind {

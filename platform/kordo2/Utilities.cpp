@@ -13,9 +13,9 @@ int Utilities::HandleError(const basic::BasicError& err, const QString& label) c
   if (!label.isEmpty()) text += " en " + label;
   text += ".\r\n\r\nError N° " + QString::number(err.Number) + "\r\n" + err.Description;
   int answer = ui::MsgBox(text, ui::vbAbortRetryIgnore | ui::vbCritical, {});
-  if (answer == ui::vbRetry) return 4;
-  if (answer == ui::vbIgnore) return 5;
-  return 3;
+  if (answer == ui::vbRetry) return basic::kReintentar;
+  if (answer == ui::vbIgnore) return basic::kSeguir;
+  return basic::kAbortar;
 }
 
 basic::ErrorRule Utilities::HandleErrorRule(const QString& label) const {

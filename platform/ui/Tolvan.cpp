@@ -45,7 +45,6 @@ Tolvan::Tolvan(QWidget* parent) : QWidget(parent) {
     const QString key = d.key;
     connect(b, &QToolButton::clicked, this, [this, key] { press(key); });
     buttons_.insert(key, b);
-    if (d.fkey) keyOf_.insert(QString::number(d.fkey), 0);
     if (key == "CERRAR") {
       lay->addStretch(1);
       b->setEnabled(true);

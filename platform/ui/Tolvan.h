@@ -39,7 +39,6 @@ private:
   void press(const QString& key);
   void refresh();
   QHash<QString, QToolButton*> buttons_;
-  QHash<QString, int> keyOf_;  // Basic key code -> button key index
   QHash<int, bool> flags_;
   double style_ = 1;
 };
