@@ -215,21 +215,20 @@ void VxDbGrid::setOrder(int v) {
 }
 
 void VxDbGrid::ReadProperties(const ui::PropertyBag& bag) {
-  auto step = [](auto f) { try { f(); } catch (...) {} };
-  step([&] { sql_ = bag.ReadProperty("SQL", QString()).toString(); });
-  step([&] { primaryKey_ = bag.ReadProperty("PrimaryKey", "ID").toString(); });
-  step([&] { setFind(bag.ReadProperty("Find", 2).toInt()); });
-  step([&] { setOrder(bag.ReadProperty("Order", 1).toInt()); });
-  step([&] { alignCommandBar_ = bag.ReadProperty("AlignCommandBar", 2).toInt(); });
-  step([&] { alignFilterBar_ = bag.ReadProperty("AlignFilterBar", 1).toInt(); });
-  step([&] { pageSize_ = bag.ReadProperty("PageSize", 5).toInt(); });
-  step([&] { anchoColFijo_ = bag.ReadProperty("AnchoColFijo", true).toBool(); });
-  step([&] { camposSel_ = bag.ReadProperty("CamposSel", QString()).toString(); });
-  step([&] { campos_ = bag.ReadProperty("Campos", QString()).toString(); });
-  step([&] { ordinalSel_ = bag.ReadProperty("OrdinalSel", QString()).toString(); });
-  step([&] { setColumnas(bag.ReadProperty("Columnas", false).toBool()); });
-  step([&] { setOrderBy(bag.ReadProperty("OrderBy", QString()).toString()); });
-  step([&] { setOrdenSent(bag.ReadProperty("OrdenSent", 0).toInt()); });
+  basic::SkipErrors([&] { sql_ = bag.ReadProperty("SQL", QString()).toString(); });
+  basic::SkipErrors([&] { primaryKey_ = bag.ReadProperty("PrimaryKey", "ID").toString(); });
+  basic::SkipErrors([&] { setFind(bag.ReadProperty("Find", 2).toInt()); });
+  basic::SkipErrors([&] { setOrder(bag.ReadProperty("Order", 1).toInt()); });
+  basic::SkipErrors([&] { alignCommandBar_ = bag.ReadProperty("AlignCommandBar", 2).toInt(); });
+  basic::SkipErrors([&] { alignFilterBar_ = bag.ReadProperty("AlignFilterBar", 1).toInt(); });
+  basic::SkipErrors([&] { pageSize_ = bag.ReadProperty("PageSize", 5).toInt(); });
+  basic::SkipErrors([&] { anchoColFijo_ = bag.ReadProperty("AnchoColFijo", true).toBool(); });
+  basic::SkipErrors([&] { camposSel_ = bag.ReadProperty("CamposSel", QString()).toString(); });
+  basic::SkipErrors([&] { campos_ = bag.ReadProperty("Campos", QString()).toString(); });
+  basic::SkipErrors([&] { ordinalSel_ = bag.ReadProperty("OrdinalSel", QString()).toString(); });
+  basic::SkipErrors([&] { setColumnas(bag.ReadProperty("Columnas", false).toBool()); });
+  basic::SkipErrors([&] { setOrderBy(bag.ReadProperty("OrderBy", QString()).toString()); });
+  basic::SkipErrors([&] { setOrdenSent(bag.ReadProperty("OrdenSent", 0).toInt()); });
 }
 
 void VxDbGrid::WriteProperties(ui::PropertyBag& bag) const {

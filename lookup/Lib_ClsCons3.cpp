@@ -4,6 +4,7 @@
 #include "MascaraConsulta.h"
 #include "MessageService.h"
 #include "Registry.h"
+#include "Steps.h"
 #include "Text.h"
 #include "Lib_FrmCons3Tree.h"
 #include <QApplication>
@@ -24,13 +25,12 @@ void Lib_ClsCons3::ConsultaSearch(const QString& Sql, Nombres& cmps, const QStri
                                   const QString& Where, const QString& SentenciaOpcional, bool TreeView) {
   auto& u = kordo2::utilities();
   // Every failing step is skipped.
-  auto step = [](auto f) { try { f(); } catch (...) {} };
   int top = 0;
-  step([&] { top = int(basic::Val(LeerConfiguracion("TopConsArt"))); });
+  basic::SkipErrors([&] { top = int(basic::Val(LeerConfiguracion("TopConsArt"))); });
   if (top == 0) top = 1000;
   std::vector<consulta::Mascara> mascaras;
   const bool hayArchivo = QFile::exists(gRutaMascaraConsultas);
-  step([&] {
+  basic::SkipErrors([&] {
     if (!gUsarMascarasConsultas || !hayArchivo || basic::InStr(Sql, "SELECT") > 0) return;
     QFile f(gRutaMascaraConsultas);
     if (!f.open(QIODevice::ReadOnly)) return;
@@ -54,7 +54,7 @@ void Lib_ClsCons3::ConsultaSearch(const QString& Sql, Nombres& cmps, const QStri
     return out;
   };
   consulta::Armado a;
-  step([&] {
+  basic::SkipErrors([&] {
     a = consulta::ArmarSentencia(Sql, gUsarMascarasConsultas, hayArchivo, mascaras, CampoBusqueda, Where, SentenciaOpcional,
                                  top, columnas);
   });

@@ -89,7 +89,6 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   if (!boton) return;
   const QString tag = boton->property("Tag").toString();
   // Each failing statement is skipped.
-  auto paso = [](auto fn) { try { fn(); } catch (...) {} };
   if (!confirmarEdicion()) return;
   // A grid that never had a statement gets the sheet's columns, as an empty sheet.
   if (VxDbGrid1->Sql().trimmed().isEmpty()) mostrarHojaVacia();
@@ -115,7 +114,7 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
     QString v;
     for (const Consulta& c : cs) {
       if (!basic::TextEq(tag, c.tag)) continue;
-      paso([&] {
+      basic::SkipErrors([&] {
         Lib_ClsCons3& l = consultas();
         l.CampoDevuelto = c.campo;
         Nombres none;
@@ -139,15 +138,15 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   QString sql = otraCompulsa ? "SELECT * FROM V_MV_COMPULSA_detalle " + s + " ORDER BY IDARTICULO"
                              : "SELECT * from v_ma_articulos " + s + " ORDER BY IDARTICULO";
   ado::Recordset fuente;
-  paso([&] { db().AbrirRecordset(sql, fuente); });
+  basic::SkipErrors([&] { db().AbrirRecordset(sql, fuente); });
   int agregados = 0;
   bool habiaFilas = false;
   auto& pw = kordo2::progressWindow();
   ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
-  paso([&] { pw.Open("Asignando Datos!!!", true); });
+  basic::SkipErrors([&] { pw.Open("Asignando Datos!!!", true); });
   // Every code of the sheet, on every page, kept and appended.
   codigosHoja_.clear();
-  paso([&] {
+  basic::SkipErrors([&] {
     const auto filas = VxDbGrid1->TodasLasFilas();
     int c = -1;
     for (int i = 1; i < filas[0].size() && c < 0; ++i)
@@ -156,7 +155,7 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
       if (const QString k = filas[r][c].trimmed().toUpper(); !k.isEmpty()) codigosHoja_.insert(k);
   });
   const int cCodigo = columnaDe("IdArticulo"), cDesc = columnaDe("Descripcion"), cPres = columnaDe("presentacion");
-  paso([&] {
+  basic::SkipErrors([&] {
     g->setRows(g->Rows() + 1);
     g->setRow(g->Rows() - 1);
   });
@@ -172,7 +171,7 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
     habiaFilas = true;
     // The articles of every open sheet, read once as a set: the same answers as one look-up per article.
     QSet<QString> abiertos;
-    paso([&] {
+    basic::SkipErrors([&] {
       ado::Recordset abierto;
       QString q = "SELECT IDARTICULO FROM VT_MV_COMPULSA_abierto";
       db().AbrirRecordset(q, abierto);
@@ -189,14 +188,14 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
     reloj.start();
     for (bool primeraVez = true; !fuente.EOF_(); fuente.MoveNext()) {
       QString id;
-      paso([&] { id = fuente.Fields(campoId).Value().toString(); });
+      basic::SkipErrors([&] { id = fuente.Fields(campoId).Value().toString(); });
       // The progress window moves, and hears Cancelar, every 50 ms rather than on every article.
       if (primeraVez || reloj.elapsed() >= 50) {
         primeraVez = false;
         reloj.restart();
         puntos = puntos >= 29 ? 0 : puntos + 1;
         bool cancelar = false;
-        paso([&] { pw.Update(cancelar, "Asignando Datos", id.trimmed(), QString(puntos, '.')); });
+        basic::SkipErrors([&] { pw.Update(cancelar, "Asignando Datos", id.trimmed(), QString(puntos, '.')); });
         if (cancelar) {
           pw.Close();
           if (ui::MsgBox("Desea Cancelar el Proceso?", ui::vbQuestion | ui::vbYesNo, "Atención!") == ui::vbYes) break;
@@ -207,7 +206,7 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
       if (abiertos.contains(clave)) continue;
       int encontrada = 0;
       if (ExisteArticuloEnGrid(id, -1, encontrada)) continue;
-      paso([&] {
+      basic::SkipErrors([&] {
         QVector<QString> fila(g->Cols());
         fila[cCodigo] = id.trimmed();
         if (cDesc > 0 && campoDesc >= 0) fila[cDesc] = u.NullToEmpty(fuente.Fields(campoDesc).Value()).toString();
@@ -218,10 +217,10 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
       });
     }
     // One insertion into the grid: its rows and header sizes are computed once.
-    paso([&] { g->InsertRowsAt(primera, nuevas); });
+    basic::SkipErrors([&] { g->InsertRowsAt(primera, nuevas); });
     contarPrecios();
   }
-  paso([&] { pw.Close(); });
+  basic::SkipErrors([&] { pw.Close(); });
   if (fuente.State() == ado::adStateOpen) fuente.Close();
   // Rows appended to a sheet that is not finished can be saved.
   if (agregados > 0 && !Finalizada()) Tolvan1->setFlag(3, true);

@@ -42,6 +42,15 @@ BasicError AsBasicError(const std::exception_ptr& e);
 // procedure was left early (by the handler's answer or by a step throwing LeaveProcedure).
 bool RunSteps(const ErrorRule& rule, const std::vector<Step>& steps);
 
+// One statement under "skip it if it fails": any error it raises is dropped.
+template <class F>
+void SkipErrors(F&& statement) {
+  try {
+    statement();
+  } catch (...) {
+  }
+}
+
 // The last error a step raised in the current RunSteps (Err.Number / Err.Description).
 const BasicError* LastStepError();
 
