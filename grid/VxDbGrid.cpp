@@ -10,7 +10,6 @@
 #include "Text.h"
 #include <QApplication>
 #include <QComboBox>
-#include <QRegularExpression>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -899,8 +898,7 @@ void VxDbGrid::restaurarEdiciones() {
   // part of the sheet from the moment it is shown: what is typed on it is saved too.
   if (cargaTomada_ && dataRows > 0) {
     QList<int> desde;
-    for (const QString& campo : cargaCampos_) desde << int(headers.indexOf(QRegularExpression(
-                                                   "^" + QRegularExpression::escape(campo) + "$", QRegularExpression::CaseInsensitiveOption)));
+    for (const QString& campo : cargaCampos_) desde << basic::IndexOfName(headers, campo);
     for (int r = 1; r <= dataRows; ++r) {
       const QString k = claveDeFila(r);
       if (k.isEmpty() || clavesCarga_.contains(k)) continue;
@@ -1020,13 +1018,9 @@ bool VxDbGrid::FijarValor(const QString& columnaClave, const QString& valorClave
   guardarEdiciones();
   ui::FlexGrid* g = MsFlexGrid;
   const QString buscado = valorClave.trimmed().toUpper();
-  int cClave = -1, cCol = -1;
   QStringList headers;
-  for (int c = 0; c < g->Cols(); ++c) {
-    headers << g->TextMatrix(0, c);
-    if (c > 0 && cClave < 0 && basic::TextEq(headers[c].trimmed(), columnaClave)) cClave = c;
-    if (c > 0 && cCol < 0 && basic::TextEq(headers[c].trimmed(), columna)) cCol = c;
-  }
+  for (int c = 0; c < g->Cols(); ++c) headers << g->TextMatrix(0, c);
+  const int cClave = basic::IndexOfName(headers, columnaClave, 1), cCol = basic::IndexOfName(headers, columna, 1);
   if (cClave < 0 || cCol < 0) return false;
   // On screen: the cell itself, kept as any typed text is when the page changes.
   for (int r = 1; r < g->Rows(); ++r)
@@ -1036,8 +1030,7 @@ bool VxDbGrid::FijarValor(const QString& columnaClave, const QString& valorClave
     }
   // A row of the load on another page.
   if (cargaTomada_) {
-    const int campo = int(cargaCampos_.indexOf(QRegularExpression("^" + QRegularExpression::escape(columnaClave.trimmed()) + "$",
-                                                                  QRegularExpression::CaseInsensitiveOption)));
+    const int campo = basic::IndexOfName(cargaCampos_, columnaClave);
     if (campo >= 0)
       for (const QStringList& f : cargaFilas_)
         if (f.value(campo).trimmed().toUpper() == buscado) {
@@ -1060,17 +1053,12 @@ bool VxDbGrid::FijarValor(const QString& columnaClave, const QString& valorClave
 void VxDbGrid::ContarFilas(const QString& columnaCodigo, const QStringList& columnas,
                            const std::function<bool(const QStringList&)>& tieneValor, int* con, int* total) {
   *con = *total = 0;
-  auto indice = [](const QStringList& nombres, const QString& n) {
-    for (int i = 0; i < nombres.size(); ++i)
-      if (basic::TextEq(nombres[i].trimmed(), n)) return i;
-    return -1;
-  };
   if (!cargaTomada_) {
     const auto filas = TodasLasFilas();
     if (filas.empty()) return;
-    const int c = indice(filas[0], columnaCodigo);
+    const int c = basic::IndexOfName(filas[0], columnaCodigo);
     QList<int> cs;
-    for (const QString& n : columnas) cs << indice(filas[0], n);
+    for (const QString& n : columnas) cs << basic::IndexOfName(filas[0], n);
     QStringList v;
     for (size_t r = 1; r < filas.size(); ++r) {
       if (filas[r].value(c).trimmed().isEmpty()) continue;
@@ -1082,9 +1070,9 @@ void VxDbGrid::ContarFilas(const QString& columnaCodigo, const QStringList& colu
     return;
   }
   guardarEdiciones();
-  const int c = indice(cargaCampos_, columnaCodigo);
+  const int c = basic::IndexOfName(cargaCampos_, columnaCodigo);
   QList<int> cs;
-  for (const QString& n : columnas) cs << indice(cargaCampos_, n);
+  for (const QString& n : columnas) cs << basic::IndexOfName(cargaCampos_, n);
   QStringList v;
   for (const QStringList& f : cargaFilas_) {
     if (f.value(c).trimmed().isEmpty()) continue;
@@ -1095,16 +1083,16 @@ void VxDbGrid::ContarFilas(const QString& columnaCodigo, const QStringList& colu
       auto it = kept_.constFind(f.value(cargaClave_).trimmed().toUpper());
       if (it != kept_.constEnd())
         for (auto e = it->begin(); e != it->end(); ++e)
-          if (const int k = indice(columnas, e.key()); k >= 0) v[k] = e.value();
+          if (const int k = basic::IndexOfName(columnas, e.key()); k >= 0) v[k] = e.value();
     }
     if (tieneValor(v)) ++*con;
   }
   for (const auto& a : added_) {
-    const int ca = indice(addedHeaders_, columnaCodigo);
+    const int ca = basic::IndexOfName(addedHeaders_, columnaCodigo);
     if (a.value(ca).trimmed().isEmpty()) continue;
     ++*total;
     v.clear();
-    for (const QString& n : columnas) v << a.value(indice(addedHeaders_, n));
+    for (const QString& n : columnas) v << a.value(basic::IndexOfName(addedHeaders_, n));
     if (tieneValor(v)) ++*con;
   }
 }

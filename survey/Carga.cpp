@@ -148,9 +148,7 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   codigosHoja_.clear();
   basic::SkipErrors([&] {
     const auto filas = VxDbGrid1->TodasLasFilas();
-    int c = -1;
-    for (int i = 1; i < filas[0].size() && c < 0; ++i)
-      if (basic::TextEq(filas[0][i].trimmed(), "IdArticulo")) c = i;
+    const int c = basic::IndexOfName(filas[0], "IdArticulo", 1);
     for (size_t r = 1; c > 0 && r < filas.size(); ++r)
       if (const QString k = filas[r][c].trimmed().toUpper(); !k.isEmpty()) codigosHoja_.insert(k);
   });

@@ -165,11 +165,7 @@ void frmCompulsa::ActualizarDatos() {
       return *grupo;
     };
     // Columns by name: the operator's column layout moves none of them.
-    auto col = [&](const QString& n) {
-      for (int i = 1; i < filas[0].size(); ++i)
-        if (basic::TextEq(filas[0][i].trimmed(), n)) return i;
-      return -1;
-    };
+    auto col = [&](const QString& n) { return basic::IndexOfName(filas[0], n, 1); };
     const int cCodigo = col("IdArticulo"), cDesc = col("DESCRIPCION");
     int cPrecio[3];
     for (int i = 0; i < 3; ++i) cPrecio[i] = col(compulsa::kColumnasPrecio[i]);

@@ -38,16 +38,10 @@ namespace {
 // Columns of the sheet's rows by name.
 struct Columnas {
   int codigo = -1, descripcion = -1, presentacion = -1, marca = -1, precio[3] = {-1, -1, -1};
-  explicit Columnas(const QStringList& h) {
-    for (int i = 1; i < h.size(); ++i) {
-      const QString n = h[i].trimmed();
-      if (codigo < 0 && basic::TextEq(n, "IdArticulo")) codigo = i;
-      if (descripcion < 0 && basic::TextEq(n, "DESCRIPCION")) descripcion = i;
-      if (presentacion < 0 && basic::TextEq(n, "PRESENTACION")) presentacion = i;
-      if (marca < 0 && basic::TextEq(n, "MARCA")) marca = i;
-      for (int k = 0; k < 3; ++k)
-        if (precio[k] < 0 && basic::TextEq(n, compulsa::kColumnasPrecio[k])) precio[k] = i;
-    }
+  explicit Columnas(const QStringList& h)
+      : codigo(basic::IndexOfName(h, "IdArticulo", 1)), descripcion(basic::IndexOfName(h, "DESCRIPCION", 1)),
+        presentacion(basic::IndexOfName(h, "PRESENTACION", 1)), marca(basic::IndexOfName(h, "MARCA", 1)) {
+    for (int k = 0; k < 3; ++k) precio[k] = basic::IndexOfName(h, compulsa::kColumnasPrecio[k], 1);
   }
 };
 }  // namespace

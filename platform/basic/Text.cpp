@@ -43,6 +43,12 @@ QString Replace(const QString& text, const QString& find, const QString& with) {
 
 bool TextEq(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+int IndexOfName(const QStringList& names, const QString& name, int from) {
+  for (int i = std::max(0, from); i < names.size(); ++i)
+    if (TextEq(names[i].trimmed(), name.trimmed())) return i;
+  return -1;
+}
+
 int StrComp(const QString& a, const QString& b) {
   int c = a.compare(b, Qt::CaseInsensitive);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);

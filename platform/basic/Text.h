@@ -18,6 +18,9 @@ int InStr(const QString& text, const QString& find, int start = 1);
 int InStrRev(const QString& text, const QString& find);
 QString Replace(const QString& text, const QString& find, const QString& with);
 bool TextEq(const QString& a, const QString& b);
+// Position of a name in a list of names (column headers), ignoring case and surrounding blanks,
+// from position `from` on; -1 when it is not there.
+int IndexOfName(const QStringList& names, const QString& name, int from = 0);
 int StrComp(const QString& a, const QString& b);  // -1, 0, 1, ignoring case
 
 // Basic Left/Mid/Right; Mid raises error 5 for start < 1, as the runtime does.

@@ -105,6 +105,16 @@ protected:
       if (grid()->TextMatrix(0, c).trimmed().compare(nombre, Qt::CaseInsensitive) == 0) return c;
     return -1;
   }
+  // The selected list (0001 on a new sheet: 41 articles, 20 a page) loaded with "Cargar Lista".
+  void cargar(ScriptedMessages& m) {
+    m.answer(ui::vbYes, "reemplazara la grilla");
+    clic(w->cmdFiltrar);
+  }
+  // A sheet's stored lines: code and the three prices.
+  QString lineas(const QString& n = "9") {
+    return scalar("SELECT trim(IDARTICULO), COMPULSA1, COMPULSA2, COMPULSA3 FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = " + n +
+                  " ORDER BY 1");
+  }
   // F6 answered Yes, the witness report No.
   void grabarConF6(ScriptedMessages& m) {
     m.answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");

@@ -15,19 +15,10 @@ const QString kSheet = "00000009";  // the number a new sheet proposes on the fi
 
 class Flow : public SheetFixture {
 protected:
-  // List 0001 loaded with "Cargar Lista": 41 articles, 20 a page.
-  void cargar(ScriptedMessages& m) {
-    m.answer(ui::vbYes, "reemplazara la grilla");
-    clic(w->cmdFiltrar);
-  }
   // Clicks a price cell and types the price, without Enter.
   void teclearPrecio(int fila, const QString& col, const QString& precio) {
     clicCelda(fila, columna(col));
     escribir(precio);
-  }
-  QString lineas(const QString& n = "9") {
-    return scalar("SELECT trim(IDARTICULO), COMPULSA1, COMPULSA2, COMPULSA3 FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = " + n +
-                  " ORDER BY 1");
   }
   // Every cell of the sheet (all pages) holding the text.
   QStringList donde(const QString& texto) {

@@ -24,14 +24,6 @@ protected:
     });
     QTest::keyClick(w->windowHandle(), Qt::Key_F4);
   }
-  void cargar(ScriptedMessages& m) {
-    m.answer(ui::vbYes, "reemplazara la grilla");
-    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, w->cmdFiltrar->mapTo(w, w->cmdFiltrar->rect().center()));
-  }
-  QString lineas(const QString& n = "9") {
-    return scalar("SELECT trim(IDARTICULO), COMPULSA1, COMPULSA2, COMPULSA3 FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = " + n +
-                  " ORDER BY 1");
-  }
   QTemporaryDir dir;
   QString exportarA, importarDe;
   QStringList sugeridos;
@@ -77,9 +69,7 @@ TEST_F(Planillas, ExportWritesEveryRowAndImportFillsThePrices) {
   EXPECT_EQ(cell(2, 5), "1500");
   EXPECT_EQ(w->lblConPrecio->text().trimmed(), "Con precio: 2 de 41");
   EXPECT_TRUE(w->Tolvan1->Habilitado("GRABAR"));
-  m->answer(ui::vbYes, "Grabar la Compulsa");
-  m->answer(ui::vbNo, "Desea Imprimir");
-  QTest::keyClick(w->windowHandle(), Qt::Key_F6);
+  grabarConF6(*m);
   EXPECT_EQ(lineas(), "A0002|1500|15,5|0;A0035|7,25|0|0");
 }
 
@@ -105,9 +95,7 @@ TEST_F(Planillas, ACsvWrittenByHandAndItsFaults) {
   }
   m->answer(ui::vbOK, "no tiene una fila de títulos con la columna \"Código\"");
   planilla('I');
-  m->answer(ui::vbYes, "Grabar la Compulsa");
-  m->answer(ui::vbNo, "Desea Imprimir");
-  QTest::keyClick(w->windowHandle(), Qt::Key_F6);
+  grabarConF6(*m);
   EXPECT_EQ(lineas(), "A0004|12,5|0|3;A0005|0|1500|0");
 }
 
