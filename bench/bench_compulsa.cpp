@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -33,10 +32,25 @@ double mediana(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
 }
-long picoKb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
+// Resident memory from /proc/self/status, in kB ("VmRSS" now, "VmHWM" its peak).
+long memoriaKb(const char* campo) {
+  QFile f("/proc/self/status");
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& l : f.readAll().split('\n'))
+    if (l.startsWith(campo)) return l.mid(int(qstrlen(campo)) + 1).trimmed().split(' ').value(0).toLong();
+  return 0;
+}
+// Starts measuring a peak: the kernel forgets the earlier one.
+long gBaseKb = 0;
+void empezarPico() {
+  QFile f("/proc/self/clear_refs");
+  if (f.open(QIODevice::WriteOnly)) f.write("5");
+  gBaseKb = memoriaKb("VmRSS:");
+}
+// The measured work starts here: its time and its memory over what the set-up left.
+void arrancar(QElapsedTimer& t) {
+  empezarPico();
+  t.start();
 }
 
 // Bare work: the statements read to their last row with the sqlite3 C API.
@@ -44,7 +58,7 @@ double bare(const QString& path, const std::vector<const char*>& sqls) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
   QElapsedTimer t;
-  t.start();
+  arrancar(t);
   for (const char* s : sqls) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, s, -1, &st, nullptr) != SQLITE_OK) {
@@ -74,15 +88,22 @@ struct Hoja {
   }
 };
 
+// BENCH_CASO=text runs only the cases whose name contains it (for profiling one of them).
 void caso(const char* nombre, int reps, const std::function<double()>& proyecto, const std::function<double()>& desnudo) {
+  if (const QByteArray solo = qgetenv("BENCH_CASO"); !solo.isEmpty() && !QByteArray(nombre).contains(solo)) return;
   std::vector<double> p, d;
+  long picoProyecto = 0, picoSql = 0;  // growth of resident memory over the start of each call
   for (int i = 0; i < reps; ++i) {
+    empezarPico();
     p.push_back(proyecto());
+    picoProyecto = std::max(picoProyecto, memoriaKb("VmHWM:") - gBaseKb);
+    empezarPico();
     d.push_back(desnudo());
+    picoSql = std::max(picoSql, memoriaKb("VmHWM:") - gBaseKb);
   }
   const double mp = mediana(p), md = mediana(d);
-  std::printf("%-34s proyecto %8.3f s   SQL %8.3f s   razón %6.2fx   pico %6ld MB\n", nombre, mp, md, md > 0 ? mp / md : 0.0,
-              picoKb() / 1024);
+  std::printf("%-42s proyecto %7.3f s  SQL %7.3f s  razón %5.2fx  pico +%4ld MB (SQL +%ld MB)\n", nombre, mp, md,
+              md > 0 ? mp / md : 0.0, picoProyecto / 1024, picoSql / 1024);
   std::fflush(stdout);
 }
 }  // namespace
@@ -105,7 +126,7 @@ int main(int argc, char** argv) {
          Hoja h(path);
          h.lista("0001");
          QElapsedTimer t;
-         t.start();
+         arrancar(t);
          h.w.cmdFiltrar_Click();
          return t.nsecsElapsed() / 1e9;
        },
@@ -121,7 +142,7 @@ int main(int argc, char** argv) {
          h.lista("0001");
          h.w.cmdFiltrar_Click();
          QElapsedTimer t;
-         t.start();
+         arrancar(t);
          h.w.VxDbGrid1->cmdUltimo->click();
          return t.nsecsElapsed() / 1e9;
        },
@@ -139,7 +160,7 @@ int main(int argc, char** argv) {
          h.w.cmdFiltrar_Click();
          h.w.VxDbGrid1->cmdUltimo->click();
          QElapsedTimer t;
-         t.start();
+         arrancar(t);
          h.w.CmdOpcion_Click(2);
          return t.nsecsElapsed() / 1e9;
        },
@@ -171,39 +192,61 @@ int main(int argc, char** argv) {
          h.w.ChkFinalizar->setChecked(true);
          QString k = "GRABAR";
          QElapsedTimer t;
-         t.start();
+         arrancar(t);
          h.w.Tolvan1_click(k);
          return t.nsecsElapsed() / 1e9;
        },
        [&] {
          const QString p = copiaConHoja(&lineas);
-         // The same writes as one script in one transaction, without translation.
+         // The statements the embedded engine runs for that save, each prepared and stepped in one
+         // transaction: the header, the lines through the view's trigger, and per line the draft
+         // price's existence check followed by its UPDATE or INSERT.
          sqlite3* db = nullptr;
          sqlite3_open(QFile::encodeName(p).constData(), &db);
-         QByteArray script = "BEGIN; UPDATE V_MV_COMPULSA SET FINALIZADO = 1 WHERE IDCOMPULSA = 900;"
-                             "DELETE FROM MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 900;";
+         struct Linea {
+           QByteArray detalle, existe, actualiza, inserta;
+         };
+         std::vector<Linea> ls;
          sqlite3_stmt* st = nullptr;
          sqlite3_prepare_v2(db, "SELECT d.IDARTICULO, d.COMPULSA1, d.COMPULSA2, a.DESCRIPCION FROM MV_COMPULSA_DETALLE d JOIN "
                                 "V_MA_ARTICULOS a ON a.IDARTICULO = d.IDARTICULO WHERE d.IDCOMPULSA = 900", -1, &st, nullptr);
          while (sqlite3_step(st) == SQLITE_ROW) {
-           const QByteArray art = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-           const QByteArray p1 = QByteArray::number(sqlite3_column_double(st, 1));
-           const QByteArray p2 = QByteArray::number(sqlite3_column_double(st, 2));
+           const QByteArray art = "'" + QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).leftJustified(25) + "'";
+           const double v1 = sqlite3_column_double(st, 1), v2 = sqlite3_column_double(st, 2);
+           const QByteArray p1 = QByteArray::number(v1), p2 = QByteArray::number(v2);
+           const QByteArray menor = QByteArray::number(v1 > 0 && (v2 <= 0 || v1 < v2) ? v1 : v2);
            const QByteArray desc = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))).replace("'", "''");
-           script += "INSERT INTO MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1, COMPULSA2, COMPULSA3) VALUES (900, '" + art +
-                     "', " + p1 + ", " + p2 + ", 0);";
-           script += "INSERT INTO V_MA_PRECIOS_BORRADOR (IDLISTA, NOMBRE, IDARTICULO, DESCRIPCIONARTICULO, Precio3) VALUES ('0001', "
-                     "'LISTA', '" + art + "', '" + desc + "', " + p1 + ") ON CONFLICT (IDLISTA, IDARTICULO) DO UPDATE SET Precio3 = excluded.Precio3;";
+           ls.push_back({"insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3)  Values( 900," + art +
+                             "," + p1 + "," + p2 + ",0)",
+                         "SELECT CASE WHEN Exists(Select * from v_ma_precios_borrador where idarticulo=" + art +
+                             " and idlista='0001') THEN 1 ELSE 0 END",
+                         "Update v_ma_precios_borrador set Precio3=" + menor + " Where idlista='0001' and idarticulo=" + art,
+                         "INSERT INTO v_ma_precios_borrador (IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,Precio3) VALUES('0001' ,'LISTA' ," +
+                             art + " ,'" + desc + "' ," + menor + ")"});
          }
          sqlite3_finalize(st);
-         script += "COMMIT;";
+         auto ejecutar = [&](const QByteArray& q) {
+           sqlite3_stmt* s = nullptr;
+           sqlite3_prepare_v2(db, q.constData(), int(q.size()), &s, nullptr);
+           int r = 0;
+           if (sqlite3_step(s) == SQLITE_ROW) r = sqlite3_column_int(s, 0);
+           sqlite3_finalize(s);
+           return r;
+         };
          QElapsedTimer t;
-         t.start();
-         sqlite3_exec(db, script.constData(), nullptr, nullptr, nullptr);
+         arrancar(t);
+         ejecutar("BEGIN");
+         ejecutar("Update V_MV_COMPULSA set FINALIZADO='1' , fechacarga='2026-12-01' , idlista='0001' , grupo=NULL where idCOMPULSA=900");
+         ejecutar("DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=900");
+         for (const Linea& l : ls) {
+           ejecutar(l.detalle);
+           ejecutar(ejecutar(l.existe) ? l.actualiza : l.inserta);
+         }
+         ejecutar("COMMIT");
          const double s = t.nsecsElapsed() / 1e9;
          sqlite3_close(db);
          return s;
        });
-  std::printf("(la hoja grabada tiene %d líneas)\n", lineas);
+  if (lineas > 0) std::printf("(la hoja grabada tiene %d líneas)\n", lineas);
   return 0;
 }

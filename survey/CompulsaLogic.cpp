@@ -149,9 +149,17 @@ QString TextoLinea(qint64 n, const Linea& l, const QString& borradores) {
 }
 
 QString Lote(const QString& cabecera, const QStringList& lineas) {
-  QString b;
-  for (const QString& x : lineas) b += CR + x;
-  return "BEGIN TRANSACTION " + CR + CR + cabecera + CR + b + CR;
+  // Written once into its final size: a sheet of 20,000 lines is a batch of millions of characters.
+  QString b = "BEGIN TRANSACTION " + CR + CR + cabecera + CR;
+  qsizetype n = b.size() + 1;
+  for (const QString& x : lineas) n += x.size() + 1;
+  b.reserve(n);
+  for (const QString& x : lineas) {
+    b += CR;
+    b += x;
+  }
+  b += CR;
+  return b;
 }
 
 }  // namespace compulsa

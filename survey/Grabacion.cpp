@@ -11,6 +11,7 @@
 #include "frmCompulsa.h"
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <optional>
 
 using basic::RunSteps;
@@ -231,9 +232,7 @@ void frmCompulsa::ActualizarDatos() {
         }
       },
       [&] {
-        QString b;
-        for (const QString& x : lineas) b += "\r" + x;
-        if (QString(b).remove('\r').trimmed().isEmpty()) {
+        if (std::all_of(lineas.begin(), lineas.end(), [](const QString& x) { return QString(x).remove('\r').trimmed().isEmpty(); })) {
           ui::MsgBox("No se detectaron movimientos.\r\nImposible generar La Preparacion.", ui::vbInformation, "Aviso al Usuario");
           throw basic::LeaveProcedure{};
         }
@@ -242,10 +241,12 @@ void frmCompulsa::ActualizarDatos() {
   });
   if (!enviar) return;
   const QString lote = compulsa::Lote(h, lineas);
+  const qsizetype enviadas = lineas.size() - 2;
+  lineas.clear();  // the batch holds them now: a large sheet is not kept twice
   ado::ConnectionPtr cn = db().gCnn();
   if (progreso.abierto) {
     bool nada = false;
-    kordo2::progressWindow().Update(nada, "Grabando la compulsa", "Enviando " + QString::number(lineas.size() - 2) + " líneas",
+    kordo2::progressWindow().Update(nada, "Grabando la compulsa", "Enviando " + QString::number(enviadas) + " líneas",
                                     "a la base de datos");
   }
   try {

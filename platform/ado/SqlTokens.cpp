@@ -65,8 +65,9 @@ Token::Kind NextToken(const QString& s, int pos, int* len) {
     return Token::Word;
   }
   static const char* two[] = {">=", "<=", "<>", "!=", "!<", "!>", "||", "=="};
+  const QStringView pair = QStringView(s).mid(pos, 2);
   for (const char* t : two)
-    if (s.mid(pos, 2) == QLatin1String(t)) { *len = 2; return Token::Punct; }
+    if (pair == QLatin1String(t)) { *len = 2; return Token::Punct; }
   *len = 1;
   return Token::Punct;
 }
@@ -77,7 +78,8 @@ std::vector<Token> Tokenize(const QString& text) {
   for (int pos = 0; pos < text.size();) {
     int len = 1;
     Token::Kind k = NextToken(text, pos, &len);
-    out.push_back({k, text.mid(pos, len)});
+    // The token borrows the text's characters: a batch of a million tokens allocates nothing per token.
+    out.push_back({k, QString::fromRawData(text.constData() + pos, len)});
     pos += len;
   }
   return out;
@@ -85,6 +87,9 @@ std::vector<Token> Tokenize(const QString& text) {
 
 QString Join(const std::vector<Token>& tokens, size_t from, size_t to) {
   QString s;
+  qsizetype n = 0;
+  for (size_t i = from; i < tokens.size() && i < to; ++i) n += tokens[i].text.size();
+  s.reserve(n);
   for (size_t i = from; i < tokens.size() && i < to; ++i) s += tokens[i].text;
   return s;
 }

@@ -17,6 +17,7 @@ struct Token {
 
 // Kind and length of the token that starts at `pos`.
 Token::Kind NextToken(const QString& text, int pos, int* length);
+// The tokens refer to the characters of `text` (changing one copies it): text must outlive them.
 std::vector<Token> Tokenize(const QString& text);
 QString Join(const std::vector<Token>& tokens, size_t from = 0, size_t to = size_t(-1));
 // The value of a string literal token (quotes removed, doubled quotes undone, N prefix dropped).

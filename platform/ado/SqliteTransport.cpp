@@ -223,6 +223,7 @@ public:
     sqlite3_create_function(db_, "tsql_convert", 3, flags, nullptr, &fnConvert, nullptr, nullptr);
   }
   ~SqliteTransport() override {
+    for (sqlite3_stmt* st : prepared_) sqlite3_finalize(st);
     if (trancount_ > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
   }
@@ -439,15 +440,57 @@ private:
     }
   }
 
-  // Runs one statement; the first statement that returns columns gives the result rows.
-  void runSql(const QString& text, const QList<basic::Variant>& params, int& paramIndex, ExecResult& r, bool keepRows) {
-    Stmt st;
-    const char16_t* tail = nullptr;
-    if (sqlite3_prepare16_v2(db_, text.utf16(), int(text.size() * 2), &st.s, reinterpret_cast<const void**>(&tail)) != SQLITE_OK)
+  // A statement of one shape is prepared once and kept: a batch of thousands of lines of the
+  // same shape binds its literals instead of being parsed line by line.
+  sqlite3_stmt* preparedFor(const QString& text) {
+    if (auto it = prepared_.constFind(text); it != prepared_.constEnd()) return *it;
+    if (prepared_.size() >= 64) {
+      for (sqlite3_stmt* st : prepared_) sqlite3_finalize(st);
+      prepared_.clear();
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare16_v3(db_, text.utf16(), int(text.size() * 2), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
       raise(text);
-    if (!st.s) return;
-    for (int p = 1; p <= sqlite3_bind_parameter_count(st.s); ++p)
-      bind(st.s, p, paramIndex < params.size() ? params[paramIndex++] : basic::Variant::Null());
+    if (st) prepared_.insert(text, st);
+    return st;
+  }
+
+  void bindLiterals(sqlite3_stmt* st, const std::vector<sql::Literal>& literals) {
+    int idx = 1;
+    for (const sql::Literal& l : literals) {
+      switch (l.kind) {
+        case sql::Literal::Text: sqlite3_bind_text16(st, idx, l.text.utf16(), int(l.text.size() * 2), SQLITE_STATIC); break;
+        case sql::Literal::Integer: sqlite3_bind_int64(st, idx, l.integer); break;
+        case sql::Literal::Real: sqlite3_bind_double(st, idx, l.real); break;
+      }
+      ++idx;
+    }
+  }
+
+  // Runs one statement; the first statement that returns columns gives the result rows.
+  void runSql(const sql::Node& node, const QList<basic::Variant>& params, int& paramIndex, ExecResult& r, bool keepRows) {
+    const QString& text = node.sql;
+    Stmt owned;
+    // A kept statement is only reset and unbound, whatever way this run ends.
+    struct Kept {
+      sqlite3_stmt* s = nullptr;
+      ~Kept() {
+        if (s) { sqlite3_reset(s); sqlite3_clear_bindings(s); }
+      }
+    } kept;
+    sqlite3_stmt* stmt = nullptr;
+    if (!node.literals.empty()) {
+      stmt = kept.s = preparedFor(text);
+      if (!stmt) return;
+      bindLiterals(stmt, node.literals);
+    } else {
+      if (sqlite3_prepare16_v2(db_, text.utf16(), int(text.size() * 2), &owned.s, nullptr) != SQLITE_OK) raise(text);
+      if (!owned.s) return;
+      stmt = owned.s;
+      for (int p = 1; p <= sqlite3_bind_parameter_count(stmt); ++p)
+        bind(stmt, p, paramIndex < params.size() ? params[paramIndex++] : basic::Variant::Null());
+    }
+    struct { sqlite3_stmt* s; } st{stmt};
     const int ncol = sqlite3_column_count(st.s);
     const bool capture = keepRows && ncol > 0 && !r.hasRows;
     std::vector<int> types(size_t(ncol), -1);
@@ -501,13 +544,13 @@ private:
   void runNodes(const std::vector<sql::Node>& nodes, const QList<basic::Variant>& params, int& pi, ExecResult& r) {
     for (const auto& n : nodes) {
       switch (n.kind) {
-        case sql::Node::Sql: runSql(n.sql, params, pi, r, true); break;
+        case sql::Node::Sql: runSql(n, params, pi, r, true); break;
         case sql::Node::BeginTran: begin(); break;
         case sql::Node::CommitTran: commit(); break;
         case sql::Node::RollbackTran: rollback(); break;
         case sql::Node::If: {
           ExecResult cond;
-          runSql(n.sql, params, pi, cond, true);
+          runSql(n, params, pi, cond, true);
           bool yes = !cond.rows.rows.empty() && cond.rows.rows[0][0].toDouble() != 0;
           runNodes(yes ? n.then : n.otherwise, params, pi, r);
           break;
@@ -521,6 +564,7 @@ private:
   bool dateColsLoaded_ = false;
   QSet<QString> dateCols_;
   sql::Schema schema_;
+  QHash<QString, sqlite3_stmt*> prepared_;
 };
 
 }  // namespace

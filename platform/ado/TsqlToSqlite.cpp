@@ -1,4 +1,5 @@
 #include "TsqlToSqlite.h"
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -54,6 +55,12 @@ size_t closeParen(const Tokens& t, size_t open) {
   return t.size();
 }
 
+bool isComparison(const Token& t) {
+  return t.kind == Token::Punct && (t.text == QLatin1String("=") || t.text == QLatin1String("<") || t.text == QLatin1String(">") ||
+                                    t.text == QLatin1String(">=") || t.text == QLatin1String("<=") ||
+                                    t.text == QLatin1String("<>") || t.text == QLatin1String("!="));
+}
+
 }  // namespace
 
 QString CanonicalDate(const QString& text) {
@@ -68,45 +75,90 @@ QString CanonicalDate(const QString& text) {
   return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
 }
 
-std::vector<Tokens> SplitStatements(const Tokens& tokens) {
-  std::vector<Tokens> out;
-  Tokens cur;
-  int depth = 0;
-  auto flush = [&] {
-    if (std::any_of(cur.begin(), cur.end(), [](const Token& t) { return t.significant(); })) out.push_back(cur);
-    cur.clear();
-  };
-  auto firstWord = [&]() -> const Token* {
-    for (auto& t : cur)
-      if (t.significant()) return &t;
-    return nullptr;
-  };
-  auto curHas = [&](const char* w) {
-    return std::any_of(cur.begin(), cur.end(), [&](const Token& t) { return t.is(w); });
-  };
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    const Token& t = tokens[i];
-    if (t.isPunct("(")) ++depth;
-    if (t.isPunct(")")) --depth;
-    if (depth == 0 && t.isPunct(";")) { flush(); continue; }
-    if (depth == 0 && isStarter(t) && firstWord()) {
-      const Token* f = firstWord();
-      const size_t p = prevSig(cur, cur.size());
-      const Token* prev = p == size_t(-1) ? nullptr : &cur[p];
-      bool split = true;
-      if (t.is("SELECT") && prev && (prev->is("UNION") || prev->is("ALL") || prev->is("EXCEPT") || prev->is("INTERSECT")))
-        split = false;
-      if (t.is("SELECT") && (f->is("INSERT") && !curHas("VALUES") && !curHas("SELECT"))) split = false;
-      if (t.is("SELECT") && f->is("CREATE")) split = false;
-      if (t.is("SET") && (f->is("UPDATE") || (prev && prev->is("TRANSACTION")))) split = false;
-      if (t.is("WITH") && prev) split = false;  // table hints, WITH in CREATE
-      if ((t.is("DELETE") || t.is("UPDATE")) && prev && prev->is("ON")) split = false;
-      if (f->is("CREATE") && (curHas("TRIGGER"))) split = false;
-      if (split) flush();
-    }
-    cur.push_back(t);
+namespace {
+
+// Reads a batch one statement at a time, as SQL Server splits it: only the statement being read
+// is held as tokens, so a batch of many thousand lines never exists as one token list.
+class StatementReader {
+public:
+  explicit StatementReader(const QString& text) : text_(text) { advance(); }
+
+  bool atEnd() const { return next_.empty(); }
+  // The statement that `take` returns next.
+  const Tokens& peek() const { return next_; }
+  Tokens take() {
+    Tokens t = std::move(next_);
+    next_.clear();
+    advance();
+    return t;
   }
-  flush();
+
+private:
+  static bool hasSignificant(const Tokens& t) {
+    return std::any_of(t.begin(), t.end(), [](const Token& x) { return x.significant(); });
+  }
+  // Fills next_ with the next statement that has significant tokens.
+  void advance() {
+    while (pos_ < text_.size() || !cur_.empty()) {
+      if (pos_ >= text_.size()) {
+        if (hasSignificant(cur_)) next_ = std::move(cur_);
+        cur_.clear();
+        return;
+      }
+      int len = 1;
+      const Token::Kind k = NextToken(text_, int(pos_), &len);
+      Token t{k, QString::fromRawData(text_.constData() + pos_, len)};
+      pos_ += len;
+      if (t.isPunct("(")) ++depth_;
+      if (t.isPunct(")")) --depth_;
+      if (depth_ == 0 && t.isPunct(";")) {
+        if (hasSignificant(cur_)) {
+          next_ = std::move(cur_);
+          cur_.clear();
+          return;
+        }
+        cur_.clear();
+        continue;
+      }
+      if (depth_ == 0 && isStarter(t) && splitsBefore(t)) {
+        next_ = std::move(cur_);
+        cur_.clear();
+        cur_.push_back(std::move(t));
+        return;
+      }
+      cur_.push_back(std::move(t));
+    }
+  }
+  // Whether the starter keyword t begins a new statement after the tokens read so far.
+  bool splitsBefore(const Token& t) const {
+    const auto fi = std::find_if(cur_.begin(), cur_.end(), [](const Token& x) { return x.significant(); });
+    if (fi == cur_.end()) return false;
+    const Token* f = &*fi;
+    const size_t p = prevSig(cur_, cur_.size());
+    const Token* prev = p == size_t(-1) ? nullptr : &cur_[p];
+    auto curHas = [&](const char* w) { return std::any_of(cur_.begin(), cur_.end(), [&](const Token& x) { return x.is(w); }); };
+    if (t.is("SELECT") && prev && (prev->is("UNION") || prev->is("ALL") || prev->is("EXCEPT") || prev->is("INTERSECT")))
+      return false;
+    if (t.is("SELECT") && f->is("INSERT") && !curHas("VALUES") && !curHas("SELECT")) return false;
+    if (t.is("SELECT") && f->is("CREATE")) return false;
+    if (t.is("SET") && (f->is("UPDATE") || (prev && prev->is("TRANSACTION")))) return false;
+    if (t.is("WITH") && prev) return false;  // table hints, WITH in CREATE
+    if ((t.is("DELETE") || t.is("UPDATE")) && prev && prev->is("ON")) return false;
+    if (f->is("CREATE") && curHas("TRIGGER")) return false;
+    return true;
+  }
+
+  const QString& text_;
+  qsizetype pos_ = 0;
+  int depth_ = 0;
+  Tokens cur_, next_;
+};
+
+}  // namespace
+
+std::vector<Tokens> SplitStatements(const QString& batch) {
+  std::vector<Tokens> out;
+  for (StatementReader r(batch); !r.atEnd();) out.push_back(r.take());
   return out;
 }
 
@@ -116,7 +168,8 @@ class StatementRewriter {
 public:
   StatementRewriter(Tokens t, const Schema& s) : t_(std::move(t)), schema_(s) {}
 
-  QString run() {
+  // The statement's tokens in SQLite's terms.
+  Tokens& runTokens() {
     for (auto& tok : t_)
       if (tok.kind == Token::Word && tok.text.startsWith('@')) throw Unsupported("variable " + tok.text);
     dropOwner();
@@ -126,7 +179,7 @@ public:
     renames();
     concatenation();
     dates();
-    return Join(t_).trimmed();
+    return t_;
   }
 
 private:
@@ -237,10 +290,6 @@ private:
     else return false;
     return schema_.isDateColumn(name);
   }
-  static bool isComparison(const Token& t) {
-    return t.kind == Token::Punct && (t.text == "=" || t.text == "<" || t.text == ">" || t.text == ">=" ||
-                                      t.text == "<=" || t.text == "<>" || t.text == "!=");
-  }
   // Whether the token at i closes a CONVERT to a date type: its result is a date.
   bool isDateConvert(size_t i) const {
     if (i >= t_.size() || !t_[i].isPunct(")")) return false;
@@ -312,70 +361,169 @@ private:
   const Schema& schema_;
 };
 
-QString rewrite(const Tokens& t, const Schema& s) { return StatementRewriter(t, s).run(); }
-
-Tokens significantOnly(const Tokens& t) {
-  Tokens r;
-  for (auto& x : t)
-    if (x.significant()) r.push_back(x);
-  return r;
-}
-
-std::vector<Node> build(const std::vector<Tokens>& stmts, size_t& i, const Schema& schema, bool single);
-
-Node buildOne(const std::vector<Tokens>& stmts, size_t& i, const Schema& schema) {
-  const Tokens& st = stmts[i];
-  Tokens sig = significantOnly(st);
-  const Token& first = sig.front();
-  if (!isKnown(first)) throw Unsupported(first.text.toUpper());
-  if (first.is("GO")) { ++i; return {Node::Sql, {}, {}, {}}; }
-  if (first.is("BEGIN") || first.is("COMMIT") || first.is("ROLLBACK")) {
-    if (sig.size() > 1 && !(sig[1].is("TRANSACTION") || sig[1].is("TRAN") || sig[1].is("WORK")))
-      throw Unsupported(first.text.toUpper() + " " + sig[1].text.toUpper());
-    if (first.is("BEGIN") && sig.size() == 1) throw Unsupported("BEGIN ... END");
-    ++i;
-    return {first.is("BEGIN") ? Node::BeginTran : first.is("COMMIT") ? Node::CommitTran : Node::RollbackTran, {}, {}, {}};
-  }
-  if (first.is("ELSE")) throw Unsupported("ELSE sin IF");
-  if (first.is("IF")) {
-    // IF <condition> statement [ELSE statement]
-    size_t k = 0;
-    while (!st[k].is("IF")) ++k;
-    Node n{Node::If, "SELECT CASE WHEN " + rewrite(Tokens(st.begin() + long(k) + 1, st.end()), schema) + " THEN 1 ELSE 0 END", {}, {}};
-    ++i;
-    if (i >= stmts.size()) throw Unsupported("IF sin instrucción");
-    n.then = build(stmts, i, schema, true);
-    if (i < stmts.size()) {
-      Tokens s2 = significantOnly(stmts[i]);
-      if (s2.front().is("ELSE")) {
-        ++i;
-        if (i >= stmts.size()) throw Unsupported("ELSE sin instrucción");
-        n.otherwise = build(stmts, i, schema, true);
+// Takes out the literals that stand as a whole operand where SQLite accepts a parameter: a value
+// of INSERT ... VALUES (...), and the right side of `column op literal` followed by the end, AND,
+// OR, ',', ')', WHERE, GROUP, ORDER, HAVING, LIMIT or THEN. Literals elsewhere (ORDER BY 1, type lengths, DDL) stay.
+std::vector<Literal> parameterize(Tokens& t) {
+  std::vector<Literal> out;
+  const size_t f = nextSig(t, 0);
+  if (f >= t.size() || !(t[f].is("SELECT") || t[f].is("INSERT") || t[f].is("UPDATE") || t[f].is("DELETE"))) return out;
+  for (const Token& x : t)
+    if (x.kind == Token::Param) return out;  // the caller's own parameters are numbered by position
+  size_t vo = t.size(), vc = t.size();
+  if (t[f].is("INSERT"))
+    for (size_t i = f; i < t.size(); ++i)
+      if (t[i].is("VALUES")) {
+        vo = nextSig(t, i + 1);
+        if (vo < t.size() && t[vo].isPunct("(")) vc = closeParen(t, vo);
+        else vo = t.size();
+        break;
       }
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i].kind != Token::String && t[i].kind != Token::Number) continue;
+    const size_t p = prevSig(t, i), n = nextSig(t, i + 1);
+    if (p == size_t(-1)) continue;
+    bool operand = false;
+    if (i > vo && i < vc && (t[p].isPunct("(") || t[p].isPunct(",")) && n < t.size() && (t[n].isPunct(",") || t[n].isPunct(")"))) {
+      // Only the VALUES list's own level: nested parentheses are expressions of their own.
+      int depth = 0;
+      for (size_t k = vo + 1; k < i; ++k) depth += t[k].isPunct("(") ? 1 : t[k].isPunct(")") ? -1 : 0;
+      operand = depth == 0;
+    } else if (isComparison(t[p])) {
+      const size_t c = prevSig(t, p);
+      operand = c != size_t(-1) && (t[c].kind == Token::Word || t[c].kind == Token::DoubleQuoted) &&
+                (n >= t.size() || t[n].is("AND") || t[n].is("OR") || t[n].isPunct(",") || t[n].isPunct(")") || t[n].is("WHERE") ||
+                 t[n].is("GROUP") || t[n].is("ORDER") || t[n].is("HAVING") || t[n].is("LIMIT") || t[n].is("THEN"));
     }
-    return n;
-  }
-  ++i;
-  return {Node::Sql, rewrite(st, schema), {}, {}};
-}
-
-std::vector<Node> build(const std::vector<Tokens>& stmts, size_t& i, const Schema& schema, bool single) {
-  std::vector<Node> out;
-  while (i < stmts.size()) {
-    Node n = buildOne(stmts, i, schema);
-    if (!(n.kind == Node::Sql && n.sql.isEmpty())) out.push_back(std::move(n));
-    if (single) break;
+    if (!operand) continue;
+    Literal l{Literal::Text, {}};
+    if (t[i].kind == Token::String) {
+      l.text = StringValue(t[i]);
+    } else {
+      bool ok = false;
+      const QString& v = t[i].text;
+      if (v.contains('.') || v.contains('e') || v.contains('E')) {
+        l.kind = Literal::Real;
+        l.real = v.toDouble(&ok);
+      } else {
+        l.kind = Literal::Integer;
+        l.integer = v.toLongLong(&ok);
+      }
+      if (!ok) continue;  // beyond 64 bits: SQLite reads it as it is written
+    }
+    out.push_back(std::move(l));
+    t[i] = {Token::Param, QStringLiteral("?")};
   }
   return out;
 }
 
+// The statements of one batch, translated one at a time.
+class Builder {
+public:
+  Builder(const QString& tsql, const Schema& schema) : reader_(tsql), schema_(schema) {}
+
+  std::vector<Node> all() { return build(false); }
+
+private:
+  static const Token& sig(const Tokens& t, int nth) {
+    static const Token none{Token::Space, {}};
+    for (const Token& x : t)
+      if (x.significant() && nth-- == 0) return x;
+    return none;
+  }
+
+  std::vector<Node> build(bool single) {
+    std::vector<Node> out;
+    while (!reader_.atEnd()) {
+      Node n = buildOne();
+      if (!(n.kind == Node::Sql && n.sql.isEmpty())) out.push_back(std::move(n));
+      if (single) break;
+    }
+    return out;
+  }
+
+  Node buildOne() {
+    Tokens st = reader_.take();
+    const Token& first = sig(st, 0);
+    const Token& second = sig(st, 1);
+    if (!isKnown(first)) throw Unsupported(first.text.toUpper());
+    if (first.is("GO")) return {Node::Sql, {}, {}, {}, {}};
+    if (first.is("BEGIN") || first.is("COMMIT") || first.is("ROLLBACK")) {
+      if (second.significant() && !(second.is("TRANSACTION") || second.is("TRAN") || second.is("WORK")))
+        throw Unsupported(first.text.toUpper() + " " + second.text.toUpper());
+      if (first.is("BEGIN") && !second.significant()) throw Unsupported("BEGIN ... END");
+      return {first.is("BEGIN") ? Node::BeginTran : first.is("COMMIT") ? Node::CommitTran : Node::RollbackTran, {}, {}, {}, {}};
+    }
+    if (first.is("ELSE")) throw Unsupported("ELSE sin IF");
+    if (first.is("IF")) {
+      // IF <condition> statement [ELSE statement]
+      size_t k = 0;
+      while (!st[k].is("IF")) ++k;
+      StatementRewriter rw(Tokens(st.begin() + long(k) + 1, st.end()), schema_);
+      Tokens q = {{Token::Word, QStringLiteral("SELECT")}, {Token::Space, QStringLiteral(" ")}, {Token::Word, QStringLiteral("CASE")},
+                  {Token::Space, QStringLiteral(" ")}, {Token::Word, QStringLiteral("WHEN")}, {Token::Space, QStringLiteral(" ")}};
+      const Tokens& c = rw.runTokens();
+      size_t from = 0, to = c.size();
+      while (from < to && !c[from].significant()) ++from;
+      while (to > from && !c[to - 1].significant()) --to;
+      q.insert(q.end(), c.begin() + long(from), c.begin() + long(to));
+      q.insert(q.end(), {{Token::Space, QStringLiteral(" ")}, {Token::Word, QStringLiteral("THEN")}, {Token::Space, QStringLiteral(" ")},
+                         {Token::Number, QStringLiteral("1")}, {Token::Space, QStringLiteral(" ")}, {Token::Word, QStringLiteral("ELSE")},
+                         {Token::Space, QStringLiteral(" ")}, {Token::Number, QStringLiteral("0")}, {Token::Space, QStringLiteral(" ")},
+                         {Token::Word, QStringLiteral("END")}});
+      Node n = statement(q, Node::If);
+      if (reader_.atEnd()) throw Unsupported("IF sin instrucción");
+      n.then = build(true);
+      if (!reader_.atEnd() && sig(reader_.peek(), 0).is("ELSE")) {
+        reader_.take();
+        if (reader_.atEnd()) throw Unsupported("ELSE sin instrucción");
+        n.otherwise = build(true);
+      }
+      return n;
+    }
+    StatementRewriter rw(std::move(st), schema_);
+    return statement(rw.runTokens(), Node::Sql);
+  }
+
+  // A translated statement, its literals taken out; statements of one shape share one text.
+  Node statement(Tokens& t, Node::Kind kind) {
+    Node n{kind, {}, {}, {}, parameterize(t)};
+    n.sql = Join(t).trimmed();
+    if (!n.literals.empty()) {
+      auto it = shapes_.constFind(n.sql);
+      if (it != shapes_.constEnd()) n.sql = *it;
+      else shapes_.insert(n.sql, n.sql);
+    }
+    return n;
+  }
+
+  StatementReader reader_;
+  const Schema& schema_;
+  QHash<QString, QString> shapes_;
+};
+
 }  // namespace
+
+QString WithLiterals(const Node& node) {
+  if (node.literals.empty()) return node.sql;
+  QString out;
+  size_t next = 0;
+  for (const Token& t : Tokenize(node.sql)) {
+    if (t.kind != Token::Param || next >= node.literals.size()) {
+      out += t.text;
+      continue;
+    }
+    const Literal& l = node.literals[next++];
+    out += l.kind == Literal::Text ? StringToken(l.text).text
+         : l.kind == Literal::Integer ? QString::number(l.integer)
+                                      : QString::number(l.real, 'g', 17);
+  }
+  return out;
+}
 
 std::vector<Node> TranslateBatch(const QString& tsql, const Schema& schema) {
   // GO alone on a line ends a batch; here it only separates statements.
-  const std::vector<Tokens> stmts = SplitStatements(Tokenize(tsql));
-  size_t i = 0;
-  return build(stmts, i, schema, false);
+  return Builder(tsql, schema).all();
 }
 
 }  // namespace ado::sql

@@ -15,6 +15,15 @@ public:
   QString construct;
 };
 
+// A literal taken out of a statement's text, to be bound to its '?' in order.
+struct Literal {
+  enum Kind { Text, Integer, Real };
+  Kind kind;
+  QString text;
+  qint64 integer = 0;
+  double real = 0;
+};
+
 // One step of a translated batch.
 struct Node {
   enum Kind { Sql, BeginTran, CommitTran, RollbackTran, If };
@@ -22,6 +31,9 @@ struct Node {
   QString sql;              // SQLite statement; for If, a SELECT giving 1 or 0
   std::vector<Node> then;   // If
   std::vector<Node> otherwise;
+  // When not empty, `sql` has a '?' for each of these: statements of one shape share one text,
+  // so the engine prepares it once for a whole batch of lines.
+  std::vector<Literal> literals;
 };
 
 struct Schema {
@@ -33,8 +45,11 @@ struct Schema {
 // into the steps the SQLite transport runs. Throws Unsupported naming what it cannot translate.
 std::vector<Node> TranslateBatch(const QString& tsql, const Schema& schema);
 
+// The node's statement with its literals written back in place of their '?' (for traces and tests).
+QString WithLiterals(const Node& node);
+
 // Splits a batch into statements as SQL Server reads them (exposed for tests).
-std::vector<std::vector<Token>> SplitStatements(const std::vector<Token>& tokens);
+std::vector<std::vector<Token>> SplitStatements(const QString& batch);
 
 // A date literal as dd/mm/yyyy or dd/mm/yy [hh:mm[:ss]] in the canonical stored form
 // "yyyy-mm-dd hh:mm:ss"; empty when the text is not such a date.

@@ -10,7 +10,7 @@ QString one(const QString& tsql) {
   s.isDateColumn = [](const QString& c) { return c.compare("FECHACARGA", Qt::CaseInsensitive) == 0; };
   auto nodes = TranslateBatch(tsql, s);
   EXPECT_EQ(nodes.size(), 1u);
-  return nodes.empty() ? QString() : nodes[0].sql;
+  return nodes.empty() ? QString() : WithLiterals(nodes[0]);
 }
 }  // namespace
 
@@ -40,15 +40,41 @@ TEST(Rewriter, SplitsBatchesAsTheServerReadsThem) {
                               "COMMIT TRANSACTION", s);
   ASSERT_EQ(nodes.size(), 5u);
   EXPECT_EQ(nodes[0].kind, Node::BeginTran);
-  EXPECT_EQ(nodes[1].sql, "INSERT INTO T (A) VALUES(1)");
-  EXPECT_EQ(nodes[2].sql, "insert into U (B) SELECT B FROM V");
+  EXPECT_EQ(WithLiterals(nodes[1]), "INSERT INTO T (A) VALUES(1)");
+  EXPECT_EQ(WithLiterals(nodes[2]), "insert into U (B) SELECT B FROM V");
   EXPECT_EQ(nodes[3].kind, Node::If);
-  EXPECT_EQ(nodes[3].sql, "SELECT CASE WHEN Exists(Select * from W where x=1) THEN 1 ELSE 0 END");
+  EXPECT_EQ(WithLiterals(nodes[3]), "SELECT CASE WHEN Exists(Select * from W where x=1) THEN 1 ELSE 0 END");
   ASSERT_EQ(nodes[3].then.size(), 1u);
-  EXPECT_EQ(nodes[3].then[0].sql, "Update W set y=2");
+  EXPECT_EQ(WithLiterals(nodes[3].then[0]), "Update W set y=2");
   ASSERT_EQ(nodes[3].otherwise.size(), 1u);
-  EXPECT_EQ(nodes[3].otherwise[0].sql, "INSERT INTO W (x) VALUES(1)");
+  EXPECT_EQ(WithLiterals(nodes[3].otherwise[0]), "INSERT INTO W (x) VALUES(1)");
   EXPECT_EQ(nodes[4].kind, Node::CommitTran);
+}
+
+// Literals that stand as a whole operand are bound; those the grammar needs as written stay.
+TEST(Rewriter, TakesOutOnlyLiteralsThatCanBeBound) {
+  struct Row { const char* in; const char* shape; int literals; } rows[] = {
+      {"INSERT INTO T (A, B, C) VALUES (1, 'x''y', 2.5)", "INSERT INTO T (A, B, C) VALUES (?, ?, ?)", 3},
+      {"INSERT INTO T (A, B) VALUES ((1), -2)", "INSERT INTO T (A, B) VALUES ((1), -2)", 0},
+      {"SELECT A FROM T WHERE B = 'x' AND C >= 3 ORDER BY 1", "SELECT A FROM T WHERE B = ? AND C >= ? ORDER BY 1", 2},
+      {"SELECT CAST(A AS VARCHAR(10)) FROM T WHERE 1 = 1", "SELECT CAST(A AS VARCHAR(10)) FROM T WHERE 1 = 1", 0},
+      {"UPDATE T SET A = 'x', B = 2 WHERE C = 3", "UPDATE T SET A = ?, B = ? WHERE C = ?", 3},
+      {"SELECT A FROM T WHERE B = ? AND C = 'x'", "SELECT A FROM T WHERE B = ? AND C = 'x'", 0},
+      {"CREATE TABLE T (A INT DEFAULT 0 CHECK (A = 1))", "CREATE TABLE T (A INT DEFAULT 0 CHECK (A = 1))", 0},
+      {"SELECT TOP 5 A FROM T WHERE B = 'x'", "SELECT A FROM T WHERE B = ? LIMIT 5", 1},
+      {"SELECT A FROM T WHERE B = 99999999999999999999", "SELECT A FROM T WHERE B = 99999999999999999999", 0},
+  };
+  for (auto& r : rows) {
+    auto nodes = TranslateBatch(r.in, Schema{});
+    ASSERT_EQ(nodes.size(), 1u) << r.in;
+    EXPECT_EQ(nodes[0].sql.toStdString(), std::string(r.shape));
+    EXPECT_EQ(int(nodes[0].literals.size()), r.literals) << r.in;
+  }
+  // Lines of one shape share one text: the engine prepares it once.
+  auto nodes = TranslateBatch("INSERT INTO T (A) VALUES (1)\r\nINSERT INTO T (A) VALUES ('b')", Schema{});
+  ASSERT_EQ(nodes.size(), 2u);
+  EXPECT_EQ(nodes[0].sql, nodes[1].sql);
+  EXPECT_EQ(nodes[0].sql.constData(), nodes[1].sql.constData());
 }
 
 TEST(Rewriter, CanonicalDates) {
