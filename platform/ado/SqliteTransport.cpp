@@ -297,9 +297,10 @@ public:
   }
 
 private:
+  // Stored text is UTF-8: Qt decodes it faster than the engine converts it to UTF-16 per value.
   static QString colText(sqlite3_stmt* s, int i) {
-    const void* p = sqlite3_column_text16(s, i);
-    return p ? QString::fromUtf16(static_cast<const char16_t*>(p), sqlite3_column_bytes16(s, i) / 2) : QString();
+    const unsigned char* p = sqlite3_column_text(s, i);
+    return p ? QString::fromUtf8(reinterpret_cast<const char*>(p), sqlite3_column_bytes(s, i)) : QString();
   }
 
   const sql::Schema& schema() {
