@@ -22,7 +22,7 @@ ado::ConnectionPtr& DB_Dll::gCnn() {
 // ---- Connection --------------------------------------------------------------------------
 
 void DB_Dll::buildConnString() {
-  if (InStr(gProveedor, "ORACLE") > 0) {
+  if (ado::IsOracleProvider(gProveedor)) {
     gConnString = "Provider=OraOLEDB.Oracle.1;Data Source=" + gDbName + ";User Id=" + gUsuario + ";Password=" +
                   gUserPassWord + ";";
   } else {
@@ -34,7 +34,7 @@ void DB_Dll::buildConnString() {
 bool DB_Dll::accessExchange() {
   std::unique_ptr<AccessDialog> dlg = CreateAccessDialog();
   if (!dlg) throw basic::BasicError(429, "No se puede mostrar el diálogo de acceso.");
-  AccessValues v{gDbName, gServidor, gUsuario, gUserPassWord, InStr(gProveedor, "ORACLE") > 0 ? 1 : 0};
+  AccessValues v{gDbName, gServidor, gUsuario, gUserPassWord, ado::IsOracleProvider(gProveedor) ? 1 : 0};
   if (dlg->Show(v)) {
     gOpenFlag = true;
     gDbName = v.DbName;
@@ -353,5 +353,8 @@ bool DB_Dll::VerCampoDB(const QString& Tabla, const QString& Campo, bool Agregar
   return true;
 }
 
-QString DB_Dll::ORACLE_Dicc(const QString& Valor) const { return oracle::Translate(Valor, gConnString); }
+// The connection says whether it speaks to Oracle; the connection string is not searched again.
+QString DB_Dll::ORACLE_Dicc(const QString& Valor) const {
+  return oracle::Translate(Valor, cnn_ && cnn_->isOracle());
+}
 QString DB_Dll::SS_TSinonimos(const QString& Valor) const { return oracle::Synonyms(Valor); }

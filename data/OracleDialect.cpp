@@ -87,9 +87,9 @@ QString rewriteTop(const QString& valor) {
 
 }  // namespace
 
-QString Translate(const QString& valor, const QString& connString) {
+QString Translate(const QString& valor, bool toOracle) {
   QString r = valor.toUpper();
-  if (InStr(connString, "ORACLE") == 0) return r;
+  if (!toOracle) return r;
   const int words = kordo2::utilities().WordCount(valor);
   if (words == 0 || words == 1) {
     if (basic::TextEq(valor, "LEN")) r = "LENGTH";

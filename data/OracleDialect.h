@@ -8,8 +8,8 @@ namespace oracle {
 // The date columns compared as dates on Oracle (two of them with their double quotes).
 const QStringList& DateColumns();
 
-// ORACLE_Dicc: rewrites a statement into Oracle's dialect when connString names Oracle.
-QString Translate(const QString& valor, const QString& connString);
+// ORACLE_Dicc: the statement in capitals, rewritten into Oracle's dialect when `toOracle`.
+QString Translate(const QString& valor, bool toOracle);
 
 // SS_TSinonimos: the ten shared names renamed to their SS_ synonyms.
 QString Synonyms(const QString& valor);

@@ -76,6 +76,8 @@ using RecordsetPtr = std::shared_ptr<Recordset>;
 
 // What is at the other end of a connection, decided once where the connection string is read.
 enum class ServerKind { None, Embedded, SqlServer, Oracle, OdbcPassThrough };
+// Whether an OLE DB provider name is Oracle's: the one rule for it, also before a connection exists.
+bool IsOracleProvider(const QString& provider);
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
@@ -114,7 +116,6 @@ public:
 
   // Internal: runs a statement for a recordset (observer, trace and errors as Execute).
   ExecResult run(const QString& sql, const QList<basic::Variant>& params = {});
-  QString dialect() const;
   const Transport* transport() const { return transport_.get(); }
   ServerKind Kind() const { return kind_; }
   bool isOracle() const { return kind_ == ServerKind::Oracle; }

@@ -12,10 +12,13 @@ namespace ado {
 Connection::Connection() = default;
 Connection::~Connection() = default;
 
+bool IsOracleProvider(const QString& provider) { return provider.contains("ORACLE", Qt::CaseInsensitive); }
+
 ConnectionInfo ParseConnectionString(const QString& cs) {
   ConnectionInfo info;
   info.raw = cs;
   QStringList odbcPairs;
+  bool odbcDirect = false;
   for (const QString& pair : cs.split(';')) {
     const int eq = int(pair.indexOf('='));
     if (eq < 0) continue;
@@ -28,18 +31,22 @@ ConnectionInfo ParseConnectionString(const QString& cs) {
     else if (is("Database") || is("Initial Catalog")) info.database = value;
     else if (is("UId") || is("User Id") || is("User")) info.user = value;
     else if (is("Pwd") || is("Password")) info.password = value;
-    else if (is("Driver")) { info.driver = value; info.odbcDirect = true; }
-    else if (is("DSN")) info.odbcDirect = true;
+    else if (is("Driver")) { info.driver = value; odbcDirect = true; }
+    else if (is("DSN")) odbcDirect = true;
     if (!is("Provider")) odbcPairs << key + "=" + value;
   }
-  info.oracle = info.provider.contains("ORACLE", Qt::CaseInsensitive);
-  if (info.oracle) {
+  // The one place that decides what the connection speaks to.
+  if (IsOracleProvider(info.provider)) {
+    info.kind = ServerKind::Oracle;
     // Oracle's Data Source is the service, not a server.
     info.database = info.server;
     info.server.clear();
+  } else if (odbcDirect) {
+    info.kind = ServerKind::OdbcPassThrough;
+    info.raw = odbcPairs.join(';') + ';';
+  } else if (info.server.compare("sqlite", Qt::CaseInsensitive) == 0) {
+    info.kind = ServerKind::Embedded;
   }
-  info.sqlite = !info.oracle && !info.odbcDirect && info.server.compare("sqlite", Qt::CaseInsensitive) == 0;
-  if (info.odbcDirect) info.raw = odbcPairs.join(';') + ';';
   return info;
 }
 
@@ -61,15 +68,12 @@ void Connection::Open(const QString& cs, const QString& userId, const QString& p
   info.timeout = ConnectionTimeout > 0 ? ConnectionTimeout : CommandTimeout;
   kind_ = ServerKind::None;
   try {
-    transport_ = info.sqlite ? OpenSqlite(info) : OpenOdbc(info);
+    transport_ = info.kind == ServerKind::Embedded ? OpenSqlite(info) : OpenOdbc(info);
   } catch (const TransportError& e) {
     transport_.reset();
     fail(e.errors);
   }
-  kind_ = info.sqlite ? ServerKind::Embedded
-          : info.oracle ? ServerKind::Oracle
-          : info.odbcDirect ? ServerKind::OdbcPassThrough
-                            : ServerKind::SqlServer;
+  if (transport_) kind_ = info.kind;
   if (!info.database.isEmpty()) defaultDatabase_ = info.database;
   // Support staff may switch on a statement trace; the session says where.
   traceFile_ = CurrentSettings().traceFile;
@@ -78,11 +82,7 @@ void Connection::Open(const QString& cs, const QString& userId, const QString& p
 void Connection::OpenWith(std::unique_ptr<Transport> transport, const QString& cs) {
   transport_ = std::move(transport);
   connectionString_ = cs;
-  const QString d = transport_ ? transport_->dialect() : QString();
-  kind_ = !transport_ ? ServerKind::None
-          : d == "oracle" ? ServerKind::Oracle
-          : d == "sqlite" ? ServerKind::Embedded
-                          : ServerKind::SqlServer;
+  kind_ = transport_ ? transport_->kind() : ServerKind::None;
   errors_.Clear();
 }
 
@@ -93,7 +93,6 @@ void Connection::Close() {
   kind_ = ServerKind::None;
 }
 int Connection::State() const { return transport_ ? adStateOpen : adStateClosed; }
-QString Connection::dialect() const { return transport_ ? transport_->dialect() : QString(); }
 
 void Connection::setDefaultDatabase(const QString& db) {
   if (!transport_) fail({{kErrClosed, "No se permite la operación si el objeto está cerrado.", "", 0, "ADODB.Connection"}});

@@ -81,8 +81,8 @@ int adoType(SQLSMALLINT sqlType) {
 
 class OdbcTransport : public Transport {
 public:
-  OdbcTransport(const ConnectionInfo& info, QString dialect)
-      : env_(SQL_HANDLE_ENV, SQL_NULL_HANDLE), dialect_(std::move(dialect)), source_("Microsoft OLE DB Provider for ODBC Drivers") {
+  explicit OdbcTransport(const ConnectionInfo& info)
+      : env_(SQL_HANDLE_ENV, SQL_NULL_HANDLE), kind_(info.kind), source_("Microsoft OLE DB Provider for ODBC Drivers") {
     SQLSetEnvAttr(env_.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     dbc_ = std::make_unique<Handle>(SQL_HANDLE_DBC, env_.get());
     const SQLULEN timeout = SQLULEN(std::max(1L, info.timeout));
@@ -107,12 +107,12 @@ public:
     }
   }
 
-  QString dialect() const override { return dialect_; }
+  ServerKind kind() const override { return kind_; }
 
   static QString odbcString(const ConnectionInfo& info) {
-    if (info.odbcDirect) return info.raw;
+    if (info.kind == ServerKind::OdbcPassThrough) return info.raw;
     // The password goes to the driver only, never to a log or message.
-    if (info.oracle) {
+    if (info.kind == ServerKind::Oracle) {
       const QString drv = CurrentSettings().driverOracle;
       return "DRIVER={" + drv + "};DBQ=" + info.database + ";UID=" + info.user + ";PWD=" + info.password + ";";
     }
@@ -277,9 +277,11 @@ public:
   }
 
   void setDefaultDatabase(const QString& db) override {
-    if (db.isEmpty() || dialect_ != "sqlserver") return;
+    if (db.isEmpty() || (kind_ != ServerKind::SqlServer && kind_ != ServerKind::OdbcPassThrough)) return;
     const std::u16string w = toW(db);
-    check(SQLSetConnectAttrW(dbc_->get(), SQL_ATTR_CURRENT_CATALOG, (SQLPOINTER)w.c_str(), SQLINTEGER(w.size() * 2)));
+    const SQLRETURN rc = SQLSetConnectAttrW(dbc_->get(), SQL_ATTR_CURRENT_CATALOG, (SQLPOINTER)w.c_str(), SQLINTEGER(w.size() * 2));
+    // Behind a DSN or driver of the user's choice the server may have no catalogs (SQLite's driver).
+    if (kind_ == ServerKind::SqlServer) check(rc);
   }
 
 private:
@@ -300,7 +302,7 @@ private:
 
   Handle env_;
   std::unique_ptr<Handle> dbc_;
-  QString dialect_;
+  ServerKind kind_;
   QString source_;
   bool connected_ = false;
   bool inTran_ = false;
@@ -309,9 +311,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Transport> OpenOdbc(const ConnectionInfo& info) {
-  QString dialect = info.oracle ? "oracle" : "sqlserver";
-  if (info.odbcDirect && info.driver.contains("sqlite", Qt::CaseInsensitive)) dialect = "sqlite";
-  return std::make_unique<OdbcTransport>(info, dialect);
+  return std::make_unique<OdbcTransport>(info);
 }
 
 }  // namespace ado

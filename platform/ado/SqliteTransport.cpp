@@ -228,7 +228,7 @@ public:
     sqlite3_close_v2(db_);
   }
 
-  QString dialect() const override { return "sqlite"; }
+  ServerKind kind() const override { return ServerKind::Embedded; }
   bool readOnly() const override { return sqlite3_db_readonly(db_, "main") == 1; }
 
   ExecResult execute(const QString& sql, const QList<basic::Variant>& params) override {

@@ -19,7 +19,8 @@ public:
   virtual ResultSet tables() = 0;
   virtual ResultSet columns(const QString& table) = 0;
   virtual void setDefaultDatabase(const QString&) {}
-  virtual QString dialect() const = 0;  // "sqlserver", "oracle", "sqlite"
+  // What the transport speaks to; decided once, when the connection string is read.
+  virtual ServerKind kind() const = 0;
   // Whether the database can only be read (known for the embedded file).
   virtual bool readOnly() const { return false; }
   // Seconds a statement may run (the connection's CommandTimeout), set before each statement.
@@ -40,7 +41,7 @@ const Settings& CurrentSettings();
 
 struct ConnectionInfo {
   QString provider, server, database, user, password, driver, raw;
-  bool oracle = false, sqlite = false, odbcDirect = false;
+  ServerKind kind = ServerKind::SqlServer;
   long timeout = 15;
 };
 // Reads an ADO connection string ("key=value;" pairs, keys in any case, blanks around keys ignored).

@@ -174,11 +174,12 @@ TEST(Connection, ConnectionStringPairs) {
   EXPECT_EQ(i.server, "tcp/SRV01:1433");
   EXPECT_EQ(i.database, "GESTION");
   EXPECT_EQ(i.password, "ab=c");
-  EXPECT_FALSE(i.sqlite);
+  EXPECT_EQ(i.kind, ado::ServerKind::SqlServer);
   auto o = ado::ParseConnectionString("Provider=OraOLEDB.Oracle.1;Data Source=ORCL;User Id=u;Password=p;");
-  EXPECT_TRUE(o.oracle);
+  EXPECT_EQ(o.kind, ado::ServerKind::Oracle);
   EXPECT_EQ(o.database, "ORCL");
-  EXPECT_TRUE(ado::ParseConnectionString("PROVIDER=SQLOLEDB;Server=SQLITE;Database =x;").sqlite);
+  EXPECT_EQ(ado::ParseConnectionString("PROVIDER=SQLOLEDB;Server=SQLITE;Database =x;").kind, ado::ServerKind::Embedded);
+  EXPECT_EQ(ado::ParseConnectionString("Driver=SQLite3;Database=x;").kind, ado::ServerKind::OdbcPassThrough);
 }
 
 TEST(Connection, TraceWritesStatementsButNeverThePassword) {

@@ -19,8 +19,7 @@ RecordingTransport* onOracle() {
 }  // namespace
 
 TEST(OracleDicc, Translations) {
-  ResetDb();
-  db().gConnString = kOracle;
+  onOracle();
   struct Case { const char* in; const char* out; } cases[] = {
       {"SELECT TOP 10 IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS ORDER BY DESCRIPCION",
        "SELECT  IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS WHERE ROWNUM <= 10 ORDER BY DESCRIPCION"},
@@ -45,7 +44,10 @@ TEST(OracleDicc, Translations) {
       {"SELECT  A,   B FROM T", "SELECT  A,   B FROM T"},
   };
   for (auto& c : cases) EXPECT_EQ(db().ORACLE_Dicc(c.in).toStdString(), std::string(c.out)) << c.in;
-  db().gConnString = "PROVIDER=SQLOLEDB;Server=S;";
+  // The connection decides, whatever the connection string says.
+  auto t = std::make_unique<RecordingTransport>();
+  t->serverKind = ado::ServerKind::SqlServer;
+  db().gCnn()->OpenWith(std::move(t), kOracle);
   EXPECT_EQ(db().ORACLE_Dicc("select top 1 [a] from t"), "SELECT TOP 1 [A] FROM T");
 }
 
@@ -138,7 +140,7 @@ TEST(EjecutaConsultaSQL, DeleteSkipsSynonymsUnlessMarkedAndGenericErrorsAreSilen
   ResetDb();
   auto t = std::make_unique<RecordingTransport>();
   auto* rec = t.get();
-  rec->dialectName = "sqlserver";
+  rec->serverKind = ado::ServerKind::SqlServer;
   const QString cs = "PROVIDER=SQLOLEDB;Server=S;Database =G;UId=u;Pwd=p;";
   db().gCnn()->OpenWith(std::move(t), cs);
   long n = 0;

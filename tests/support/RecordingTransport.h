@@ -14,7 +14,7 @@ public:
     r.affected = 1;
     return r;
   };
-  QString dialectName = "oracle";
+  ado::ServerKind serverKind = ado::ServerKind::Oracle;
 
   ado::ExecResult execute(const QString& sql, const QList<basic::Variant>&) override {
     log << sql;
@@ -25,7 +25,7 @@ public:
   void rollback() override { log << "<ROLLBACK>"; }
   ado::ResultSet tables() override { return {}; }
   ado::ResultSet columns(const QString&) override { return {}; }
-  QString dialect() const override { return dialectName; }
+  ado::ServerKind kind() const override { return serverKind; }
 };
 
 // Rows for an answer: one column per name, values as given.
