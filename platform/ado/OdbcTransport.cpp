@@ -46,12 +46,7 @@ std::vector<Error> diagnostics(SQLSMALLINT type, SQLHANDLE h, const QString& sou
     SQLRETURN rc = SQLGetDiagRecW(type, h, i, state, &native, msg, SQLSMALLINT(sizeof msg / sizeof msg[0]), &len);
     if (rc == SQL_NO_DATA || !SQL_SUCCEEDED(rc)) break;
     QString st = fromW(state, 5);
-    // A timeout is its own error, never the generic one that callers may keep silent.
-    long number = st.startsWith("23")                              ? kErrIntegrity
-                  : st == "HYT00" || st == "HYT01"                 ? kErrTimeout
-                  : st.startsWith("08") || st.startsWith("HYT")    ? kErrGeneric
-                                                                   : kErrCommand;
-    out.push_back({number, fromW(msg, std::min<SQLSMALLINT>(len, 2047)), st, long(native), source});
+    out.push_back({ErrorNumberForState(st), fromW(msg, std::min<SQLSMALLINT>(len, 2047)), st, long(native), source});
   }
   return out;
 }
@@ -309,6 +304,14 @@ private:
 };
 
 }  // namespace
+
+long ErrorNumberForState(const QString& st) {
+  // A timeout is its own error, never the generic one that callers may keep silent.
+  return st.startsWith("23")                              ? kErrIntegrity
+         : st == "HYT00" || st == "HYT01"                 ? kErrTimeout
+         : st.startsWith("08") || st.startsWith("HYT")    ? kErrGeneric
+                                                          : kErrCommand;
+}
 
 std::unique_ptr<Transport> OpenOdbc(const ConnectionInfo& info) {
   return std::make_unique<OdbcTransport>(info);

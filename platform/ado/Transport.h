@@ -50,5 +50,7 @@ ConnectionInfo ParseConnectionString(const QString& cs);
 std::unique_ptr<Transport> OpenSqlite(const ConnectionInfo& info);
 
 std::unique_ptr<Transport> OpenOdbc(const ConnectionInfo& info);
+// The ADO error number a driver's SQLSTATE stands for.
+long ErrorNumberForState(const QString& sqlstate);
 
 }  // namespace ado

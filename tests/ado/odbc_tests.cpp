@@ -30,6 +30,14 @@ TEST(Odbc, AStatementErrorCarriesStateAndNativeCode) {
   EXPECT_TRUE(cn.errors().Item(0).Description.contains("syntax"));
 }
 
+TEST(Odbc, SqlStatesMapToAdoErrorNumbers) {
+  struct Row { const char* state; long number; } rows[] = {
+      {"HYT00", ado::kErrTimeout}, {"HYT01", ado::kErrTimeout}, {"23000", ado::kErrIntegrity},
+      {"08001", ado::kErrGeneric}, {"HY000", ado::kErrCommand}, {"42S02", ado::kErrCommand},
+  };
+  for (const Row& r : rows) EXPECT_EQ(ado::ErrorNumberForState(r.state), r.number) << r.state;
+}
+
 // A statement gets the connection's CommandTimeout as its query timeout, not the connect timeout.
 TEST(Odbc, StatementsGetTheCommandTimeout) {
   TestDb db;

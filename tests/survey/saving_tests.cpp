@@ -144,6 +144,33 @@ TEST_F(Saving, ANumberTakenMeanwhileIsRolledBackLoggedAndOffered) {
   EXPECT_EQ(w->txtFields[0]->text(), "00000011");
 }
 
+// Another operator's reader holds the file while this sheet is saved: the save says the database
+// is busy, leaves no transaction open and keeps the sheet on screen; once free, it saves.
+TEST_F(Saving, ABusyDatabaseRefusesTheSaveInSpanishAndKeepsTheSheet) {
+  ScopedMessages m;
+  tresLineas(*m);
+  // The tool waits one second for a lock instead of fifteen.
+  db().gCnn()->Close();
+  db().gCnn()->ConnectionTimeout = 1;
+  db().gCnn()->Open("");
+  auto other = fx.open();
+  other->Execute("BEGIN TRANSACTION", nullptr, -1);
+  auto lector = std::make_unique<ado::Recordset>();
+  lector->Open("SELECT * FROM V_MV_COMPULSA", other, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
+  m->answer(ui::vbYes, "Grabar la Compulsa");
+  m->answer(ui::vbOK, "No se pudo confirmar la grabación de la compulsa 00000009; no se guardó ningún cambio.\r\n"
+                      "La base de datos está ocupada por otro usuario: intente grabar nuevamente en unos momentos.");
+  boton("GRABAR");
+  EXPECT_EQ(m->pending(), 0u);
+  EXPECT_EQ(grid()->TextMatrix(1, 5), "10");
+  EXPECT_EQ(w->txtFields[0]->text(), "00000009");
+  lector->Close();
+  other->Execute("COMMIT TRANSACTION", nullptr, -1);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 9"), "0");
+  grabar(*m);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 9"), "3");
+}
+
 TEST_F(Saving, ANumberTypedOverAndNotConfirmedIsNeitherSavedNorDeleted) {
   ScopedMessages m;
   teclearNumero("7");  // the open sheet 7, three lines
