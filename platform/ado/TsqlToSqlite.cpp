@@ -17,8 +17,6 @@ const char* kStarters[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "BEGIN", "COM
 const char* kKnown[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "BEGIN", "COMMIT", "ROLLBACK", "IF",
                         "ELSE", "CREATE", "DROP", "ALTER", "GO"};
 
-// Function renames (SQL Server name, SQLite name); the rest are registered with the engine.
-const std::pair<const char*, const char*> kRenames[] = {{"ISNULL", "IFNULL"}, {"SUBSTRING", "SUBSTR"}};
 
 bool isStarter(const Token& t) {
   if (t.kind != Token::Word) return false;
@@ -166,7 +164,7 @@ namespace {
 
 class StatementRewriter {
 public:
-  StatementRewriter(Tokens t, const Schema& s) : t_(std::move(t)), schema_(s) {}
+  StatementRewriter(Tokens t, const Schema& s, const Dialect& d) : t_(std::move(t)), schema_(s), dialect_(d) {}
 
   // The statement's tokens in SQLite's terms.
   Tokens& runTokens() {
@@ -229,7 +227,7 @@ private:
       // Trailing blanks stay after the LIMIT.
       size_t at = end;
       while (at > endTop + 1 && !t_[at - 1].significant()) --at;
-      t_.insert(t_.begin() + long(at), {{Token::Space, " "}, {Token::Word, "LIMIT"}, {Token::Space, " "}, {Token::Number, n}});
+      t_.insert(t_.begin() + long(at), {{Token::Space, " "}, {Token::Word, dialect_.limit}, {Token::Space, " "}, {Token::Number, n}});
       // TOP n and the blank after it go; the blank before stays.
       size_t eraseTo = endTop + 1;
       if (eraseTo < t_.size() && t_[eraseTo].kind == Token::Space) ++eraseTo;
@@ -238,7 +236,7 @@ private:
     }
   }
 
-  // CONVERT(type, expr [, style]) becomes tsql_convert('type', expr [, style]), registered with the engine.
+  // CONVERT(type, expr [, style]) becomes the dialect's function('type', expr [, style]).
   void convert() {
     for (size_t i = 0; i < t_.size(); ++i) {
       if (!t_[i].is("CONVERT")) continue;
@@ -253,9 +251,8 @@ private:
       }
       if (comma >= t_.size() || !t_[comma].isPunct(",")) throw Unsupported("CONVERT sin expresión");
       QString type = Join(t_, open + 1, comma).simplified().remove(' ').toUpper();
-      static const QRegularExpression known(R"(^(INT|INTEGER|BIGINT|SMALLINT|TINYINT|BIT|FLOAT|REAL|MONEY|DECIMAL(\(\d+(,\d+)?\))?|NUMERIC(\(\d+(,\d+)?\))?|N?VARCHAR(\((\d+|MAX)\))?|N?CHAR(\(\d+\))?|N?TEXT|SMALLDATETIME|DATETIME|DATE)$)");
-      if (!known.match(type).hasMatch()) throw Unsupported("CONVERT(" + type + ", ...)");
-      t_[i].text = "tsql_convert";
+      if (!convertTypes().match(type).hasMatch()) throw Unsupported("CONVERT(" + type + ", ...)");
+      t_[i].text = dialect_.convertFunction;
       t_.erase(t_.begin() + long(open) + 1, t_.begin() + long(comma));
       t_.insert(t_.begin() + long(open) + 1, StringToken(type));
     }
@@ -266,8 +263,8 @@ private:
       if (t_[i].kind != Token::Word) continue;
       size_t n = nextSig(t_, i + 1);
       if (n >= t_.size() || !t_[n].isPunct("(")) continue;
-      for (auto [from, to] : kRenames)
-        if (t_[i].is(from)) t_[i].text = to;
+      for (const auto& [from, to] : dialect_.renames)
+        if (t_[i].kind == Token::Word && t_[i].text.compare(from, Qt::CaseInsensitive) == 0) t_[i].text = to;
     }
   }
 
@@ -277,7 +274,7 @@ private:
       if (!t_[i].isPunct("+")) continue;
       size_t p = prevSig(t_, i), n = nextSig(t_, i + 1);
       if ((p != size_t(-1) && t_[p].kind == Token::String) || (n < t_.size() && t_[n].kind == Token::String))
-        t_[i].text = "||";
+        t_[i].text = dialect_.concatenation;
     }
   }
 
@@ -298,7 +295,7 @@ private:
       if (t_[k].isPunct(")")) ++depth;
       else if (t_[k].isPunct("(") && --depth == 0) {
         const size_t f = prevSig(t_, k), a = nextSig(t_, k + 1);
-        if (f == size_t(-1) || !t_[f].is("tsql_convert") || a >= t_.size() || t_[a].kind != Token::String) return false;
+        if (f == size_t(-1) || t_[f].text.compare(dialect_.convertFunction, Qt::CaseInsensitive) != 0 || a >= t_.size() || t_[a].kind != Token::String) return false;
         const QString type = StringValue(t_[a]);
         return type.contains("DATE");
       }
@@ -357,8 +354,15 @@ private:
     }
   }
 
+  const QRegularExpression& convertTypes() {
+    if (convertTypes_.pattern().isEmpty()) convertTypes_.setPattern(dialect_.convertTypes);
+    return convertTypes_;
+  }
+
   Tokens t_;
   const Schema& schema_;
+  const Dialect& dialect_;
+  QRegularExpression convertTypes_;
 };
 
 // Takes out the literals that stand as a whole operand where SQLite accepts a parameter: a value
@@ -420,7 +424,7 @@ std::vector<Literal> parameterize(Tokens& t) {
 // The statements of one batch, translated one at a time.
 class Builder {
 public:
-  Builder(const QString& tsql, const Schema& schema) : reader_(tsql), schema_(schema) {}
+  Builder(const QString& tsql, const Schema& schema, const Dialect& dialect) : reader_(tsql), schema_(schema), dialect_(dialect) {}
 
   std::vector<Node> all() { return build(false); }
 
@@ -459,18 +463,15 @@ private:
       // IF <condition> statement [ELSE statement]
       size_t k = 0;
       while (!st[k].is("IF")) ++k;
-      StatementRewriter rw(Tokens(st.begin() + long(k) + 1, st.end()), schema_);
-      Tokens q = {{Token::Word, QStringLiteral("SELECT")}, {Token::Space, QStringLiteral(" ")}, {Token::Word, QStringLiteral("CASE")},
-                  {Token::Space, QStringLiteral(" ")}, {Token::Word, QStringLiteral("WHEN")}, {Token::Space, QStringLiteral(" ")}};
+      StatementRewriter rw(Tokens(st.begin() + long(k) + 1, st.end()), schema_, dialect_);
+      Tokens q = Tokenize(dialect_.ifPrefix);
       const Tokens& c = rw.runTokens();
       size_t from = 0, to = c.size();
       while (from < to && !c[from].significant()) ++from;
       while (to > from && !c[to - 1].significant()) --to;
       q.insert(q.end(), c.begin() + long(from), c.begin() + long(to));
-      q.insert(q.end(), {{Token::Space, QStringLiteral(" ")}, {Token::Word, QStringLiteral("THEN")}, {Token::Space, QStringLiteral(" ")},
-                         {Token::Number, QStringLiteral("1")}, {Token::Space, QStringLiteral(" ")}, {Token::Word, QStringLiteral("ELSE")},
-                         {Token::Space, QStringLiteral(" ")}, {Token::Number, QStringLiteral("0")}, {Token::Space, QStringLiteral(" ")},
-                         {Token::Word, QStringLiteral("END")}});
+      const Tokens suffix = Tokenize(dialect_.ifSuffix);
+      q.insert(q.end(), suffix.begin(), suffix.end());
       Node n = statement(q, Node::If);
       if (reader_.atEnd()) throw Unsupported("IF sin instrucción");
       n.then = build(true);
@@ -481,7 +482,7 @@ private:
       }
       return n;
     }
-    StatementRewriter rw(std::move(st), schema_);
+    StatementRewriter rw(std::move(st), schema_, dialect_);
     return statement(rw.runTokens(), Node::Sql);
   }
 
@@ -499,6 +500,7 @@ private:
 
   StatementReader reader_;
   const Schema& schema_;
+  const Dialect& dialect_;
   QHash<QString, QString> shapes_;
 };
 
@@ -521,9 +523,23 @@ QString WithLiterals(const Node& node) {
   return out;
 }
 
-std::vector<Node> TranslateBatch(const QString& tsql, const Schema& schema) {
+const Dialect& SqliteDialect() {
+  // The engine registers tsql_convert and the SQL Server functions it keeps the names of.
+  static const Dialect d{
+      {{"ISNULL", "IFNULL"}, {"SUBSTRING", "SUBSTR"}},
+      "tsql_convert",
+      R"(^(INT|INTEGER|BIGINT|SMALLINT|TINYINT|BIT|FLOAT|REAL|MONEY|DECIMAL(\(\d+(,\d+)?\))?|NUMERIC(\(\d+(,\d+)?\))?|N?VARCHAR(\((\d+|MAX)\))?|N?CHAR(\(\d+\))?|N?TEXT|SMALLDATETIME|DATETIME|DATE)$)",
+      "||",
+      "LIMIT",
+      "SELECT CASE WHEN ",
+      " THEN 1 ELSE 0 END",
+  };
+  return d;
+}
+
+std::vector<Node> TranslateBatch(const QString& tsql, const Schema& schema, const Dialect& dialect) {
   // GO alone on a line ends a batch; here it only separates statements.
-  return Builder(tsql, schema).all();
+  return Builder(tsql, schema, dialect).all();
 }
 
 }  // namespace ado::sql

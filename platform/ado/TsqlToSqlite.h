@@ -36,6 +36,19 @@ struct Node {
   std::vector<Literal> literals;
 };
 
+// What the rewriter writes for the target engine: everything it changes is named here.
+struct Dialect {
+  std::vector<std::pair<QString, QString>> renames;  // function names (SQL Server's, the target's)
+  QString convertFunction;                           // CONVERT(type, x) becomes convertFunction('type', x)
+  QString convertTypes;                              // pattern of the types CONVERT may name
+  QString concatenation;                             // '+' next to a text literal
+  QString limit;                                     // TOP n becomes `limit n` at the end of its query
+  // IF <condition> runs as this query (prefix, condition, suffix), then the branch it chose.
+  QString ifPrefix, ifSuffix;
+  // BEGIN/COMMIT/ROLLBACK TRANSACTION are steps for the transport, not statements.
+};
+const Dialect& SqliteDialect();
+
 struct Schema {
   // Whether a column name is a date column anywhere in the database (date literals there are dates).
   std::function<bool(const QString& column)> isDateColumn;
@@ -43,7 +56,7 @@ struct Schema {
 
 // Translates a T-SQL batch (several statements separated by blanks, line breaks, ';' or GO lines)
 // into the steps the SQLite transport runs. Throws Unsupported naming what it cannot translate.
-std::vector<Node> TranslateBatch(const QString& tsql, const Schema& schema);
+std::vector<Node> TranslateBatch(const QString& tsql, const Schema& schema, const Dialect& dialect = SqliteDialect());
 
 // The node's statement with its literals written back in place of their '?' (for traces and tests).
 QString WithLiterals(const Node& node);
