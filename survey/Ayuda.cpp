@@ -152,5 +152,5 @@ void frmCompulsa::contarPrecios() {
                          &con, &total);
   lblConPrecio->setText(total ? "   Con precio: " + QString::number(con) + " de " + QString::number(total) : QString());
   // The spreadsheet is offered while the sheet has lines.
-  Tolvan1->setFlag(1, total > 0);
+  Tolvan1->setFlag(ui::Tolvan::kPlanilla, total > 0);
 }

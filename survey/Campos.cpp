@@ -7,6 +7,7 @@
 #include "Text.h"
 #include "Tolvan.h"
 #include "frmCompulsa.h"
+#include "Keys.h"
 
 bool frmCompulsa::CampoValida(QLineEdit* Texto, bool xNumero) {
   ErrorValidacion = false;
@@ -26,7 +27,7 @@ bool frmCompulsa::CampoValida(QLineEdit* Texto, bool xNumero) {
             Existente = true;
             EsNueva = false;
             DetalleOn(false);
-            Tolvan1->setFlag(2, true);
+            Tolvan1->setFlag(ui::Tolvan::kNuevo, true);
             Texto->setText(basic::Format(basic::Variant(s), "00000000"));
             AsignarDatos();
           } else {
@@ -73,5 +74,5 @@ void frmCompulsa::txtFields_KeyDown(int Index, int& KeyCode, int) {
 
 void frmCompulsa::txtFields_KeyPress(int Index, int& KeyAscii) {
   kordo2::fieldBinder().FilterKey(txtFields[Index], KeyAscii);
-  if (KeyAscii == 13) KeyAscii = 0;
+  if (KeyAscii == basic::vbKeyReturn) KeyAscii = 0;
 }

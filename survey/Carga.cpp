@@ -8,16 +8,12 @@
 #include "Text.h"
 #include "Tolvan.h"
 #include "frmCompulsa.h"
+#include "Keys.h"
 #include <QApplication>
 #include <QElapsedTimer>
 
 using basic::RunSteps;
 using basic::Variant;
-
-namespace {
-const char* kFiltros[] = {"CodigoDesde", "CodigoHasta", "Descripcion", "RubroDesde", "RubroHasta", "TipoDesde",
-                          "TipoHasta", "ProveedorDesde", "ProveedorHasta", "FamiliaDesde", "FamiliaHasta"};
-}  // namespace
 
 void frmCompulsa::cmdFiltrar_Click() {
   const auto rule = kordo2::utilities().HandleErrorRuleResumingInvalidCall("");
@@ -36,11 +32,10 @@ void frmCompulsa::cmdFiltrar_Click() {
       },
       [&] {
         f = compulsa::CondicionObjetivo(dpdLista->currentText());
-        for (const char* campo : kFiltros) {
-          const int idx = kordo2::fieldBinder().FieldIndex(campo, txtFields);
-          const QString v = txtFields[idx]->text();
+        for (int i = 0; i < int(std::size(compulsa::kFiltros)); ++i) {
+          const QString v = txtFields[kPrimerFiltro + i]->text();
           if (v.trimmed().isEmpty()) continue;
-          f += " AND " + compulsa::ClausulaFiltro(campo, v);
+          f += " AND " + compulsa::ClausulaFiltro(compulsa::kFiltros[i].campo, v);
         }
       },
       [&] { DetalleOn(true); },
@@ -56,7 +51,7 @@ void frmCompulsa::reindexar() {
   indiceCodigos_.clear();
   ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
   for (int r = g->Rows() - 1; r >= 1; --r) {
-    const QString c = g->TextMatrix(r, 1).trimmed().toUpper();
+    const QString c = g->TextMatrix(r, kColCodigo).trimmed().toUpper();
     if (!c.isEmpty()) indiceCodigos_.insert(c, r);
   }
 }
@@ -77,7 +72,7 @@ bool frmCompulsa::ExisteArticuloEnGrid(const QString& Articulo, int Fila, int& F
   }
   ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
   for (int r = 1; r < g->Rows(); ++r)
-    if (r != Fila && g->TextMatrix(r, 1).trimmed().toUpper() == key) {
+    if (r != Fila && g->TextMatrix(r, kColCodigo).trimmed().toUpper() == key) {
       FilaEncontrada = r;
       return true;
     }
@@ -221,7 +216,7 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   basic::SkipErrors([&] { pw.Close(); });
   if (fuente.State() == ado::adStateOpen) fuente.Close();
   // Rows appended to a sheet that is not finished can be saved.
-  if (agregados > 0 && !Finalizada()) Tolvan1->setFlag(3, true);
+  if (agregados > 0 && !Finalizada()) Tolvan1->setFlag(ui::Tolvan::kGrabarBorrar, true);
   if (agregados > 0)
     ui::MsgBox("Se agregaron satisfactoriamente " + QString::number(agregados) + " Items", ui::vbQuestion, "Aviso al Operador");
   else if (habiaFilas)
@@ -264,14 +259,14 @@ void frmCompulsa::CmdConsultar() {
   if (auto* e = qobject_cast<QLineEdit*>(activo)) {
     if (e == VxDbGrid1->txtEdit) {
       e->setText(valor);
-      int k = 13;
+      int k = basic::vbKeyReturn;
       txtEditKeyDown(k, 0);
       return;
     }
     e->setText(valor);
     const int idx = int(txtFields.indexOf(e));
     if (idx >= 0) {
-      int k = 13;
+      int k = basic::vbKeyReturn;
       txtFields_KeyDown(idx, k, 0);
     }
   }

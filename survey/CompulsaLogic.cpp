@@ -37,18 +37,10 @@ QString CondicionObjetivo(const QString& texto) {
 QString ClausulaFiltro(const QString& campo, const QString& valor) {
   const bool comodin = valor.contains('*');
   const QString v = QString(valor).replace('*', '%');
-  struct Regla { const char* campo; const char* col; int ancho; const char* op; bool prefijo; };
-  static const Regla reglas[] = {
-      {"CodigoDesde", "IDARTICULO", 25, ">=", true}, {"CodigoHasta", "IDARTICULO", 25, "<=", true},
-      {"RubroDesde", "RUBRO", 4, ">=", true}, {"RubroHasta", "RUBRO", 4, "<=", true},
-      {"TipoDesde", "TIPO", 4, ">=", true}, {"TipoHasta", "TIPO", 4, "<=", true},
-      {"ProveedorDesde", "cuentaProveedor", 0, ">=", true}, {"ProveedorHasta", "cuentaProveedor", 0, "<=", true},
-      {"FamiliaDesde", "idFamilia", 0, ">=", true}, {"FamiliaHasta", "idFamilia", 0, "<=", true},
-  };
-  if (basic::TextEq(campo, "Descripcion")) return " DESCRIPCIONARTICULO LIKE '" + lit(v) + "'";
-  for (const Regla& r : reglas) {
+  for (const Filtro& r : kFiltros) {
     if (!basic::TextEq(campo, r.campo)) continue;
-    const QString col = r.col;
+    const QString col = r.columna;
+    if (QLatin1String(r.op) == QLatin1String("LIKE")) return " " + col + " LIKE '" + lit(v) + "'";
     if (comodin) {
       // Category and brand codes keep their stored width inside the pattern; article codes do not.
       const QString pat = (r.ancho == 4) ? PAD(v, 4) : v;

@@ -19,6 +19,34 @@ Entrada TipoEntrada(const QString& texto);
 QString CodigoLista(const QString& texto);   // last four characters, trimmed
 QString NombreGrupo(const QString& texto);   // first ten characters, trimmed
 
+// The filters of "Cargar Lista", one row each: the field and its caption, the lookup its right
+// button opens (by tag), the column of the availability view it filters, the stored width a
+// typed code is padded to (0: as typed), the comparison, and its place in the filter frame.
+enum class Lado { Desde, Hasta, Fila };  // left of a pair, right of a pair, the whole row
+struct Filtro {
+  const char* campo;
+  const char* caption;
+  const char* tag;
+  const char* columna;
+  int ancho;
+  const char* op;  // ">=", "<=", or "LIKE"
+  int fila;
+  Lado lado;
+};
+inline constexpr Filtro kFiltros[] = {
+    {"CodigoDesde", "Código Desde", "v_Ma_articulos", "IDARTICULO", 25, ">=", 0, Lado::Desde},
+    {"CodigoHasta", "Hasta", "v_ma_articulos", "IDARTICULO", 25, "<=", 0, Lado::Hasta},
+    {"Descripcion", "Descripción", "v_ma_articulosdes", "DESCRIPCIONARTICULO", 0, "LIKE", 5, Lado::Fila},
+    {"RubroDesde", "Rubro Desde", "v_ta_rubros", "RUBRO", 4, ">=", 1, Lado::Desde},
+    {"RubroHasta", "Hasta", "v_ta_rubros", "RUBRO", 4, "<=", 1, Lado::Hasta},
+    {"TipoDesde", "Marca Desde", "v_ta_tipoarticulo", "TIPO", 4, ">=", 2, Lado::Desde},
+    {"TipoHasta", "Hasta", "v_ta_tipoarticulo", "TIPO", 4, "<=", 2, Lado::Hasta},
+    {"ProveedorDesde", "Proveedor Desde", "vt_proveedores", "cuentaProveedor", 0, ">=", 3, Lado::Desde},
+    {"ProveedorHasta", "Hasta", "vt_proveedores", "cuentaProveedor", 0, "<=", 3, Lado::Hasta},
+    {"FamiliaDesde", "Familia Desde", "v_ta_familias", "idFamilia", 0, ">=", 4, Lado::Desde},
+    {"FamiliaHasta", "Hasta", "v_ta_familias", "idFamilia", 0, "<=", 4, Lado::Hasta},
+};
+
 // "Cargar Lista": the list or group condition, and the clause of one filter field.
 QString CondicionObjetivo(const QString& textoSelector);
 QString ClausulaFiltro(const QString& campo, const QString& valor);

@@ -88,7 +88,7 @@ void frmCompulsa::commitEditor() {
   if (g->TextMatrix(r, c) == ed->text()) return;
   g->setTextMatrix(r, c, ed->text());
   // A typed price makes the sheet worth saving.
-  if (!Finalizada()) Tolvan1->setFlag(3, true);
+  if (!Finalizada()) Tolvan1->setFlag(ui::Tolvan::kGrabarBorrar, true);
   contarPrecios();
 }
 
@@ -251,7 +251,7 @@ void frmCompulsa::EditKeyCode(int KeyCode, int) {
         aLaGrilla();
         if (g->Row() < last) {
           g->setRow(g->Row() + 1);
-          g->setCol(0);
+          g->setCol(kColNumeroFila);
         }
         break;
       default: break;
@@ -263,7 +263,7 @@ void frmCompulsa::EditKeyCode(int KeyCode, int) {
 void frmCompulsa::MsflexKey(int KeyCode) {
   ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
   RunSteps(reglaEdicion("MSFlexGrid1_KeyDown"), {[&] {
-    if (g->Col() == 1) return;
+    if (g->Col() == kColCodigo) return;
     if (KeyCode != basic::vbKeyInsert) return;
     if (VxDbGrid1->PaginaActual() != VxDbGrid1->UltimaPagina()) {
       ui::MsgBox(compulsa::kMensajeUltimaPagina, ui::vbInformation, "Aviso al Usuario");
@@ -290,7 +290,7 @@ void frmCompulsa::cmdCompletar_Click() {
       g->setCol(col);
       g->setTextMatrix(r, col, valor);
       ed->setText(valor);
-      int k = 13;
+      int k = basic::vbKeyReturn;
       txtEditKeyDown(k, 0);
       QApplication::processEvents();
     }

@@ -46,7 +46,7 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
     RunSteps(rule, {
         [&] {
           if (Finalizada()) {
-            ui::MsgBox("La Compulsa " + txtFields[0]->text() + "\r\nSe encuentra Finalizada.\r\nImposible Guardar!", ui::vbInformation,
+            ui::MsgBox("La Compulsa " + txtFields[kCampoNumero]->text() + "\r\nSe encuentra Finalizada.\r\nImposible Guardar!", ui::vbInformation,
                        "Imposible Guardar");
             throw basic::LeaveProcedure{};
           }
@@ -54,7 +54,7 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
         // The price still in the editor belongs to this save, which is of the sheet on screen.
         [&] { if (!confirmarEdicion() || !puedeModificar()) throw basic::LeaveProcedure{}; },
         [&] {
-          QString q = "¿Está seguro que desea Grabar la Compulsa: " + txtFields[0]->text() + " ?";
+          QString q = "¿Está seguro que desea Grabar la Compulsa: " + txtFields[kCampoNumero]->text() + " ?";
           if (ChkFinalizar->isChecked())
             q += "\r\n Se actualizara el precio Compulsa del\r\n borrador de precios para los articulos Seleccionados";
           if (ui::MsgBox(q, ui::vbQuestion | ui::vbYesNo, "ATENCIÓN") != ui::vbYes) throw basic::LeaveProcedure{};
@@ -91,8 +91,8 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
         },
         [&] { Inicializa(); },
         [&] { AbrirRecordset(TablaActiva); },
-        [&] { txtFields[0]->setFocus(); },
-        [&] { Tolvan1->setFlag(1, false); },
+        [&] { txtFields[kCampoNumero]->setFocus(); },
+        [&] { Tolvan1->setFlag(ui::Tolvan::kPlanilla, false); },
     });
   }
 }
@@ -110,10 +110,10 @@ bool frmCompulsa::puedeModificar() {
 // or deleting under it would write lines with no header, or delete that other sheet.
 bool frmCompulsa::numeroConfirmado() {
   if (NumeroHoja() == numeroHoja_) return true;
-  ui::MsgBox("El número " + txtFields[0]->text().trimmed() + " no es el de la compulsa en pantalla (" +
+  ui::MsgBox("El número " + txtFields[kCampoNumero]->text().trimmed() + " no es el de la compulsa en pantalla (" +
                  basic::Format(double(numeroHoja_), "00000000") + ").\r\nConfirme el número con Enter antes de continuar.",
              ui::vbExclamation, "Aviso al operador");
-  txtFields[0]->setFocus();
+  txtFields[kCampoNumero]->setFocus();
   return false;
 }
 
@@ -280,13 +280,13 @@ void frmCompulsa::ActualizarDatos() {
         db().ExisteEnTabla("v_MV_COMPULSA", QString::number(n), "IDcompulsa", nullptr, Variant(qint64(8)), "")) {
       ProximoNumero();
       if (ui::MsgBox("El número de compulsa " + hoja + " fue grabado por otro usuario mientras tanto.\r\n¿Desea grabar esta compulsa con el número " +
-                         txtFields[0]->text() + "?",
+                         txtFields[kCampoNumero]->text() + "?",
                      ui::vbQuestion | ui::vbYesNo, "Aviso al operador") == ui::vbYes) {
         numeroHoja_ = NumeroHoja();
         ErrorValidacion = false;
         ActualizarDatos();
       } else {
-        txtFields[0]->setText(hoja);
+        txtFields[kCampoNumero]->setText(hoja);
         numeroHoja_ = n;
       }
       return;

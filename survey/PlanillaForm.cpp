@@ -66,7 +66,7 @@ void frmCompulsa::ExportarPlanilla() {
   const QString objetivo = compulsa::TipoEntrada(sel) == compulsa::Entrada::Lista    ? sel.left(sel.size() - 4).trimmed() + " (" + compulsa::CodigoLista(sel) + ")"
                            : compulsa::TipoEntrada(sel) == compulsa::Entrada::Grupo ? "Grupo " + compulsa::NombreGrupo(sel)
                                                                                     : QString();
-  const planilla::Cabecera cab{LeerConfiguracion("NOMBRE").trimmed(), numero, txtFields[1]->text(), objetivo,
+  const planilla::Cabecera cab{LeerConfiguracion("NOMBRE").trimmed(), numero, txtFields[kCampoFecha]->text(), objetivo,
                                sesion().UsuarioLogeado, Finalizada() ? "Finalizada" : "Abierta"};
   const QString error = QFileInfo(ruta).suffix().compare("csv", Qt::CaseInsensitive) == 0 ? planilla::EscribirCsv(ruta, cab, salida)
                                                                                          : planilla::EscribirXlsx(ruta, cab, salida);
@@ -117,7 +117,7 @@ void frmCompulsa::ImportarPlanilla() {
       if (VxDbGrid1->FijarValor("IdArticulo", x.codigo, compulsa::kColumnasPrecio[k], t)) ++leidos;
     }
   }
-  if (leidos > 0) Tolvan1->setFlag(3, true);
+  if (leidos > 0) Tolvan1->setFlag(ui::Tolvan::kGrabarBorrar, true);
   contarPrecios();
   QString resumen = "Se leyeron " + QString::number(leidos) + " precios de " + QFileInfo(ruta).fileName() + ".";
   auto lista = [](const QStringList& l) {

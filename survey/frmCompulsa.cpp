@@ -24,14 +24,8 @@ using basic::Variant;
 
 namespace {
 struct CampoDef { const char* campo; const char* caption; const char* tag; };
-const CampoDef kCampos[13] = {
-    {"idCompulsa", "N° de Compulsa:", "V_MA_Compulsa"}, {"FECHACARGA", "Fecha de Carga:", "V_MA_Precios"},
-    {"CodigoDesde", "Código Desde", "v_Ma_articulos"}, {"CodigoHasta", "Hasta", "v_ma_articulos"},
-    {"Descripcion", "Descripción", "v_ma_articulosdes"}, {"RubroDesde", "Rubro Desde", "v_ta_rubros"},
-    {"RubroHasta", "Hasta", "v_ta_rubros"}, {"TipoDesde", "Marca Desde", "v_ta_tipoarticulo"},
-    {"TipoHasta", "Hasta", "v_ta_tipoarticulo"}, {"ProveedorDesde", "Proveedor Desde", "vt_proveedores"},
-    {"ProveedorHasta", "Hasta", "vt_proveedores"}, {"FamiliaDesde", "Familia Desde", "v_ta_familias"},
-    {"FamiliaHasta", "Hasta", "v_ta_familias"}};
+// The header's fields; the filters follow them in txtFields, from the filter table.
+const CampoDef kCabecera[] = {{"idCompulsa", "N° de Compulsa:", "V_MA_Compulsa"}, {"FECHACARGA", "Fecha de Carga:", "V_MA_Precios"}};
 }  // namespace
 
 frmCompulsa::frmCompulsa(QWidget* parent) : QWidget(parent) {
@@ -51,12 +45,14 @@ void frmCompulsa::construir() {
   Tolvan1 = new ui::Tolvan(this);
   main->addWidget(Tolvan1);
 
-  for (int i = 0; i < 13; ++i) {
+  std::vector<CampoDef> campos(std::begin(kCabecera), std::end(kCabecera));
+  for (const compulsa::Filtro& f : compulsa::kFiltros) campos.push_back({f.campo, f.caption, f.tag});
+  for (int i = 0; i < int(campos.size()); ++i) {
     auto* e = new QLineEdit(this);
     e->setObjectName(QString("txtFields_%1").arg(i));
-    e->setProperty("DataField", kCampos[i].campo);
-    e->setProperty("Tag", kCampos[i].tag);
-    if (i == 0) e->setProperty("FilterKey", "digits");  // the sheet number is typed as digits only
+    e->setProperty("DataField", campos[size_t(i)].campo);
+    e->setProperty("Tag", campos[size_t(i)].tag);
+    if (i == kCampoNumero) e->setProperty("FilterKey", "digits");  // the sheet number is typed as digits only
     e->setContextMenuPolicy(Qt::NoContextMenu);  // the right button opens the field's lookup
     e->installEventFilter(this);
     txtFields << e;
@@ -71,12 +67,12 @@ void frmCompulsa::construir() {
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
   };
-  for (int i : {0, 1}) txtFields[i]->setFixedWidth(txtFields[i]->fontMetrics().horizontalAdvance("00/00/00000") + 24);
-  txtFields[0]->setAlignment(Qt::AlignRight);
-  hg->addWidget(label(kCampos[0].caption, txtFields[0]), 0, 0);
-  hg->addWidget(txtFields[0], 0, 1);
-  hg->addWidget(label(kCampos[1].caption, txtFields[1]), 0, 2);
-  hg->addWidget(txtFields[1], 0, 3);
+  for (int i : {kCampoNumero, kCampoFecha}) {
+    txtFields[i]->setFixedWidth(txtFields[i]->fontMetrics().horizontalAdvance("00/00/00000") + 24);
+    hg->addWidget(label(kCabecera[i].caption, txtFields[i]), 0, 2 * i);
+    hg->addWidget(txtFields[i], 0, 2 * i + 1);
+  }
+  txtFields[kCampoNumero]->setAlignment(Qt::AlignRight);
   dpdLista = new QComboBox(this);
   dpdLista->setObjectName("dpdLista");
   dpdLista->setMinimumWidth(260);
@@ -105,20 +101,24 @@ void frmCompulsa::construir() {
   Frame1->setObjectName("Frame1");
   auto* fg = new QGridLayout(Frame1);
   fg->setHorizontalSpacing(8);
-  // Pairs "Desde / Hasta" side by side; the description spans its row.
-  struct Pos { int desde, hasta, row; } pares[] = {{2, 3, 0}, {5, 6, 1}, {7, 8, 2}, {9, 10, 3}, {11, 12, 4}};
-  for (const Pos& p : pares) {
-    fg->addWidget(label(kCampos[p.desde].caption, txtFields[p.desde]), p.row, 0);
-    fg->addWidget(txtFields[p.desde], p.row, 1);
-    fg->addWidget(label(kCampos[p.hasta].caption, txtFields[p.hasta]), p.row, 2);
-    fg->addWidget(txtFields[p.hasta], p.row, 3);
+  // Pairs "Desde / Hasta" side by side; a field alone spans its row, beside the load button.
+  int ultimaFila = 0;
+  std::vector<std::pair<std::pair<int, int>, QWidget*>> orden;  // (row, side) → field, for the keyboard order
+  for (int i = 0; i < int(std::size(compulsa::kFiltros)); ++i) {
+    const compulsa::Filtro& f = compulsa::kFiltros[i];
+    QLineEdit* e = txtFields[kPrimerFiltro + i];
+    const int col = f.lado == compulsa::Lado::Hasta ? 2 : 0;
+    fg->addWidget(label(f.caption, e), f.fila, col);
+    if (f.lado == compulsa::Lado::Fila) fg->addWidget(e, f.fila, 1, 1, 3);
+    else fg->addWidget(e, f.fila, col + 1);
+    ultimaFila = std::max(ultimaFila, f.fila);
+    orden.push_back({{f.fila, int(f.lado)}, e});
   }
-  fg->addWidget(label(kCampos[4].caption, txtFields[4]), 5, 0);
-  fg->addWidget(txtFields[4], 5, 1, 1, 3);
+  std::stable_sort(orden.begin(), orden.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   cmdFiltrar = new QPushButton("Cargar &Lista", Frame1);
   cmdFiltrar->setObjectName("cmdFiltrar");
   cmdFiltrar->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-  fg->addWidget(cmdFiltrar, 5, 4);
+  fg->addWidget(cmdFiltrar, ultimaFila, 4);
   fg->setColumnStretch(1, 1);
   fg->setColumnStretch(3, 1);
 
@@ -177,11 +177,11 @@ void frmCompulsa::construir() {
   connect(cmdCompletar, &QPushButton::clicked, this, [this] { cmdCompletar_Click(); });
   Tolvan1->Click = [this](QString& key) { Tolvan1_click(key); };
 
-  // Keyboard order: header, filters, load, options, grid.
-  QWidget* order[] = {txtFields[0], txtFields[1], dpdLista, ChkFinalizar, txtFields[2], txtFields[3], txtFields[5],
-                      txtFields[6], txtFields[7], txtFields[8], txtFields[9], txtFields[10], txtFields[11],
-                      txtFields[12], txtFields[4], cmdFiltrar};
-  for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  // Keyboard order: header, filters as they stand in the frame, load, options, grid.
+  std::vector<QWidget*> order = {txtFields[kCampoNumero], txtFields[kCampoFecha], dpdLista, ChkFinalizar};
+  for (const auto& o : orden) order.push_back(o.second);
+  order.push_back(cmdFiltrar);
+  for (size_t i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
   resize(1100, 760);
 }
 
@@ -259,7 +259,7 @@ void frmCompulsa::setFinalizada(bool on) {
   lblFinalizada->setVisible(on);
 }
 
-qint64 frmCompulsa::NumeroHoja() const { return qint64(basic::Val(txtFields[0]->text())); }
+qint64 frmCompulsa::NumeroHoja() const { return qint64(basic::Val(txtFields[kCampoNumero]->text())); }
 
 void frmCompulsa::Inicializa() {
   RunSteps(kordo2::utilities().HandleErrorRule("Inicializa"), {
@@ -267,18 +267,18 @@ void frmCompulsa::Inicializa() {
       [&] { kordo2::fieldBinder().ClearFields(this, "txtfields"); },
       [&] { kordo2::fieldBinder().BindFields(txtFields, TablaActiva, db().gCnn()->ConnectionString()); },
       [&] { DetalleOn(false); },
-      [&] { txtFields[1]->setText(basic::ShortDateText(QDate::currentDate())); },
+      [&] { txtFields[kCampoFecha]->setText(basic::ShortDateText(QDate::currentDate())); },
       [&] { ProximoNumero(); },
       [&] { CargarListas(); },
       [&] { setFinalizada(false); },
-      [&] { Tolvan1->setFlag(2, true); },
+      [&] { Tolvan1->setFlag(ui::Tolvan::kNuevo, true); },
       [&] { habilitarGrabarSiHayCambios(); },
   });
 }
 
 // A new sheet keeps the grid's lines: what was typed there can still be saved.
 void frmCompulsa::habilitarGrabarSiHayCambios() {
-  if (!Finalizada() && VxDbGrid1->HayCambios()) Tolvan1->setFlag(3, true);
+  if (!Finalizada() && VxDbGrid1->HayCambios()) Tolvan1->setFlag(ui::Tolvan::kGrabarBorrar, true);
 }
 
 void frmCompulsa::mostrarHojaVacia() {
@@ -286,7 +286,7 @@ void frmCompulsa::mostrarHojaVacia() {
       [&] { VxDbGrid1->setConString(db().gCnn()->ConnectionString()); },
       [&] { VxDbGrid1->setSql(compulsa::SentenciaHoja(NumeroHoja())); },
       [&] { VxDbGrid1->LoadVxDBGrid(); },
-      [&] { Tolvan1->setFlag(3, false); },
+      [&] { Tolvan1->setFlag(ui::Tolvan::kGrabarBorrar, false); },
   });
 }
 
@@ -301,7 +301,7 @@ void frmCompulsa::ProximoNumero() {
       },
       [&] { n = rs.EOF_() ? 0 : qint64(rs.Fields("IDCOMPULSA").Value().toDouble()); },
       [&] { db().CierraRecordset(rs); },
-      [&] { txtFields[0]->setText(basic::Format(double(n + 1), "00000000")); },
+      [&] { txtFields[kCampoNumero]->setText(basic::Format(double(n + 1), "00000000")); },
       [&] { numeroHoja_ = n + 1; },
   });
 }
@@ -358,10 +358,10 @@ void frmCompulsa::AsignarDatos() {
           if (pos >= 0) dpdLista->setCurrentIndex(pos);
         }
         const Variant f = rs.Fields("fechacarga").Value();
-        txtFields[1]->setText(f.isNull() ? QString() : f.toString());
+        txtFields[kCampoFecha]->setText(f.isNull() ? QString() : f.toString());
         const bool fin = !rs.Fields("finalizado").Value().isNull() && rs.Fields("finalizado").Value().toDouble() != 0;
         setFinalizada(fin);
-        Tolvan1->setFlag(3, !fin);
+        Tolvan1->setFlag(ui::Tolvan::kGrabarBorrar, !fin);
       },
       [&] { db().CierraRecordset(rs); },
       [&] {
@@ -375,16 +375,16 @@ void frmCompulsa::AsignarDatos() {
 void frmCompulsa::DetalleOn(bool On) {
   for (QLineEdit* e : txtFields) e->setEnabled(true);
   if (On) {
-    for (int f : {8, 1, 7, 3}) Tolvan1->setFlag(f, true);
+    for (int f : {ui::Tolvan::kCancelar, ui::Tolvan::kPlanilla, ui::Tolvan::kReporte, ui::Tolvan::kGrabarBorrar}) Tolvan1->setFlag(f, true);
   } else {
-    Tolvan1->setFlag(8, true);
-    Tolvan1->setFlag(7, true);
-    Tolvan1->setFlag(3, false);
-    Tolvan1->setFlag(1, false);
+    Tolvan1->setFlag(ui::Tolvan::kCancelar, true);
+    Tolvan1->setFlag(ui::Tolvan::kReporte, true);
+    Tolvan1->setFlag(ui::Tolvan::kGrabarBorrar, false);
+    Tolvan1->setFlag(ui::Tolvan::kPlanilla, false);
   }
-  Tolvan1->setFlag(2, true);
-  Tolvan1->setFlag(4, false);
-  Tolvan1->setFlag(6, true);
+  Tolvan1->setFlag(ui::Tolvan::kNuevo, true);
+  Tolvan1->setFlag(ui::Tolvan::kSinBoton, false);
+  Tolvan1->setFlag(ui::Tolvan::kConsultar, true);
 }
 
 void frmCompulsa::Form_KeyDown(int& keyCode, int) { Tolvan1->KeyDown(keyCode); }

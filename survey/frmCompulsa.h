@@ -39,7 +39,11 @@ public:
   QWidget* ControlActivo = nullptr;
 
   // Controls.
+  // The header's two fields, then one per row of compulsa::kFiltros in its order.
   QList<QLineEdit*> txtFields;
+  static constexpr int kCampoNumero = 0, kCampoFecha = 1, kPrimerFiltro = 2;
+  // The grid's fixed columns: the row number, then the article code (the key); prices are found by name.
+  static constexpr int kColNumeroFila = 0, kColCodigo = 1;
   QComboBox* dpdLista;
   QLabel* Label4;
   QCheckBox* ChkFinalizar;

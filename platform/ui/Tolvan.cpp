@@ -14,14 +14,14 @@ struct Def {
   int flag;  // governing flag, 0 for none
 };
 const Def kDefs[] = {
-    {"NUEVO", "Nuevo", QStyle::SP_FileIcon, 113, 2},
-    {"GRABAR", "Grabar", QStyle::SP_DialogSaveButton, 117, 3},
-    {"BORRAR", "Borrar", QStyle::SP_TrashIcon, 118, 3},
-    {"CONSULTAR", "Consultar", QStyle::SP_FileDialogContentsView, 114, 6},
-    {"REPORTE", "Reporte", QStyle::SP_FileDialogDetailedView, 119, 7},
-    {"PLANILLA", "Planilla", QStyle::SP_FileDialogListView, 115, 1},
-    {"CANCELAR", "Cancelar", QStyle::SP_DialogCancelButton, 120, 8},
-    {"CERRAR", "Cerrar", QStyle::SP_DialogCloseButton, 123, 0},
+    {"NUEVO", "Nuevo", QStyle::SP_FileIcon, basic::vbKeyF2, Tolvan::kNuevo},
+    {"GRABAR", "Grabar", QStyle::SP_DialogSaveButton, basic::vbKeyF6, Tolvan::kGrabarBorrar},
+    {"BORRAR", "Borrar", QStyle::SP_TrashIcon, basic::vbKeyF7, Tolvan::kGrabarBorrar},
+    {"CONSULTAR", "Consultar", QStyle::SP_FileDialogContentsView, basic::vbKeyF3, Tolvan::kConsultar},
+    {"REPORTE", "Reporte", QStyle::SP_FileDialogDetailedView, basic::vbKeyF8, Tolvan::kReporte},
+    {"PLANILLA", "Planilla", QStyle::SP_FileDialogListView, basic::vbKeyF4, Tolvan::kPlanilla},
+    {"CANCELAR", "Cancelar", QStyle::SP_DialogCancelButton, basic::vbKeyF9, Tolvan::kCancelar},
+    {"CERRAR", "Cerrar", QStyle::SP_DialogCloseButton, basic::vbKeyF12, 0},
 };
 }  // namespace
 

@@ -19,6 +19,9 @@ class Tolvan : public QWidget {
 public:
   explicit Tolvan(QWidget* parent = nullptr);
 
+  // The flags by what they govern.
+  static constexpr int kPlanilla = 1, kNuevo = 2, kGrabarBorrar = 3, kSinBoton = 4, kConsultar = 6, kReporte = 7, kCancelar = 8;
+
   bool Flag(int n) const { return flags_.value(n, false); }
   void setFlag(int n, bool on);
   double StyleBar() const { return style_; }
