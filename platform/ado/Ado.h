@@ -126,6 +126,11 @@ public:
 
 private:
   [[noreturn]] void fail(const std::vector<Error>& errs);
+  // The open transport; fails with ADO's "object is closed" error when there is none.
+  Transport& requireOpen();
+  // Runs work on the transport: its failure becomes this connection's errors and a raised error.
+  template <class Work>
+  void onTransport(Work work);
   void trace(const QString& sql, qint64 ms, long affected, const QString& error);
 
   std::unique_ptr<Transport> transport_;

@@ -94,16 +94,24 @@ void Connection::Close() {
 }
 int Connection::State() const { return transport_ ? adStateOpen : adStateClosed; }
 
-void Connection::setDefaultDatabase(const QString& db) {
-  if (!transport_) fail({{kErrClosed, "No se permite la operación si el objeto está cerrado.", "", 0, "ADODB.Connection"}});
-  defaultDatabase_ = db;
-  {
-    try {
-      transport_->setDefaultDatabase(db);
-    } catch (const TransportError& e) {
-      fail(e.errors);
-    }
+template <class Work>
+void Connection::onTransport(Work work) {
+  try {
+    work();
+  } catch (const TransportError& e) {
+    fail(e.errors);
   }
+}
+
+Transport& Connection::requireOpen() {
+  if (!transport_) fail({{kErrClosed, "No se permite la operación si el objeto está cerrado.", "", 0, "ADODB.Connection"}});
+  return *transport_;
+}
+
+void Connection::setDefaultDatabase(const QString& db) {
+  Transport& t = requireOpen();
+  defaultDatabase_ = db;
+  onTransport([&] { t.setDefaultDatabase(db); });
 }
 
 void Connection::fail(const std::vector<Error>& errs) {
@@ -126,9 +134,7 @@ void Connection::trace(const QString& sql, qint64 ms, long affected, const QStri
 
 ExecResult Connection::run(const QString& sql, const QList<basic::Variant>& params) {
   if (observer_) observer_(sql);
-  if (!transport_) {
-    fail({{kErrClosed, "No se permite la operación si el objeto está cerrado.", "", 0, "ADODB.Connection"}});
-  }
+  requireOpen();
   // Each statement's diagnostics replace the previous ones, so callers that look at Errors after
   // a statement see that statement's errors only.
   errors_.Clear();
@@ -153,20 +159,20 @@ RecordsetPtr Connection::Execute(const QString& commandText, long* recordsAffect
 }
 
 void Connection::BeginTrans() {
-  if (!transport_) fail({{kErrClosed, "No se permite la operación si el objeto está cerrado.", "", 0, {}}});
-  try { transport_->begin(); } catch (const TransportError& e) { fail(e.errors); }
+  Transport& t = requireOpen();
+  onTransport([&] { t.begin(); });
 }
 void Connection::CommitTrans() {
-  if (!transport_) fail({{kErrClosed, "No se permite la operación si el objeto está cerrado.", "", 0, {}}});
-  try { transport_->commit(); } catch (const TransportError& e) { fail(e.errors); }
+  Transport& t = requireOpen();
+  onTransport([&] { t.commit(); });
 }
 void Connection::RollbackTrans() {
-  if (!transport_) fail({{kErrClosed, "No se permite la operación si el objeto está cerrado.", "", 0, {}}});
-  try { transport_->rollback(); } catch (const TransportError& e) { fail(e.errors); }
+  Transport& t = requireOpen();
+  onTransport([&] { t.rollback(); });
 }
 
 RecordsetPtr Connection::OpenSchema(int schema, const QList<basic::Variant>& r) {
-  if (!transport_) fail({{kErrClosed, "No se permite la operación si el objeto está cerrado.", "", 0, {}}});
+  requireOpen();
   auto restriction = [&](int i) { return i < r.size() && !r[i].isEmpty() && !r[i].isNull() ? r[i].toString() : QString(); };
   ResultSet out;
   try {

@@ -14,6 +14,9 @@ namespace ado {
 
 namespace {
 
+// The source the errors of the embedded database name, as the suite's SQL Server provider does.
+const QString kFuente = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
+
 QString text16(sqlite3_value* v) {
   const void* p = sqlite3_value_text16(v);
   return p ? QString::fromUtf16(static_cast<const char16_t*>(p), sqlite3_value_bytes16(v) / 2) : QString();
@@ -86,40 +89,33 @@ bool likeMatch(const QString& p, int pi, const QString& s, int si, QChar esc) {
 }
 
 void fnLike(sqlite3_context* c, int argc, sqlite3_value** v) {
-  if (sqlite3_value_type(v[0]) == SQLITE_NULL || sqlite3_value_type(v[1]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
   const QString escText = argc > 2 ? text16(v[2]) : QString();
   QChar esc = escText.isEmpty() ? QChar() : escText[0];
   sqlite3_result_int(c, likeMatch(text16(v[0]), 0, text16(v[1]), 0, esc) ? 1 : 0);
 }
 
 void fnLen(sqlite3_context* c, int, sqlite3_value** v) {
-  if (sqlite3_value_type(v[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
   QString s = text16(v[0]);
   int n = int(s.size());
   while (n > 0 && s[n - 1] == ' ') --n;  // LEN ignores trailing blanks
   sqlite3_result_int(c, n);
 }
 void fnLeft(sqlite3_context* c, int, sqlite3_value** v) {
-  if (sqlite3_value_type(v[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
   resultText(c, text16(v[0]).left(std::max(0, sqlite3_value_int(v[1]))));
 }
 void fnRight(sqlite3_context* c, int, sqlite3_value** v) {
-  if (sqlite3_value_type(v[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
   resultText(c, text16(v[0]).right(std::max(0, sqlite3_value_int(v[1]))));
 }
 void fnUpper(sqlite3_context* c, int, sqlite3_value** v) {
-  if (sqlite3_value_type(v[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
   resultText(c, text16(v[0]).toUpper());
 }
 void fnLower(sqlite3_context* c, int, sqlite3_value** v) {
-  if (sqlite3_value_type(v[0]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
   resultText(c, text16(v[0]).toLower());
 }
 void fnGetDate(sqlite3_context* c, int, sqlite3_value**) {
   resultText(c, QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"));
 }
 void fnCharIndex(sqlite3_context* c, int argc, sqlite3_value** v) {
-  if (sqlite3_value_type(v[0]) == SQLITE_NULL || sqlite3_value_type(v[1]) == SQLITE_NULL) { sqlite3_result_null(c); return; }
   int start = argc > 2 ? std::max(1, sqlite3_value_int(v[2])) : 1;
   sqlite3_result_int(c, int(text16(v[1]).indexOf(text16(v[0]), start - 1, Qt::CaseInsensitive)) + 1);
 }
@@ -142,7 +138,6 @@ QString canonicalFromAny(const QString& s, bool* ok) {
 void fnConvert(sqlite3_context* c, int, sqlite3_value** v) {
   const QString type = text16(v[0]).toUpper();
   sqlite3_value* x = v[1];
-  if (sqlite3_value_type(x) == SQLITE_NULL) { sqlite3_result_null(c); return; }
   const int st = sqlite3_value_type(x);
   auto failConv = [&](const QString& target) {
     QString msg = "Conversion failed when converting the value '" + text16(x) + "' to data type " + target.toLower() + ".";
@@ -198,6 +193,34 @@ void fnConvert(sqlite3_context* c, int, sqlite3_value** v) {
   resultText(c, n < 0 ? s : s.left(n));
 }
 
+// The SQL Server functions the engine gets, each with the arguments whose NULL makes the result
+// NULL (a bit per argument) as SQL Server has it.
+struct Funcion {
+  const char* name;
+  int args;
+  void (*fn)(sqlite3_context*, int, sqlite3_value**);
+  unsigned nullArgs;
+  bool deterministic;
+};
+const Funcion kFunciones[] = {
+    {"like", 2, fnLike, 0b11, true},          {"like", 3, fnLike, 0b11, true},
+    {"LEN", 1, fnLen, 0b1, true},             {"tsql_left", 2, fnLeft, 0b1, true},
+    {"tsql_right", 2, fnRight, 0b1, true},         {"UPPER", 1, fnUpper, 0b1, true},
+    {"LOWER", 1, fnLower, 0b1, true},         {"GETDATE", 0, fnGetDate, 0, false},
+    {"CHARINDEX", 2, fnCharIndex, 0b11, true}, {"CHARINDEX", 3, fnCharIndex, 0b11, true},
+    {"tsql_convert", 2, fnConvert, 0b10, true}, {"tsql_convert", 3, fnConvert, 0b10, true},
+};
+
+void llamar(sqlite3_context* c, int argc, sqlite3_value** v) {
+  const auto* f = static_cast<const Funcion*>(sqlite3_user_data(c));
+  for (int i = 0; i < argc; ++i)
+    if ((f->nullArgs >> i & 1u) && sqlite3_value_type(v[i]) == SQLITE_NULL) {
+      sqlite3_result_null(c);
+      return;
+    }
+  f->fn(c, argc, v);
+}
+
 struct Stmt {
   sqlite3_stmt* s = nullptr;
   ~Stmt() { sqlite3_finalize(s); }
@@ -208,19 +231,9 @@ public:
   SqliteTransport(sqlite3* db, long timeoutSeconds) : db_(db) {
     sqlite3_busy_timeout(db_, int(std::max(1L, timeoutSeconds) * 1000));
     sqlite3_create_collation(db_, "NOCASE", SQLITE_UTF8, nullptr, &nocase);
-    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function(db_, "like", 2, flags, nullptr, &fnLike, nullptr, nullptr);
-    sqlite3_create_function(db_, "like", 3, flags, nullptr, &fnLike, nullptr, nullptr);
-    sqlite3_create_function(db_, "LEN", 1, flags, nullptr, &fnLen, nullptr, nullptr);
-    sqlite3_create_function(db_, "LEFT", 2, flags, nullptr, &fnLeft, nullptr, nullptr);
-    sqlite3_create_function(db_, "RIGHT", 2, flags, nullptr, &fnRight, nullptr, nullptr);
-    sqlite3_create_function(db_, "UPPER", 1, flags, nullptr, &fnUpper, nullptr, nullptr);
-    sqlite3_create_function(db_, "LOWER", 1, flags, nullptr, &fnLower, nullptr, nullptr);
-    sqlite3_create_function(db_, "GETDATE", 0, SQLITE_UTF8, nullptr, &fnGetDate, nullptr, nullptr);
-    sqlite3_create_function(db_, "CHARINDEX", 2, flags, nullptr, &fnCharIndex, nullptr, nullptr);
-    sqlite3_create_function(db_, "CHARINDEX", 3, flags, nullptr, &fnCharIndex, nullptr, nullptr);
-    sqlite3_create_function(db_, "tsql_convert", 2, flags, nullptr, &fnConvert, nullptr, nullptr);
-    sqlite3_create_function(db_, "tsql_convert", 3, flags, nullptr, &fnConvert, nullptr, nullptr);
+    for (const Funcion& f : kFunciones)
+      sqlite3_create_function(db_, f.name, f.args, SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0),
+                              const_cast<Funcion*>(&f), &llamar, nullptr, nullptr);
   }
   ~SqliteTransport() override {
     for (sqlite3_stmt* st : prepared_) sqlite3_finalize(st);
@@ -236,7 +249,7 @@ public:
     try {
       nodes = sql::TranslateBatch(sql, schema());
     } catch (const sql::Unsupported& u) {
-      throw TransportError{{{kErrCommand, QString::fromStdString(u.what()), "42000", 156, "Microsoft OLE DB Provider for SQL Server"}}};
+      throw TransportError{{{kErrCommand, QString::fromStdString(u.what()), "42000", 156, kFuente}}};
     }
     ExecResult r;
     int paramIndex = 0;
@@ -381,7 +394,7 @@ private:
   [[noreturn]] void raise(const QString& sqlText) {
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
     const int code = sqlite3_extended_errcode(db_);
-    Error e{kErrGeneric, msg, "HY000", code, "Microsoft OLE DB Provider for SQL Server"};
+    Error e{kErrGeneric, msg, "HY000", code, kFuente};
     static const QRegularExpression noCol(R"(no such column: (.+)$)"), noTab(R"(no such table: (.+)$)"),
         near(R"(near \"(.*)\": syntax error)");
     const int primary = code & 0xff;
@@ -593,7 +606,7 @@ QString CreateSqliteDatabase(const QString& path, const QStringList& scripts) {
 
 std::unique_ptr<Transport> OpenSqlite(const ConnectionInfo& info) {
   const QString path = info.database;
-  const QString source = "Microsoft OLE DB Provider for SQL Server";
+  const QString& source = kFuente;
   if (path.isEmpty() || !QFileInfo(path).isFile())
     throw TransportError{{{kErrGeneric, "No se puede abrir la base de datos \"" + path + "\": el archivo no existe.",
                            "08004", 4060, source}}};

@@ -526,7 +526,8 @@ QString WithLiterals(const Node& node) {
 const Dialect& SqliteDialect() {
   // The engine registers tsql_convert and the SQL Server functions it keeps the names of.
   static const Dialect d{
-      {{"ISNULL", "IFNULL"}, {"SUBSTRING", "SUBSTR"}},
+      // LEFT and RIGHT are join words to SQLite: as functions they need names of their own.
+      {{"ISNULL", "IFNULL"}, {"SUBSTRING", "SUBSTR"}, {"LEFT", "tsql_left"}, {"RIGHT", "tsql_right"}},
       "tsql_convert",
       R"(^(INT|INTEGER|BIGINT|SMALLINT|TINYINT|BIT|FLOAT|REAL|MONEY|DECIMAL(\(\d+(,\d+)?\))?|NUMERIC(\(\d+(,\d+)?\))?|N?VARCHAR(\((\d+|MAX)\))?|N?CHAR(\(\d+\))?|N?TEXT|SMALLDATETIME|DATETIME|DATE)$)",
       "||",

@@ -54,6 +54,9 @@ const Case kCases[] = {
      "A0001|TORNILLO 01|x 1 u.;A0002|TORNILLO 02|x 1 u."},
     {32, "SELECT COUNT(*) FROM VT_MV_COMPULSA_DISPONIBLES  where  idlista='0001' AND  DESCRIPCIONARTICULO LIKE 'LATEX%' AND  "
          "RUBRO >= '   2' AND  idFamilia <= '0201'", "8"},
+    // NULL in an argument that decides the result gives NULL, as on SQL Server; elsewhere it does not.
+    {33, "SELECT LEFT(NULL, 2), LEFT('abc', 2), RIGHT('abc', 1), UPPER(NULL), CHARINDEX('a', NULL), CONVERT(INT, NULL), CHARINDEX('r', 'arbol'), "
+         "LEN(ISNULL(NULL, 'ab'))", "|ab|c||||2|2"},
 };
 
 class StatementCases : public ::testing::TestWithParam<Case> {};

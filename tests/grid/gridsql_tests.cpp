@@ -23,26 +23,39 @@ TEST(Alias, ParseLookUpAndExpand) {
 
 TEST(Statements, DiscoveryCountWhereAndPage) {
   EXPECT_EQ(Descubrimiento("SELECT a FROM t WHERE b IN (SELECT b FROM u) "), "SELECT TOP 1 a FROM t WHERE b IN (SELECT TOP 1 b FROM u) ");
-  const QString sql = "SELECT Codigo, Nombre FROM Clientes WHERE Activo = 1 Order by Nombre ";
-  EXPECT_EQ(Conteo(sql, "", "x"), sql);
-  EXPECT_EQ(Conteo(sql, "F", "L"), "SELECT Codigo, Nombre FROM Clientes WHERE Activo = 1  and F");
-  EXPECT_EQ(Conteo("SELECT A FROM T ", "F", "[A], ID"), "SELECT [A], ID FROM T  where F");
-  EXPECT_EQ(ArmarWhere(sql, ""), "WHERE Activo = 1 ");
-  EXPECT_EQ(ArmarWhere(sql, "F"), "WHERE Activo = 1  AND F");
-  EXPECT_EQ(ArmarWhere("SELECT A FROM T ", "F"), " where F");
-  EXPECT_EQ(ArmarWhere("SELECT A FROM T ", ""), "");
-
+  const char* sql = "SELECT Codigo, Nombre FROM Clientes WHERE Activo = 1 Order by Nombre ";
+  // The count statement: the statement itself without a search, else its columns with the search.
+  struct Conteos { const char* sql; const char* filtro; const char* columnas; const char* esperado; } conteos[] = {
+      {sql, "", "x", sql},
+      {sql, "F", "L", "SELECT Codigo, Nombre FROM Clientes WHERE Activo = 1  and F"},
+      {"SELECT A FROM T ", "F", "[A], ID", "SELECT [A], ID FROM T  where F"},
+  };
+  for (const auto& r : conteos) EXPECT_EQ(Conteo(r.sql, r.filtro, r.columnas), r.esperado) << r.sql << " / " << r.filtro;
+  struct Wheres { const char* sql; const char* filtro; const char* esperado; } wheres[] = {
+      {sql, "", "WHERE Activo = 1 "},
+      {sql, "F", "WHERE Activo = 1  AND F"},
+      {"SELECT A FROM T ", "F", " where F"},
+      {"SELECT A FROM T ", "", ""},
+  };
+  for (const auto& r : wheres) EXPECT_EQ(ArmarWhere(r.sql, r.filtro), r.esperado) << r.sql << " / " << r.filtro;
+  // A page: the page's rows, skipping those of the pages before it, in the statement's order.
+  struct Paginas {
+    const char* sql; const char* clave; const char* pagina; int tam; const char* filtro; const char* where; const char* orden;
+    const char* from;
+  } paginas[] = {
+      {"SELECT A FROM T ", "", "1", 20, "", "", "", " FROM (SELECT TOP 20 *  FROM T WHERE ID NOT IN (SELECT TOP 0 ID FROM T  )  ) AS Paginacion "},
+      {sql, "Codigo", "3", 20, "", "WHERE Activo = 1 ", " Order by Nombre ",
+       " FROM (SELECT TOP 20 *  FROM Clientes WHERE Codigo NOT IN (SELECT TOP 40 Codigo FROM Clientes WHERE Activo = 1  "
+       " Order by Nombre )  and Activo = 1   Order by Nombre ) AS Paginacion "},
+      {sql, "Codigo", "1", 5, "F", "WHERE Activo = 1  AND F", "",
+       " FROM (SELECT TOP 5 *  FROM Clientes WHERE Codigo NOT IN (SELECT TOP 0 Codigo FROM Clientes WHERE Activo = 1  AND F ) "
+       " and F and Activo = 1  ) AS Paginacion "},
+      {"SELECT A FROM T ", "K", "1", 0, "", "", "", " FROM (SELECT TOP 0 *  FROM T WHERE K NOT IN (SELECT TOP 0 K FROM T  )  ) AS Paginacion "},
+  };
+  for (const auto& r : paginas)
+    EXPECT_EQ(ArmarPaginacion(r.sql, r.clave, r.pagina, r.tam, 2, r.filtro, r.where, r.orden).from, r.from) << r.sql << " page " << r.pagina;
   auto p1 = ArmarPaginacion("SELECT A FROM T ", "", "1", 20, 2, "", "", "");
-  EXPECT_EQ(p1.primaryKey, "ID");
-  EXPECT_EQ(p1.from, " FROM (SELECT TOP 20 *  FROM T WHERE ID NOT IN (SELECT TOP 0 ID FROM T  )  ) AS Paginacion ");
-  auto p3 = ArmarPaginacion(sql, "Codigo", "3", 20, 2, "", "WHERE Activo = 1 ", " Order by Nombre ");
-  EXPECT_EQ(p3.from, " FROM (SELECT TOP 20 *  FROM Clientes WHERE Codigo NOT IN (SELECT TOP 40 Codigo FROM Clientes WHERE Activo = 1  "
-                     " Order by Nombre )  and Activo = 1   Order by Nombre ) AS Paginacion ");
-  auto pf = ArmarPaginacion(sql, "Codigo", "1", 5, 2, "F", "WHERE Activo = 1  AND F", "");
-  EXPECT_EQ(pf.from, " FROM (SELECT TOP 5 *  FROM Clientes WHERE Codigo NOT IN (SELECT TOP 0 Codigo FROM Clientes WHERE Activo = 1  AND F ) "
-                     " and F and Activo = 1  ) AS Paginacion ");
-  auto p0 = ArmarPaginacion("SELECT A FROM T ", "K", "1", 0, 2, "", "", "");
-  EXPECT_TRUE(p0.from.startsWith(" FROM (SELECT TOP 0 *"));
+  EXPECT_EQ(p1.primaryKey, "ID");  // no key given: the table's ID
   EXPECT_EQ(SentenciaPagina("[A], ID", p1.from, "", ""), "SELECT  [A], ID " + p1.from + " ");
 }
 
@@ -59,17 +72,18 @@ TEST(Paging, PageListsOrdinalsAndWidths) {
 }
 
 TEST(Order, SingleAndSeveralColumns) {
-  const QString sql = "SELECT A, B FROM T ORDER BY Nombre ";
-  EXPECT_EQ(ArmarOrden(" Order by [X] Asc ", 3, 1, sql, "[A]"), " Order by [X] Asc ");
-  EXPECT_EQ(ArmarOrden("x", 0, 1, "SELECT A FROM T ", "[A]"), "");
-  EXPECT_EQ(ArmarOrden("x", 0, 1, sql, "[A]"), " ORDER BY Nombre ");
-  EXPECT_EQ(ArmarOrden(" Order by [A] Asc ", 1, 1, sql, "[B]"), " Order by [B] Asc ");
-  QString o = ArmarOrden("", 1, 2, sql, "[A]");
-  EXPECT_EQ(o, " Order by [A] Asc ");
-  o = ArmarOrden(o, 2, 2, sql, "[B]");
-  EXPECT_EQ(o, " Order by [A] Asc , [B] Desc ");
-  o = ArmarOrden(o, 2, 2, sql, "[A]");
-  EXPECT_EQ(o, " Order by  [B] Desc , [A] Desc ");
+  const char* sql = "SELECT A, B FROM T ORDER BY Nombre ";
+  // (order so far, sort image clicked, sort mode, statement, current column) → the new order.
+  struct Row { const char* antes; int imagen; int modo; const char* sql; const char* col; const char* despues; } rows[] = {
+      {" Order by [X] Asc ", 3, 1, sql, "[A]", " Order by [X] Asc "},
+      {"x", 0, 1, "SELECT A FROM T ", "[A]", ""},
+      {"x", 0, 1, sql, "[A]", " ORDER BY Nombre "},
+      {" Order by [A] Asc ", 1, 1, sql, "[B]", " Order by [B] Asc "},
+      {"", 1, 2, sql, "[A]", " Order by [A] Asc "},
+      {" Order by [A] Asc ", 2, 2, sql, "[B]", " Order by [A] Asc , [B] Desc "},
+      {" Order by [A] Asc , [B] Desc ", 2, 2, sql, "[A]", " Order by  [B] Desc , [A] Desc "},
+  };
+  for (const Row& r : rows) EXPECT_EQ(ArmarOrden(r.antes, r.imagen, r.modo, r.sql, r.col), r.despues) << r.antes << " + " << r.col;
 }
 
 TEST(Search, ConditionsAndRefusals) {
