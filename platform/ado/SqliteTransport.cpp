@@ -391,7 +391,7 @@ private:
     return basic::Variant(colText(s, i));
   }
 
-  [[noreturn]] void raise(const QString& sqlText) {
+  [[noreturn]] void raise() {
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
     const int code = sqlite3_extended_errcode(db_);
     Error e{kErrGeneric, msg, "HY000", code, kFuente};
@@ -425,12 +425,11 @@ private:
     } else if (msg.startsWith("Conversion failed")) {
       e = {kErrCommand, msg, "22018", 245, e.Source};
     }
-    Q_UNUSED(sqlText);
     throw TransportError{{e}};
   }
 
   void exec(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) raise(sql);
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) raise();
   }
 
   void bind(sqlite3_stmt* st, int idx, const basic::Variant& v) {
@@ -464,7 +463,7 @@ private:
     }
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare16_v3(db_, text.utf16(), int(text.size() * 2), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-      raise(text);
+      raise();
     if (st) prepared_.insert(text, st);
     return st;
   }
@@ -498,7 +497,7 @@ private:
       if (!stmt) return;
       bindLiterals(stmt, node.literals);
     } else {
-      if (sqlite3_prepare16_v2(db_, text.utf16(), int(text.size() * 2), &owned.s, nullptr) != SQLITE_OK) raise(text);
+      if (sqlite3_prepare16_v2(db_, text.utf16(), int(text.size() * 2), &owned.s, nullptr) != SQLITE_OK) raise();
       if (!owned.s) return;
       stmt = owned.s;
       for (int p = 1; p <= sqlite3_bind_parameter_count(stmt); ++p)
@@ -528,7 +527,7 @@ private:
       for (int i = 0; i < ncol; ++i) row.push_back(value(st.s, i, types[size_t(i)]));
       r.rows.rows.push_back(std::move(row));
     }
-    if (rc != SQLITE_DONE) raise(text);
+    if (rc != SQLITE_DONE) raise();
     if (capture) inferTypes(r.rows);
     if (ncol == 0 && !sqlite3_stmt_readonly(st.s)) {
       // Rows changed by the statement, including those an INSTEAD OF trigger of a view changes.

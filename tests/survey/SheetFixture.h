@@ -52,11 +52,8 @@ protected:
   QString cell(int r, int c) const { return grid()->TextMatrix(r, c); }
   // Types a number into the number field and ends it with Enter.
   void teclearNumero(const QString& n) {
-    QLineEdit* f = w->txtFields[0];
-    f->setFocus();
-    f->selectAll();
-    QTest::keyClicks(f, n);
-    QTest::keyClick(f, Qt::Key_Return);
+    teclearEn(w->txtFields[frmCompulsa::kCampoNumero], n);
+    tecla(Qt::Key_Return);
   }
   void elegirLista(const QString& codigoOGrupo) {
     for (int i = 0; i < w->dpdLista->count(); ++i) {
@@ -69,11 +66,8 @@ protected:
     ADD_FAILURE() << "no entry " << codigoOGrupo.toStdString();
   }
   // "Cargar Lista" answered Yes.
-  void cargarLista(ScriptedMessages& m) {
-    m.answer(ui::vbYes, "reemplazara la grilla");
-    QTest::mouseClick(w->cmdFiltrar, Qt::LeftButton);
-  }
-  void boton(const QString& key) { QTest::mouseClick(w->Tolvan1->Boton(key), Qt::LeftButton); }
+  void cargarLista(ScriptedMessages& m) { cargar(m); }
+  void boton(const QString& key) { clic(w->Tolvan1->Boton(key)); }
 
   // ---- As the keyboard and the mouse do: events go to the window, and take a real event's route.
   void tecla(Qt::Key k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(w->windowHandle(), k, mods); }
@@ -90,6 +84,7 @@ protected:
   // A click on a grid cell (row and column of the flex grid).
   void clicCelda(int r, int c) {
     QTableView* v = grid()->view();
+    v->scrollTo(v->model()->index(r - 1, c - 1));  // as the operator scrolls to a cell out of sight
     const QRect rc = v->visualRect(v->model()->index(r - 1, c - 1));
     QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, v->viewport()->mapTo(w, rc.center()));
   }
@@ -99,6 +94,11 @@ protected:
     tecla(Qt::Key_End);
     tecla(Qt::Key_Home, Qt::ShiftModifier);
     escribir(texto);
+  }
+  // Clicks a price cell and types the price, without Enter.
+  void teclearPrecio(int fila, const QString& col, const QString& precio) {
+    clicCelda(fila, columna(col));
+    escribir(precio);
   }
   int columna(const QString& nombre) const {
     for (int c = 1; c < grid()->Cols(); ++c)

@@ -15,63 +15,74 @@ protected:
     view()->setFocus();
   }
   QWidget* view() { return grid()->view(); }
-  void ir(int r, int c) {
-    grid()->setRow(r);
-    grid()->setCol(c);
+  // The editor's text selected with the keys and deleted.
+  void borrarEditor() {
+    tecla(Qt::Key_End);
+    tecla(Qt::Key_Home, Qt::ShiftModifier);
+    tecla(Qt::Key_Delete);
+  }
+  // The cell clicked, as the mouse does.
+  void ir(int r, int c) { clicCelda(r, c); }
+  // The editor opened on the current cell by a double click, with the cell's text.
+  void abrirEditor() {
+    const QRect rc = grid()->view()->visualRect(grid()->view()->model()->index(grid()->Row() - 1, grid()->Col() - 1));
+    QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, grid()->view()->viewport()->mapTo(w, rc.center()));
   }
 };
 
 TEST_F(Editing, TypingOrDoubleClickOpensTheEditorOnPriceCells) {
-  grid()->setTextMatrix(2, 5, "15");
   ir(2, 5);
-  QTest::keyClick(view(), Qt::Key_7);
+  escribir("15");
+  tecla(Qt::Key_Return);
+  ir(2, 5);
+  tecla(Qt::Key_7);
   ASSERT_TRUE(editor(w)->isVisible());
   EXPECT_EQ(editor(w)->text(), "7");
   EXPECT_EQ(editor(w)->geometry(), grid()->CellRectPixels());
-  QTest::keyClick(editor(w), Qt::Key_Escape);  // discards the entry
+  tecla(Qt::Key_Escape);  // discards the entry
   EXPECT_FALSE(editor(w)->isVisible());
   EXPECT_EQ(cell(2, 5), "15");
   // A double click starts with the cell's text and the caret at its end.
-  w->VxDbGrid1->MsFlexGridDblClick();
+  abrirEditor();
   EXPECT_EQ(editor(w)->text(), "15");
   EXPECT_EQ(editor(w)->cursorPosition(), 2);
-  QTest::keyClicks(editor(w), ",5");
-  QTest::keyClick(editor(w), Qt::Key_Return);
+  escribir(",5");
+  tecla(Qt::Key_Return);
   EXPECT_EQ(cell(2, 5), "15,5");
   EXPECT_EQ(grid()->Col(), 6);  // Enter moves right
   // On a column that is not a price the key only moves on.
   ir(3, 2);
-  QTest::keyClick(view(), Qt::Key_A);
+  tecla(Qt::Key_A);
   EXPECT_FALSE(editor(w)->isVisible());
   EXPECT_EQ(grid()->Col(), 3);
 }
 
 TEST_F(Editing, EnterOnTheLastPriceGoesToTheNextRowAndAddsRowsOnTheLastPage) {
   ir(4, 7);
-  QTest::keyClick(view(), Qt::Key_9);
-  QTest::keyClick(editor(w), Qt::Key_Return);
+  tecla(Qt::Key_9);
+  tecla(Qt::Key_Return);
   EXPECT_EQ(cell(4, 7), "9");
   EXPECT_EQ(grid()->Row(), 5);
   EXPECT_EQ(grid()->Col(), 5);
   // The last row of an earlier page: the cursor stays.
   ir(20, 7);
-  QTest::keyClick(view(), Qt::Key_1);
-  QTest::keyClick(editor(w), Qt::Key_Return);
+  tecla(Qt::Key_1);
+  tecla(Qt::Key_Return);
   EXPECT_EQ(grid()->Row(), 20);
   EXPECT_EQ(grid()->Rows(), 21);
   // The last row of the last page: a blank row is added.
-  QTest::mouseClick(w->VxDbGrid1->cmdUltimo, Qt::LeftButton);
+  clic(w->VxDbGrid1->cmdUltimo);
   ir(1, 7);
-  QTest::keyClick(view(), Qt::Key_2);
-  QTest::keyClick(editor(w), Qt::Key_Return);
+  tecla(Qt::Key_2);
+  tecla(Qt::Key_Return);
   EXPECT_EQ(grid()->Rows(), 3);
   EXPECT_EQ(grid()->Row(), 2);
   EXPECT_EQ(grid()->Col(), 5);
   // "Proxima Fila": Enter goes down in the same column, adding a row below the last one.
   w->chkRetorno->setChecked(true);
   ir(2, 6);
-  QTest::keyClick(view(), Qt::Key_3);
-  QTest::keyClick(editor(w), Qt::Key_Return);
+  tecla(Qt::Key_3);
+  tecla(Qt::Key_Return);
   EXPECT_EQ(grid()->Rows(), 4);
   EXPECT_EQ(grid()->Row(), 3);
   EXPECT_EQ(grid()->Col(), 6);
@@ -84,19 +95,21 @@ TEST_F(Editing, PriceValidationKeepsTheEditorOpen) {
       {"-1", "La cantidad no puede ser menor a 0."}, {"abc", "Debe Ingresar un Valor Numérico."}};
   for (auto& c : bad) {
     ir(5, 5);
-    w->MsflexGridEdt(32);
-    editor(w)->setText(c.text);
+    abrirEditor();
+    borrarEditor();
+    escribir(c.text);
     m->answer(ui::vbOK, c.message);
-    QTest::keyClick(editor(w), Qt::Key_Return);
+    tecla(Qt::Key_Return);
     EXPECT_TRUE(editor(w)->isVisible()) << c.text;
     EXPECT_EQ(editor(w)->text(), c.text);
-    QTest::keyClick(editor(w), Qt::Key_Escape);
+    tecla(Qt::Key_Escape);
   }
   for (const char* ok : {"", "0", "12,5"}) {
     ir(5, 5);
-    w->MsflexGridEdt(32);
-    editor(w)->setText(ok);
-    QTest::keyClick(editor(w), Qt::Key_Return);
+    abrirEditor();
+    borrarEditor();
+    escribir(ok);
+    tecla(Qt::Key_Return);
     EXPECT_FALSE(editor(w)->isVisible()) << ok;
     EXPECT_EQ(cell(5, 5), ok);
   }
@@ -105,52 +118,54 @@ TEST_F(Editing, PriceValidationKeepsTheEditorOpen) {
 TEST_F(Editing, UpDownInsertAndAFinishedSheet) {
   ScopedMessages m;
   ir(3, 6);
-  w->MsflexGridEdt(32);
-  editor(w)->setText("4");
-  QTest::keyClick(editor(w), Qt::Key_Down);
+  abrirEditor();
+  escribir("4");
+  tecla(Qt::Key_Down);
   EXPECT_EQ(cell(3, 6), "4");
   EXPECT_EQ(grid()->Row(), 4);
   EXPECT_EQ(grid()->Col(), 0);
   ir(1, 6);
-  w->MsflexGridEdt(32);
-  QTest::keyClick(editor(w), Qt::Key_Up);
+  abrirEditor();
+  tecla(Qt::Key_Up);
   EXPECT_EQ(grid()->Row(), 1);  // never into the header
   // Insert: on column 1 nothing; on an earlier page the message; on the last page a numbered row.
   ir(2, 1);
-  QTest::keyClick(view(), Qt::Key_Insert);
+  tecla(Qt::Key_Insert);
   EXPECT_EQ(grid()->Rows(), 21);
   ir(2, 3);
   m->answer(ui::vbOK, "deberá moverse al final");
-  QTest::keyClick(view(), Qt::Key_Insert);
-  QTest::mouseClick(w->VxDbGrid1->cmdUltimo, Qt::LeftButton);
+  tecla(Qt::Key_Insert);
+  clic(w->VxDbGrid1->cmdUltimo);
   ir(1, 3);
-  QTest::keyClick(view(), Qt::Key_Insert);
+  tecla(Qt::Key_Insert);
   EXPECT_EQ(grid()->Rows(), 3);
   EXPECT_EQ(cell(2, 0), "42");
   // A finished sheet opens no editor.
   teclearNumero("8");
   view()->setFocus();
   ir(1, 5);
-  QTest::keyClick(view(), Qt::Key_5);
+  tecla(Qt::Key_5);
   EXPECT_FALSE(editor(w)->isVisible());
   EXPECT_EQ(cell(1, 5), "100");
 }
 
 TEST_F(Editing, CompletarCopiesTheFirstCellDownTheSelection) {
   ScopedMessages m;
-  grid()->setTextMatrix(2, 6, "7,25");
+  ir(2, 6);
+  escribir("7,25");
+  tecla(Qt::Key_Return);
   ir(2, 6);
   // Shift+Down four times selects five rows.
-  for (int i = 0; i < 4; ++i) QTest::keyClick(view(), Qt::Key_Down, Qt::ShiftModifier);
+  for (int i = 0; i < 4; ++i) tecla(Qt::Key_Down, Qt::ShiftModifier);
   EXPECT_EQ(grid()->Row(), 6);
   m->answer(ui::vbYes, "Esta opcion copia el contenido");
   m->answer(ui::vbOK, "Proceso Finalizado!!!");
-  QTest::mouseClick(w->cmdCompletar, Qt::LeftButton);
+  clic(w->cmdCompletar);
   for (int r = 2; r <= 6; ++r) EXPECT_EQ(cell(r, 6), "7,25") << r;
   EXPECT_EQ(cell(7, 6), "");
   EXPECT_EQ(grid()->Row(), 2);
   EXPECT_EQ(m->shown()[0].title, "Atención!");
   // Answered No: nothing.
   m->answer(ui::vbNo, "Esta opcion copia el contenido");
-  QTest::mouseClick(w->cmdCompletar, Qt::LeftButton);
+  clic(w->cmdCompletar);
 }

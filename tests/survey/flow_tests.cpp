@@ -15,11 +15,6 @@ const QString kSheet = "00000009";  // the number a new sheet proposes on the fi
 
 class Flow : public SheetFixture {
 protected:
-  // Clicks a price cell and types the price, without Enter.
-  void teclearPrecio(int fila, const QString& col, const QString& precio) {
-    clicCelda(fila, columna(col));
-    escribir(precio);
-  }
   // Every cell of the sheet (all pages) holding the text.
   QStringList donde(const QString& texto) {
     QStringList out;

@@ -20,14 +20,14 @@ void elegirEnConsulta(const QString& texto) {
 // "Todos los Articulos" on the last page with the progress window's cancel pressed at once,
 // the cancel question answered `respuesta`.
 void todosCancelando(frmCompulsa* w, ScriptedMessages& m, int respuesta, const QString& cierre) {
-  QTest::mouseClick(w->VxDbGrid1->cmdUltimo, Qt::LeftButton);
+  QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, w->VxDbGrid1->cmdUltimo->mapTo(w, w->VxDbGrid1->cmdUltimo->rect().center()));
   m.answer(ui::vbYes, "todas los articulos");
   QTimer::singleShot(0, [] {
     if (QDialog* d = kordo2::progressWindow().Window()) QTest::mouseClick(d->findChild<QPushButton*>("cmdCancelar"), Qt::LeftButton);
   });
   m.answer(respuesta, "Desea Cancelar el Proceso?");
   m.answer(ui::vbOK, cierre);
-  QTest::mouseClick(w->CmdOpcion[2], Qt::LeftButton);
+  QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, w->CmdOpcion[2]->mapTo(w, w->CmdOpcion[2]->rect().center()));
 }
 void cancelarConsulta() {
   OnNextModal([](QDialog* d) { QTest::mouseClick(d->findChild<QPushButton*>("CmdCancelar"), Qt::LeftButton); });
@@ -38,17 +38,17 @@ TEST_F(SheetFixture, LoadingAListReplacesTheGridWithItsArticles) {
   ScopedMessages m;
   elegirLista("*|*|");
   m->answer(ui::vbOK, "Debe seleccionar una lista o un grupo de listas!");
-  QTest::mouseClick(w->cmdFiltrar, Qt::LeftButton);
+  clic(w->cmdFiltrar);
   EXPECT_EQ(m->last().style, ui::vbCritical);
   EXPECT_EQ(w->dpdLista->currentIndex(), 0);
 
   m->answer(ui::vbNo, "reemplazara");
   const QString antes = w->VxDbGrid1->Sql();
-  QTest::mouseClick(w->cmdFiltrar, Qt::LeftButton);
+  clic(w->cmdFiltrar);
   EXPECT_EQ(w->VxDbGrid1->Sql(), antes);
 
-  w->txtFields[5]->setText("1");   // Rubro desde
-  w->txtFields[4]->setText("TORNILLO 0*");
+  teclearEn(w->txtFields[frmCompulsa::kPrimerFiltro + 3], "1");  // Rubro desde
+  teclearEn(w->txtFields[frmCompulsa::kPrimerFiltro + 2], "TORNILLO 0*");
   sent.clear();
   cargarLista(*m);
   EXPECT_EQ(w->VxDbGrid1->Sql(),
@@ -69,23 +69,23 @@ TEST_F(SheetFixture, OptionsAppendOnTheLastPageOnly) {
   ScopedMessages m;
   cargarLista(*m);  // list 0001: 41 articles, page 1 of 3
   m->answer(ui::vbOK, "deberá moverse al final");
-  QTest::mouseClick(w->CmdOpcion[2], Qt::LeftButton);
+  clic(w->CmdOpcion[2]);
   EXPECT_EQ(m->last().title, "Aviso al Usuario");
 
-  QTest::mouseClick(w->VxDbGrid1->cmdUltimo, Qt::LeftButton);
+  clic(w->VxDbGrid1->cmdUltimo);
   m->answer(ui::vbNo, "todas los articulos");
-  QTest::mouseClick(w->CmdOpcion[2], Qt::LeftButton);
+  clic(w->CmdOpcion[2]);
   EXPECT_EQ(grid()->Rows(), 2);  // nothing happened
 
   // A cancelled lookup does nothing either.
   cancelarConsulta();
-  QTest::mouseClick(w->CmdOpcion[0], Qt::LeftButton);
+  clic(w->CmdOpcion[0]);
   EXPECT_EQ(grid()->Rows(), 2);
 
   // By category: every paint of list 0001 sits on an earlier page, A0045 in an open sheet.
   elegirEnConsulta("PINTURERIA");
   m->answer(ui::vbOK, "No se han agregado Items");
-  QTest::mouseClick(w->CmdOpcion[0], Qt::LeftButton);
+  clic(w->CmdOpcion[0]);
   EXPECT_EQ(m->last().style, ui::vbCritical);
   EXPECT_EQ(grid()->Rows(), 3);  // A0041 and one more blank row
 
@@ -94,7 +94,7 @@ TEST_F(SheetFixture, OptionsAppendOnTheLastPageOnly) {
   cargarLista(*m);
   elegirEnConsulta("PINTURERIA");
   m->answer(ui::vbOK, "Se agregaron satisfactoriamente 5 Items");
-  QTest::mouseClick(w->CmdOpcion[0], Qt::LeftButton);
+  clic(w->CmdOpcion[0]);
   EXPECT_EQ(m->last().style, ui::vbQuestion);
   EXPECT_EQ(grid()->Rows(), 18);  // 11 loaded, five appended and a blank row
   EXPECT_EQ(cell(12, 1), "A0020");
@@ -108,18 +108,18 @@ TEST_F(SheetFixture, OptionsAppendOnTheLastPageOnly) {
   elegirEnConsulta("P002");
   db().gCnn()->Execute("UPDATE V_MA_ARTICULOS SET cuentaProveedor = 'P001'");
   m->answer(ui::vbOK, "No existen Items, con los criterios seleccionados");
-  QTest::mouseClick(w->CmdOpcion[6], Qt::LeftButton);
+  clic(w->CmdOpcion[6]);
 }
 
 TEST_F(SheetFixture, AllArticlesSkipsDuplicatesAndOpenSheets) {
   ScopedMessages m;
   cargarLista(*m);
-  QTest::mouseClick(w->VxDbGrid1->cmdUltimo, Qt::LeftButton);
+  clic(w->VxDbGrid1->cmdUltimo);
   grid()->setTextMatrix(1, 1, " a0041 ");  // letter case and blanks do not hide a duplicate
   m->answer(ui::vbYes, "todas los articulos");
   // 46 articles less the 41 of the list (A0041 typed in another case) and A0042, A0043, A0045 in the open sheet 7.
   m->answer(ui::vbOK, "Se agregaron satisfactoriamente 2 Items");
-  QTest::mouseClick(w->CmdOpcion[2], Qt::LeftButton);
+  clic(w->CmdOpcion[2]);
   EXPECT_FALSE(kordo2::progressWindow().IsOpen());
   int b = 0;
   for (int r = 1; r < grid()->Rows(); ++r)
@@ -143,7 +143,7 @@ TEST_F(SheetFixture, AnotherSheetBringsItsArticlesNotItsPrices) {
   cargarLista(*m);
   elegirEnConsulta("8");
   m->answer(ui::vbOK, "Se agregaron satisfactoriamente 2 Items");  // A0001 and A0002 of sheet 8
-  QTest::mouseClick(w->CmdOpcion[3], Qt::LeftButton);
+  clic(w->CmdOpcion[3]);
   EXPECT_EQ(cell(12, 1), "A0001");
   EXPECT_EQ(cell(12, 2), "TORNILLO 01");
   EXPECT_EQ(cell(12, 5), "");  // its prices stay behind
@@ -165,11 +165,11 @@ TEST_F(SheetFixture, FieldLookupsWriteTheChosenCode) {
 
   // The load date keeps its text.
   const QString fecha = w->txtFields[1]->text();
-  QTest::mouseClick(w->txtFields[1], Qt::RightButton);
+  clic(w->txtFields[1], Qt::RightButton);
   EXPECT_EQ(w->txtFields[1]->text(), fecha);
 
   // The number field has no lookup: it is emptied, then validated.
   m->answer(ui::vbOK, "Debe ingresar un Numero!!!");
-  QTest::mouseClick(w->txtFields[0], Qt::RightButton);
+  clic(w->txtFields[0], Qt::RightButton);
   EXPECT_TRUE(w->txtFields[0]->text().isEmpty());
 }

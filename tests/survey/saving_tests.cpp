@@ -15,12 +15,13 @@ protected:
   // A new sheet with three lines typed on page 1 of list 0001.
   void tresLineas(ScriptedMessages& m) {
     cargarLista(m);
-    grid()->setTextMatrix(1, 5, "10");
-    grid()->setTextMatrix(1, 7, "8");
-    grid()->setTextMatrix(2, 6, "15");
-    grid()->setTextMatrix(3, 5, "12,50");
-    grid()->setTextMatrix(4, 5, "0");
-    grid()->setTextMatrix(4, 6, "0");
+    struct { int fila; const char* col; const char* precio; } precios[] = {
+        {1, "COMPULSA1", "10"}, {1, "COMPULSA3", "8"}, {2, "COMPULSA2", "15"},
+        {3, "COMPULSA1", "12,50"}, {4, "COMPULSA1", "0"}, {4, "COMPULSA2", "0"}};
+    for (const auto& p : precios) {
+      teclearPrecio(p.fila, p.col, p.precio);
+      tecla(Qt::Key_Return);
+    }
   }
   void grabar(ScriptedMessages& m, bool imprimir = false) {
     m.answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
@@ -54,8 +55,9 @@ TEST_F(Saving, TheExactBatchForASmallSheet) {
   teclearNumero("21");
   elegirLista("0002");
   cargarLista(*m);
-  grid()->setTextMatrix(1, 5, "10");
-  w->txtFields[1]->setText("12/12/2026");
+  teclearPrecio(1, "COMPULSA1", "10");
+  tecla(Qt::Key_Return);
+  teclearEn(w->txtFields[frmCompulsa::kCampoFecha], "12/12/2026");
   sent.clear();
   grabar(*m);
   const QString esperado = "BEGIN TRANSACTION \r\r INSERT INTO v_mv_compulsa ( idcompulsa, FECHACARGA, USUARIO,IDLISTA,GRUPO,FINALIZADO) "
@@ -71,7 +73,8 @@ TEST_F(Saving, GroupTargetWritesOneDraftPerListThatPricesTheArticle) {
   teclearNumero("22");
   elegirLista("MINORISTA");
   cargarLista(*m);  // the articles of lists 0001 and 0002
-  grid()->setTextMatrix(1, 5, "20");   // A0001: in 0001 and 0002
+  teclearPrecio(1, "COMPULSA1", "20");  // A0001: in 0001 and 0002
+  tecla(Qt::Key_Return);
   w->ChkFinalizar->setChecked(true);
   grabar(*m);
   EXPECT_EQ(scalar("SELECT IDLISTA, NOMBRE, GRUPO, Precio3 FROM V_MA_PRECIOS_BORRADOR ORDER BY 1"),
@@ -101,8 +104,9 @@ TEST_F(Saving, AStoredSheetKeepsEveryLineAcrossPages) {
   db().gCnn()->Execute("DELETE FROM MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 9 AND trim(IDARTICULO) = 'X3'");
   teclearNumero("9");
   EXPECT_EQ(w->VxDbGrid1->UltimaPagina(), 3);
-  QTest::mouseClick(w->VxDbGrid1->cmdSiguiente, Qt::LeftButton);
-  grid()->setTextMatrix(1, 6, "33");
+  clic(w->VxDbGrid1->cmdSiguiente);
+  teclearPrecio(1, "COMPULSA2", "33");
+  tecla(Qt::Key_Return);
   const QString code = cell(1, 1).trimmed();
   grabar(*m);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 9"), "45");
@@ -174,9 +178,7 @@ TEST_F(Saving, ABusyDatabaseRefusesTheSaveInSpanishAndKeepsTheSheet) {
 TEST_F(Saving, ANumberTypedOverAndNotConfirmedIsNeitherSavedNorDeleted) {
   ScopedMessages m;
   teclearNumero("7");  // the open sheet 7, three lines
-  w->txtFields[0]->setFocus();
-  w->txtFields[0]->selectAll();
-  QTest::keyClicks(w->txtFields[0], "8");  // no Enter
+  teclearEn(w->txtFields[frmCompulsa::kCampoNumero], "8");  // no Enter
   m->answer(ui::vbOK, "El número 8 no es el de la compulsa en pantalla (00000007).");
   boton("GRABAR");
   m->answer(ui::vbOK, "no es el de la compulsa en pantalla");

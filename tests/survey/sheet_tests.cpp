@@ -66,9 +66,9 @@ TEST_F(SheetFixture, TypingANumberOpensTheStoredSheet) {
 TEST_F(SheetFixture, NumberFieldValidation) {
   ScopedMessages m;
   m->answer(ui::vbOK, "Debe ingresar un Numero!!!");
-  w->txtFields[0]->setFocus();
-  w->txtFields[0]->clear();
-  QTest::keyClick(w->txtFields[0], Qt::Key_Return);
+  teclearEn(w->txtFields[frmCompulsa::kCampoNumero], "");
+  tecla(Qt::Key_Delete);
+  tecla(Qt::Key_Return);
   EXPECT_EQ(m->last().title, "Aviso al operador...");
   EXPECT_EQ(m->last().style, ui::vbCritical);
   EXPECT_EQ(QApplication::focusWidget(), w->txtFields[0]);
