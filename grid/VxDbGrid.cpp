@@ -405,6 +405,7 @@ void VxDbGrid::CargarPaginas() {
           if (basic::TextEq(cargaCampos_.last(), primaryKey_)) cargaClave_ = i;
         }
         cargaFilas_.reserve(size_t(std::max(0, totalRegistros_)));
+        clavesCarga_.reserve(std::max(0, totalRegistros_));
         if (!rs.BOF())
           for (rs.MoveFirst(); !rs.EOF_(); rs.MoveNext()) {
             QStringList row;
