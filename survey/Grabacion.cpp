@@ -303,9 +303,9 @@ void frmCompulsa::ActualizarDatos() {
   if (cn->errors().Count() > 0) {
     const ado::Error err = fallo();
     const bool ocupada = err.Number == ado::kErrTimeout;
-    ui::MsgBox("No se pudo confirmar la grabación de la compulsa " + hoja + "; no se guardó ningún cambio.\r\n" +
-                   (ocupada ? QString("La base de datos está ocupada por otro usuario: intente grabar nuevamente en unos momentos.\r\n") : QString()) +
-                   err.Description,
+    // The server's own text says why; a busy database only needs a moment.
+    ui::MsgBox("No se pudo confirmar la grabación de la compulsa " + hoja + "; no se guardó ningún cambio.\r\n" + err.Description +
+                   (ocupada ? QString("\r\nIntente grabar nuevamente en unos momentos.") : QString()),
                ui::vbCritical, "Aviso al operador");
     return;
   }
