@@ -185,10 +185,18 @@ QString DB_Dll::SQLValue(const Variant& Valor, const QString& Tipo) const {
   return prefix + body + suffix;
 }
 
-bool DB_Dll::adodate(int t) { return t == 7 || t == 133 || t == 137 || t == 134 || t == 135 || t == 64; }
-bool DB_Dll::ADOText(int t) { return t == 8 || t == 201 || t == 203 || t == 200 || t == 202 || t == 130; }
+// ADO's type codes: adDate, adDBDate, 137 (adDBFileTime), adDBTime (134), adDBTimeStamp, 64 (adFileTime).
+bool DB_Dll::adodate(int t) {
+  return t == ado::adDate || t == ado::adDBDate || t == 137 || t == 134 || t == ado::adDBTimeStamp || t == 64;
+}
+bool DB_Dll::ADOText(int t) {
+  return t == ado::adBSTR || t == ado::adLongVarChar || t == ado::adLongVarWChar || t == ado::adVarChar || t == ado::adVarWChar ||
+         t == ado::adWChar;
+}
 bool DB_Dll::ADONumeric(int t) {
-  for (int c : {20, 14, 5, 3, 131, 4, 2, 16, 21, 19, 18, 17})
+  // 21, 19 and 18: adUnsignedBigInt, adUnsignedInt, adUnsignedSmallInt.
+  for (int c : {ado::adBigInt, ado::adDecimal, ado::adDouble, ado::adInteger, ado::adNumeric, ado::adSingle, ado::adSmallInt,
+                ado::adTinyInt, 21, 19, 18, ado::adUnsignedTinyInt})
     if (t == c) return true;
   return false;
 }

@@ -172,13 +172,13 @@ int AnchoAjustado(int f, double anchoXs) {
 
 QString ArmarOrden(const QString& orderByIn, int ordenSent, int order, const QString& sql, const QString& e) {
   QString orderBy = orderByIn;
-  if (ordenSent == 3) return orderBy;
-  if (ordenSent == 0) {
+  if (ordenSent == kOrdenSinCambio) return orderBy;
+  if (ordenSent == kOrdenNatural) {
     const int o = kw(sql, kOrderBy);
     return o >= 0 ? " " + sql.mid(o) : QString();
   }
-  const QString d = ordenSent == 1 ? " Asc " : " Desc ";
-  if (order == 1 || orderBy.trimmed().isEmpty()) return " Order by " + e + d;
+  const QString d = ordenSent == kOrdenAsc ? " Asc " : " Desc ";
+  if (order == kOrdenIndividual || orderBy.trimmed().isEmpty()) return " Order by " + e + d;
   for (const QString& dir : {QString("Asc"), QString("Desc")}) {
     orderBy = Replace(orderBy, e + " " + dir + " ,", "");
     orderBy = Replace(orderBy, ", " + e + " " + dir + " ", "");

@@ -41,6 +41,11 @@ int AnchoOrdinalX(int paginaActual, qint32 pageSize, int rows);
 // Width in twips of a fitted column, from the width of f "X" characters.
 int AnchoAjustado(int f, double anchoXs);
 
+// Sort requests (the grid's OrdenSent): the statement's own order, ascending, descending, and the
+// state after Inicializa, which keeps the order as it is.
+inline constexpr int kOrdenNatural = 0, kOrdenAsc = 1, kOrdenDesc = 2, kOrdenSinCambio = 3;
+// Sort modes (the grid's order): one column at a time, or columns added to the order.
+inline constexpr int kOrdenIndividual = 1, kOrdenMultiple = 2;
 // The order clause after a sort request (ArmarOrden without the widget).
 QString ArmarOrden(const QString& orderBy, int ordenSent, int order, const QString& sql, const QString& expresion);
 

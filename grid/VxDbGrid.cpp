@@ -167,9 +167,9 @@ void VxDbGrid::buildUi() {
   connect(btnAjustaCol, &QToolButton::clicked, this, [this] { Toolbar1Click("AJUSTACOL"); });
   for (QAction* a : {mnuBuscarActual, mnuBuscarTodas, mnuOrdenIndividual, mnuOrdenMultiple})
     connect(a, &QAction::triggered, this, [this, a] { MenuClick(a); });
-  connect(ImgOrdenN, &QToolButton::clicked, this, [this] { if (confirmarEdicion()) { ordenSent_ = 0; CargarGrid(); } });
-  connect(ImgOrdenAsc, &QToolButton::clicked, this, [this] { if (confirmarEdicion()) { ordenSent_ = 1; CargarGrid(); } });
-  connect(ImgOrdenDesc, &QToolButton::clicked, this, [this] { if (confirmarEdicion()) { ordenSent_ = 2; CargarGrid(); } });
+  connect(ImgOrdenN, &QToolButton::clicked, this, [this] { if (confirmarEdicion()) { ordenSent_ = gridsql::kOrdenNatural; CargarGrid(); } });
+  connect(ImgOrdenAsc, &QToolButton::clicked, this, [this] { if (confirmarEdicion()) { ordenSent_ = gridsql::kOrdenAsc; CargarGrid(); } });
+  connect(ImgOrdenDesc, &QToolButton::clicked, this, [this] { if (confirmarEdicion()) { ordenSent_ = gridsql::kOrdenDesc; CargarGrid(); } });
   connect(cmdColumnas, &QPushButton::clicked, this, [this] { ElegirColumnas(); });
 
   // The inner grid's and editor's events go to the host.
@@ -489,7 +489,7 @@ void VxDbGrid::ArmarOrden() {
       [&] { colOrden_ = qint16(std::max(1, MsFlexGrid->Col())); },
       [&] {
         QString e;
-        if (ordenSent_ == 1 || ordenSent_ == 2) e = EquiCampo("[" + MsFlexGrid->TextMatrix(0, colOrden_) + "]", 0);
+        if (ordenSent_ == gridsql::kOrdenAsc || ordenSent_ == gridsql::kOrdenDesc) e = EquiCampo("[" + MsFlexGrid->TextMatrix(0, colOrden_) + "]", 0);
         orderBy_ = gridsql::ArmarOrden(orderBy_, ordenSent_, order_, sql_, e);
       },
       [&] { StatusBar1->showMessage(" Orden: " + orderBy_); },
@@ -591,8 +591,8 @@ void VxDbGrid::RestaurarControles() {
   if (colOrden_ >= 1 && colOrden_ < g->Cols()) {
     g->setRow(0);
     g->setCol(colOrden_);
-    if (ordenSent_ == 1) g->setCellBackColor(basic::RGB(217, 246, 210));
-    else if (ordenSent_ == 2) g->setCellBackColor(basic::RGB(238, 214, 238));
+    if (ordenSent_ == gridsql::kOrdenAsc) g->setCellBackColor(basic::RGB(217, 246, 210));
+    else if (ordenSent_ == gridsql::kOrdenDesc) g->setCellBackColor(basic::RGB(238, 214, 238));
   }
   for (int i = 0; i <= g->Cols() - 2; ++i)
     if (g->ColWidth(i) == 0)
@@ -605,7 +605,7 @@ void VxDbGrid::Inicializa() {
   setEnabled(false);
   txtEdit->clear();
   txtEdit->hide();
-  ordenSent_ = 3;
+  ordenSent_ = gridsql::kOrdenSinCambio;
 }
 
 // ---- Keys and page size ------------------------------------------------------------------
@@ -690,7 +690,7 @@ bool VxDbGrid::eventFilter(QObject* o, QEvent* e) {
     // Only digits are typed into the page size.
     // Delete is a key, not a character, and keeps working.
     if (!t.isEmpty() && t[0] != QChar(127) && !QStringLiteral("0123456789").contains(t[0])) {
-      if (t[0].unicode() >= 32 || t[0].unicode() == 8 || t[0].unicode() == 13) return true;
+      if (t[0].unicode() >= basic::vbKeySpace || t[0].unicode() == basic::vbKeyBack || t[0].unicode() == basic::vbKeyReturn) return true;
     }
     return false;
   }
@@ -711,7 +711,8 @@ bool VxDbGrid::eventFilter(QObject* o, QEvent* e) {
           if (code == 0) return true;
         }
         const QString t = k->text();
-        if (txtEditKeyPress && !t.isEmpty() && (t[0].unicode() >= 32 || t[0].unicode() == 13 || t[0].unicode() == 8 || t[0].unicode() == 27)) {
+        if (txtEditKeyPress && !t.isEmpty() && (t[0].unicode() >= basic::vbKeySpace || t[0].unicode() == basic::vbKeyReturn || t[0].unicode() == basic::vbKeyBack ||
+                                                   t[0].unicode() == basic::vbKeyEscape)) {
           int ascii = t[0].unicode();
           txtEditKeyPress(ascii);
           if (ascii == 0) return true;
@@ -826,7 +827,7 @@ void VxDbGrid::ElegirColumnas() {
   ordinalSel_ = f.gOrdinalSel;
   campos_ = f.gCamposOrden;
   CargarCampos();
-  ordenSent_ = 0;
+  ordenSent_ = gridsql::kOrdenNatural;
   CargarGrid();
 }
 

@@ -358,7 +358,7 @@ bool FlexGrid::eventFilter(QObject* o, QEvent* e) {
         return true;  // characters never edit the grid itself
       }
       if (code == basic::vbKeyReturn && KeyPress) {
-        int ascii = 13;
+        int ascii = basic::vbKeyReturn;
         KeyPress(ascii);
       }
       return false;
