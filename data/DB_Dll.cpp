@@ -195,8 +195,8 @@ bool DB_Dll::ADOText(int t) {
 }
 bool DB_Dll::ADONumeric(int t) {
   // 21, 19 and 18: adUnsignedBigInt, adUnsignedInt, adUnsignedSmallInt.
-  for (int c : {ado::adBigInt, ado::adDecimal, ado::adDouble, ado::adInteger, ado::adNumeric, ado::adSingle, ado::adSmallInt,
-                ado::adTinyInt, 21, 19, 18, ado::adUnsignedTinyInt})
+  for (int c : std::initializer_list<int>{ado::adBigInt, ado::adDecimal, ado::adDouble, ado::adInteger, ado::adNumeric, ado::adSingle, ado::adSmallInt,
+                                          ado::adTinyInt, 21, 19, 18, ado::adUnsignedTinyInt})
     if (t == c) return true;
   return false;
 }
