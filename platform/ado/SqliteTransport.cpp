@@ -4,6 +4,7 @@
 #include "TsqlToSqlite.h"
 #include "Variant.h"
 #include <QDateTime>
+#include <array>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -28,20 +29,29 @@ void resultText(sqlite3_context* c, const QString& s) {
 // Text comparisons ignore letter case in every language, like the server's collation.
 // ASCII bytes are compared in place, folding A-Z; from the first other byte on, the rest is
 // compared as text, so the order is the same as comparing the whole texts ignoring case.
+// ASCII letters folded to lower case; every other byte as it is.
+constexpr std::array<unsigned char, 256> kMinusculas = [] {
+  std::array<unsigned char, 256> t{};
+  for (int i = 0; i < 256; ++i) t[size_t(i)] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + 32 : i);
+  return t;
+}();
+
 int nocase(void*, int n1, const void* a, int n2, const void* b) {
   const auto* x = static_cast<const unsigned char*>(a);
   const auto* y = static_cast<const unsigned char*>(b);
   const int n = std::min(n1, n2);
   int i = 0;
   for (; i < n; ++i) {
-    unsigned char cx = x[i], cy = y[i];
+    const unsigned char cx = x[i], cy = y[i];
+    if (cx == cy) continue;  // equal bytes need no folding: codes share long blank prefixes
     if ((cx | cy) & 0x80) break;
-    if (cx >= 'A' && cx <= 'Z') cx = static_cast<unsigned char>(cx + 32);
-    if (cy >= 'A' && cy <= 'Z') cy = static_cast<unsigned char>(cy + 32);
-    if (cx != cy) return cx < cy ? -1 : 1;
+    const unsigned char lx = kMinusculas[cx], ly = kMinusculas[cy];
+    if (lx != ly) return lx < ly ? -1 : 1;
   }
   if (i == n && n1 == n2) return 0;
   if (i == n) return n1 < n2 ? -1 : 1;
+  // Beyond ASCII: Qt's case-insensitive comparison from the first differing character on.
+  while (i > 0 && (x[i] & 0xC0) == 0x80) --i;  // back to the start of that character
   const QString rx = QString::fromUtf8(reinterpret_cast<const char*>(x + i), n1 - i);
   const QString ry = QString::fromUtf8(reinterpret_cast<const char*>(y + i), n2 - i);
   return rx.compare(ry, Qt::CaseInsensitive);

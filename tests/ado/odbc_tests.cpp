@@ -89,7 +89,9 @@ TEST(Embedded, TheCollationOrdersLikeACaseInsensitiveComparison) {
   TestDb db;
   auto cn = db.open();
   QStringList textos = {"zapato", "Árbol", "arbol", "ÑANDÚ", "nandu", "Ñu", "ñandú", "B", "a", "_x", "Z1", "z0",
-                        "caño", "CANO", "canoa", "Çedilla", "éclair", "Eclair2", "", "abc d", "abc", "ABCD"};
+                        "caño", "CANO", "canoa", "Çedilla", "éclair", "Eclair2", "", "abc d", "abc", "ABCD",
+                        // the same first byte of a two-byte letter, then another: the comparison backs up to the letter
+                        "canción", "CANCIÓN", "cancion", "canciónes", "cancióñ", "CANCIÓÑA"};
   cn->Execute("CREATE TABLE T (s NVARCHAR(40) COLLATE NOCASE)", nullptr, -1);
   for (const QString& t : textos) cn->Execute("INSERT INTO T (s) VALUES ('" + t + "')", nullptr, -1);
   ado::Recordset rs;
