@@ -21,6 +21,19 @@
 #include <QToolButton>
 
 using basic::RunSteps;
+
+namespace {
+// A value of the load as the grid shows it: empty for NULL.
+QString textoDe(const std::vector<basic::Variant>& fila, int i) {
+  if (i < 0 || size_t(i) >= fila.size()) return {};
+  const basic::Variant& v = fila[size_t(i)];
+  return v.isNull() || v.isEmpty() ? QString() : v.toString();
+}
+// Blank without building a trimmed copy (codes are stored padded with blanks).
+bool EnBlanco(const QString& s) {
+  return std::all_of(s.begin(), s.end(), [](QChar c) { return c.isSpace(); });
+}
+}  // namespace
 using basic::TwipsToPixels;
 
 namespace {
@@ -404,19 +417,10 @@ void VxDbGrid::CargarPaginas() {
           cargaCampos_ << rs.Fields(i).Name();
           if (basic::TextEq(cargaCampos_.last(), primaryKey_)) cargaClave_ = i;
         }
-        cargaFilas_.reserve(size_t(std::max(0, totalRegistros_)));
-        clavesCarga_.reserve(std::max(0, totalRegistros_));
-        if (!rs.BOF())
-          for (rs.MoveFirst(); !rs.EOF_(); rs.MoveNext()) {
-            QStringList row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i) {
-              const basic::Variant v = rs.Fields(i).Value();
-              row << (v.isNull() || v.isEmpty() ? QString() : v.toString());
-            }
-            if (cargaClave_ >= 0) clavesCarga_.insert(row.value(cargaClave_).trimmed().toUpper());
-            cargaFilas_.push_back(std::move(row));
-          }
+        cargaFilas_ = rs.TakeRows();
+        clavesCarga_.reserve(int(cargaFilas_.size()));
+        if (cargaClave_ >= 0)
+          for (const auto& f : cargaFilas_) clavesCarga_.insert(textoDe(f, cargaClave_).trimmed().toUpper());
         cargaTomada_ = cargaClave_ >= 0;
       },
       [&] { if (contar) db().CierraRecordset(rs); },
@@ -904,8 +908,9 @@ void VxDbGrid::restaurarEdiciones() {
     for (int r = 1; r <= dataRows; ++r) {
       const QString k = claveDeFila(r);
       if (k.isEmpty() || clavesCarga_.contains(k)) continue;
-      QStringList row;
-      for (int i : desde) row << (i > 0 ? g->TextMatrix(r, i) : QString());
+      std::vector<basic::Variant> row;
+      row.reserve(size_t(desde.size()));
+      for (int i : desde) row.emplace_back(i > 0 ? g->TextMatrix(r, i) : QString());
       clavesCarga_.insert(k);
       cargaFilas_.push_back(std::move(row));
     }
@@ -972,11 +977,11 @@ std::vector<QStringList> VxDbGrid::TodasLasFilas() {
       }
     out.reserve(cargaFilas_.size() + added_.size() + 1);
     out.push_back(todas);
-    for (const QStringList& f : cargaFilas_) {
+    for (const auto& f : cargaFilas_) {
       QStringList row;
       row.reserve(desde.size());
-      for (int i : desde) row << (i >= 0 ? f.value(i) : QString());
-      conEdiciones(row, f.value(cargaClave_));
+      for (int i : desde) row << textoDe(f, i);
+      conEdiciones(row, textoDe(f, cargaClave_));
       out.push_back(std::move(row));
     }
     for (const auto& a : added_) {
@@ -1034,9 +1039,9 @@ bool VxDbGrid::FijarValor(const QString& columnaClave, const QString& valorClave
   if (cargaTomada_) {
     const int campo = basic::IndexOfName(cargaCampos_, columnaClave);
     if (campo >= 0)
-      for (const QStringList& f : cargaFilas_)
-        if (f.value(campo).trimmed().toUpper() == buscado) {
-          kept_[f.value(cargaClave_).trimmed().toUpper()][headers[cCol]] = texto;
+      for (const auto& f : cargaFilas_)
+        if (textoDe(f, campo).trimmed().toUpper() == buscado) {
+          kept_[textoDe(f, cargaClave_).trimmed().toUpper()][headers[cCol]] = texto;
           return true;
         }
   }
@@ -1076,13 +1081,13 @@ void VxDbGrid::ContarFilas(const QString& columnaCodigo, const QStringList& colu
   QList<int> cs;
   for (const QString& n : columnas) cs << basic::IndexOfName(cargaCampos_, n);
   QStringList v;
-  for (const QStringList& f : cargaFilas_) {
-    if (f.value(c).trimmed().isEmpty()) continue;
+  for (const auto& f : cargaFilas_) {
+    if (EnBlanco(textoDe(f, c))) continue;
     ++*total;
     v.clear();
-    for (int i : cs) v << f.value(i);
+    for (int i : cs) v << textoDe(f, i);
     if (!kept_.isEmpty()) {
-      auto it = kept_.constFind(f.value(cargaClave_).trimmed().toUpper());
+      auto it = kept_.constFind(textoDe(f, cargaClave_).trimmed().toUpper());
       if (it != kept_.constEnd())
         for (auto e = it->begin(); e != it->end(); ++e)
           if (const int k = basic::IndexOfName(columnas, e.key()); k >= 0) v[k] = e.value();

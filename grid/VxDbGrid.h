@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QLineEdit>
 #include <QWidget>
+#include "Variant.h"
 #include <functional>
 #include <vector>
 
@@ -196,7 +197,8 @@ private:
   // holds, whatever the statement returns later.
   bool tomarCarga_ = false, cargaTomada_ = false;
   QStringList cargaCampos_;
-  std::vector<QStringList> cargaFilas_;
+  // The rows as the statement gave them, values kept as read: the text is made where it is used.
+  std::vector<std::vector<basic::Variant>> cargaFilas_;
   int cargaClave_ = -1;
   QSet<QString> clavesCarga_;  // keys of those rows (trimmed, upper case)
 };

@@ -166,6 +166,8 @@ public:
   void Open(const QString& source, const ConnectionPtr& activeConnection, int cursorType = adOpenForwardOnly,
             int lockType = adLockReadOnly, long options = -1);
   void Close();
+  // Every row, moved out to the caller without a copy: the recordset stays open, with no rows.
+  std::vector<std::vector<basic::Variant>> TakeRows();
   int State() const { return open_ ? adStateOpen : adStateClosed; }
   bool BOF() const;
   bool EOF_() const;

@@ -61,6 +61,14 @@ void Recordset::Close() {
   adding_ = false;
 }
 
+std::vector<std::vector<basic::Variant>> Recordset::TakeRows() {
+  requireOpen();
+  std::vector<std::vector<basic::Variant>> out = std::move(rows_);
+  rows_.clear();
+  pos_ = 0;
+  return out;
+}
+
 void Recordset::requireOpen() const {
   if (!open_) raise(kErrClosed, "No se permite la operación si el objeto está cerrado.");
 }
