@@ -513,33 +513,32 @@ private:
       for (int p = 1; p <= sqlite3_bind_parameter_count(stmt); ++p)
         bind(stmt, p, paramIndex < params.size() ? params[paramIndex++] : basic::Variant::Null());
     }
-    struct { sqlite3_stmt* s; } st{stmt};
-    const int ncol = sqlite3_column_count(st.s);
+    const int ncol = sqlite3_column_count(stmt);
     const bool capture = keepRows && ncol > 0 && !r.hasRows;
     std::vector<int> types(size_t(ncol), -1);
     if (capture) {
       r.hasRows = true;
       for (int i = 0; i < ncol; ++i) {
-        const char* decl = sqlite3_column_decltype(st.s, i);
+        const char* decl = sqlite3_column_decltype(stmt, i);
         Column c = columnFromDecl(decl ? QString::fromUtf8(decl) : QString());
-        c.Name = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(st.s, i)));
-        if (const char* t = sqlite3_column_table_name(st.s, i)) c.BaseTable = QString::fromUtf8(t);
+        c.Name = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(stmt, i)));
+        if (const char* t = sqlite3_column_table_name(stmt, i)) c.BaseTable = QString::fromUtf8(t);
         types[size_t(i)] = c.Type;
         r.rows.columns.push_back(c);
       }
     }
     const sqlite3_int64 before = sqlite3_total_changes64(db_);
     int rc;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
       if (!capture) continue;
       std::vector<basic::Variant> row;
       row.reserve(size_t(ncol));
-      for (int i = 0; i < ncol; ++i) row.push_back(value(st.s, i, types[size_t(i)]));
+      for (int i = 0; i < ncol; ++i) row.push_back(value(stmt, i, types[size_t(i)]));
       r.rows.rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) raise();
     if (capture) inferTypes(r.rows);
-    if (ncol == 0 && !sqlite3_stmt_readonly(st.s)) {
+    if (ncol == 0 && !sqlite3_stmt_readonly(stmt)) {
       // Rows changed by the statement, including those an INSTEAD OF trigger of a view changes.
       r.affected = (r.affected < 0 ? 0 : r.affected) + long(sqlite3_total_changes64(db_) - before);
       const QString head = text.trimmed().section(' ', 0, 0).toUpper();

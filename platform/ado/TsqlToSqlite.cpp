@@ -154,12 +154,6 @@ private:
 
 }  // namespace
 
-std::vector<Tokens> SplitStatements(const QString& batch) {
-  std::vector<Tokens> out;
-  for (StatementReader r(batch); !r.atEnd();) out.push_back(r.take());
-  return out;
-}
-
 namespace {
 
 class StatementRewriter {
@@ -251,7 +245,7 @@ private:
       }
       if (comma >= t_.size() || !t_[comma].isPunct(",")) throw Unsupported("CONVERT sin expresión");
       QString type = Join(t_, open + 1, comma).simplified().remove(' ').toUpper();
-      if (!convertTypes().match(type).hasMatch()) throw Unsupported("CONVERT(" + type + ", ...)");
+      if (!dialect_.convertTypes.match(type).hasMatch()) throw Unsupported("CONVERT(" + type + ", ...)");
       t_[i].text = dialect_.convertFunction;
       t_.erase(t_.begin() + long(open) + 1, t_.begin() + long(comma));
       t_.insert(t_.begin() + long(open) + 1, StringToken(type));
@@ -354,15 +348,9 @@ private:
     }
   }
 
-  const QRegularExpression& convertTypes() {
-    if (convertTypes_.pattern().isEmpty()) convertTypes_.setPattern(dialect_.convertTypes);
-    return convertTypes_;
-  }
-
   Tokens t_;
   const Schema& schema_;
   const Dialect& dialect_;
-  QRegularExpression convertTypes_;
 };
 
 // Takes out the literals that stand as a whole operand where SQLite accepts a parameter: a value
@@ -529,7 +517,7 @@ const Dialect& SqliteDialect() {
       // LEFT and RIGHT are join words to SQLite: as functions they need names of their own.
       {{"ISNULL", "IFNULL"}, {"SUBSTRING", "SUBSTR"}, {"LEFT", "tsql_left"}, {"RIGHT", "tsql_right"}},
       "tsql_convert",
-      R"(^(INT|INTEGER|BIGINT|SMALLINT|TINYINT|BIT|FLOAT|REAL|MONEY|DECIMAL(\(\d+(,\d+)?\))?|NUMERIC(\(\d+(,\d+)?\))?|N?VARCHAR(\((\d+|MAX)\))?|N?CHAR(\(\d+\))?|N?TEXT|SMALLDATETIME|DATETIME|DATE)$)",
+      QRegularExpression(R"(^(INT|INTEGER|BIGINT|SMALLINT|TINYINT|BIT|FLOAT|REAL|MONEY|DECIMAL(\(\d+(,\d+)?\))?|NUMERIC(\(\d+(,\d+)?\))?|N?VARCHAR(\((\d+|MAX)\))?|N?CHAR(\(\d+\))?|N?TEXT|SMALLDATETIME|DATETIME|DATE)$)"),
       "||",
       "LIMIT",
       "SELECT CASE WHEN ",

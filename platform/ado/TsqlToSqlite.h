@@ -1,6 +1,7 @@
 #pragma once
 #include "SqlTokens.h"
 #include <QString>
+#include <QRegularExpression>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -40,7 +41,7 @@ struct Node {
 struct Dialect {
   std::vector<std::pair<QString, QString>> renames;  // function names (SQL Server's, the target's)
   QString convertFunction;                           // CONVERT(type, x) becomes convertFunction('type', x)
-  QString convertTypes;                              // pattern of the types CONVERT may name
+  QRegularExpression convertTypes;                   // the types CONVERT may name
   QString concatenation;                             // '+' next to a text literal
   QString limit;                                     // TOP n becomes `limit n` at the end of its query
   // IF <condition> runs as this query (prefix, condition, suffix), then the branch it chose.
@@ -60,9 +61,6 @@ std::vector<Node> TranslateBatch(const QString& tsql, const Schema& schema, cons
 
 // The node's statement with its literals written back in place of their '?' (for traces and tests).
 QString WithLiterals(const Node& node);
-
-// Splits a batch into statements as SQL Server reads them (exposed for tests).
-std::vector<std::vector<Token>> SplitStatements(const QString& batch);
 
 // A date literal as dd/mm/yyyy or dd/mm/yy [hh:mm[:ss]] in the canonical stored form
 // "yyyy-mm-dd hh:mm:ss"; empty when the text is not such a date.
