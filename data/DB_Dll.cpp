@@ -97,7 +97,7 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
 void DB_Dll::AbrirRecordset(QString& SentenciaSQL, ado::Recordset& Lrcs, const std::optional<Conexion>& ConexionActiva,
                             int CursorType, int LockType, long Options, bool ConvOracle) {
   QString text;
-  RunSteps(kordo2::utilities().HandleErrorRule("AbrirRecordset"),
+  RunSteps(lecturaRule(kordo2::utilities().HandleErrorRule("AbrirRecordset")),
            {[&] { CierraRecordset(Lrcs); },
             [&] { SentenciaSQL = SS_TSinonimos(SentenciaSQL); },
             [&] {
@@ -260,6 +260,10 @@ Variant DB_Dll::BuscaUltimoCodigo(const QString& t, const QString& c, long, cons
   return maxMin(s, "MAYOR");
 }
 
+basic::ErrorRule DB_Dll::lecturaRule(basic::ErrorRule normal) const {
+  return estricto_ > 0 ? basic::ErrorRule::Propagate() : normal;
+}
+
 int DB_Dll::operatorAnswer(const basic::BasicError& e) const {
   const int a = ui::MsgBox(e.Description, ui::vbAbortRetryIgnore | ui::vbCritical, "Aviso al Operador");
   return a == ui::vbRetry ? basic::kReintentar : a == ui::vbIgnore ? basic::kSeguir : basic::kAbortar;
@@ -317,7 +321,8 @@ Variant DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, co
   }
   Variant result;
   ado::Recordset rs;
-  const auto rule = basic::ErrorRule::Handle("", [this](const basic::BasicError& e, const QString&) { return operatorAnswer(e); });
+  const auto rule =
+      lecturaRule(basic::ErrorRule::Handle("", [this](const basic::BasicError& e, const QString&) { return operatorAnswer(e); }));
   RunSteps(rule, {[&] { AbrirRecordset(s, rs, std::nullopt, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true); },
                   [&] {
                     if (rs.State() == ado::adStateClosed || rs.EOF_()) result = Variant(QString());

@@ -1,5 +1,6 @@
 #pragma once
 #include "Ado.h"
+#include "Steps.h"
 #include "Variant.h"
 #include <QString>
 #include <optional>
@@ -83,6 +84,18 @@ public:
   bool VerCampoDB(const QString& Tabla, const QString& Campo, bool Agregar, const QString& Tipo, bool PermiteNulos,
                   const std::optional<basic::Variant>& ValorDefault = {});
 
+  // While one is alive, a failing read (AbrirRecordset, DatosTabla) reaches the caller instead of
+  // being answered here: for work that must stop whole when a read fails, such as a save.
+  class LecturaEstricta {
+  public:
+    explicit LecturaEstricta(DB_Dll& d) : d_(d) { ++d_.estricto_; }
+    ~LecturaEstricta() { --d_.estricto_; }
+    LecturaEstricta(const LecturaEstricta&) = delete;
+    LecturaEstricta& operator=(const LecturaEstricta&) = delete;
+  private:
+    DB_Dll& d_;
+  };
+
   // Dialect and synonyms.
   QString ORACLE_Dicc(const QString& Valor) const;
   QString SS_TSinonimos(const QString& Valor) const;
@@ -95,7 +108,10 @@ private:
   static QString quoted(const QString& value);
   int operatorAnswer(const basic::BasicError& e) const;
 
+  basic::ErrorRule lecturaRule(basic::ErrorRule normal) const;
+
   ado::ConnectionPtr cnn_;
+  int estricto_ = 0;
 };
 
 // The process's one instance, created on first use; tests reset it.

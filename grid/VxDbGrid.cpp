@@ -482,6 +482,13 @@ void VxDbGrid::paginaSeleccionada() {
   if (!ocupado_) CargarGrid();
 }
 
+bool VxDbGrid::SiguientePagina() {
+  if (paginaActual_ >= ultimaPagina_) return false;
+  const qint32 antes = paginaActual_;
+  irAPagina(paginaActual_ + 1);
+  return paginaActual_ != antes;
+}
+
 void VxDbGrid::irAPagina(int nueva) {
   if (!confirmarEdicion()) return;
   paginaActual_ = qint16(nueva);

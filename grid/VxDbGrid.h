@@ -86,6 +86,9 @@ public:
   void ArmarOrden();
   void Buscar();
   void ElegirColumnas();  // the "Columnas" button
+  // The next page, as its button shows it; false on the last page or when the entry under way
+  // was refused.
+  bool SiguientePagina();
 
   // Every row of the statement, all pages and in its order, without the search filter, with what
   // the operator typed on any page and the rows the host appended at the end. Row 0 the headers.

@@ -145,11 +145,18 @@ void frmCompulsa::mostrarAyuda(int r) {
 }
 
 // "Con precio: N de M" over every row of the sheet.
-void frmCompulsa::contarPrecios() {
-  int con = 0, total = 0;
+int frmCompulsa::lineasConPrecio(int* total) const {
+  int con = 0, todas = 0;
   VxDbGrid1->ContarFilas("IdArticulo", compulsa::kColumnasPrecio,
                          [](const QStringList& p) { return compulsa::EsLinea({"x", {}, p.value(0), p.value(1), p.value(2)}); },
-                         &con, &total);
+                         &con, &todas);
+  if (total) *total = todas;
+  return con;
+}
+
+void frmCompulsa::contarPrecios() {
+  int total = 0;
+  const int con = lineasConPrecio(&total);
   lblConPrecio->setText(total ? "   Con precio: " + QString::number(con) + " de " + QString::number(total) : QString());
   // The spreadsheet is offered while the sheet has lines.
   Tolvan1->setFlag(ui::Tolvan::kPlanilla, total > 0);

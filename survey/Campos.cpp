@@ -22,8 +22,18 @@ bool frmCompulsa::CampoValida(QLineEdit* Texto, bool xNumero) {
       } else {
         if (xNumero && !Grabando) {
           const QString v = QString::number(qint64(basic::Val(s)));
+
           ado::Recordset rs;
           if (db().ExisteEnTabla("v_MV_COMPULSA", v, "IDcompulsa", &rs, basic::Variant(qint64(8)), "")) {
+            // A stored sheet (this one read again too) replaces the grid and what was typed on it.
+            if (!puedeDescartar("Hay precios sin grabar. ¿Desea abrir la compulsa " + basic::Format(basic::Variant(s), "00000000") +
+                                " igualmente?\r\nLos precios escritos se perderán.")) {
+              if (rs.State() == ado::adStateOpen) rs.Close();
+              Texto->setText(basic::Format(double(numeroHoja_), "00000000"));
+              Texto->selectAll();
+              ErrorValidacion = true;
+              return true;
+            }
             Existente = true;
             EsNueva = false;
             DetalleOn(false);

@@ -229,6 +229,11 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
 void frmCompulsa::CmdConsultar() {
   QWidget* activo = ControlActivo;
   if (!activo) return;
+  // Prices have no lookup: F3 in the grid only takes the price being typed on its cell.
+  if (activo == VxDbGrid1->txtEdit) {
+    confirmarEdicion();
+    return;
+  }
   const QString t = activo->property("Tag").toString();
   if (t.isEmpty()) return;
   // The load date offers no lookup: a price list's code is no date.

@@ -153,6 +153,11 @@ void frmCompulsa::MsflexGridEdt(int KeyAscii) {
   ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
   QLineEdit* ed = VxDbGrid1->txtEdit;
   RunSteps(reglaEdicion("MSFLEXGRIDEDT"), {[&] {
+    // A price typed on a column that is no price goes to the row's first price, whole: its
+    // first character must not be spent moving the cursor.
+    const bool empiezaPrecio = KeyAscii > 32 && compulsa::ErrorPrecio(QString(QChar(KeyAscii)) + "0").isEmpty();
+    if (empiezaPrecio && !ColEdit(g->Col(), g->Row()) && !Finalizada() && g->Row() >= 1 && primeraColumnaPrecio() > 0)
+      g->setCol(primeraColumnaPrecio());
     if (ColEdit(g->Col(), g->Row()) && !Finalizada() && g->Row() >= 1) {
       g->ensureCurrentVisible();
       ed->setGeometry(g->CellRectPixels());
@@ -172,12 +177,9 @@ void frmCompulsa::MsflexGridEdt(int KeyAscii) {
       return;
     }
     const int last = g->Rows() - 1;
+    // Moving on never adds a row: a row with no article holds no price that a save keeps.
     auto comoProximaFila = [&] {
-      if (g->Row() == last) {
-        if (VxDbGrid1->PaginaActual() == VxDbGrid1->UltimaPagina()) g->setRows(g->Rows() + 1);
-      } else {
-        g->setRow(g->Row() + 1);  // one row down
-      }
+      if (g->Row() < last) g->setRow(g->Row() + 1);  // one row down
     };
     if (chkRetorno->isChecked()) comoProximaFila();
     else if (g->Col() == g->Cols() - 1) comoProximaFila();
@@ -210,10 +212,22 @@ void frmCompulsa::txtEditKeyDown(int& KeyCode, int Shift) {
 void frmCompulsa::EditKeyCode(int KeyCode, int) {
   ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
   QLineEdit* ed = VxDbGrid1->txtEdit;
+  // The grid's focus takes the entry on its cell at once. No pending events run here: a key
+  // typed ahead must wait its turn, not land on the cell being left.
   auto aLaGrilla = [&] {
     g->setFocus();
-    commitEditor();  // the grid's focus commits the entry
-    QApplication::processEvents();
+    commitEditor();
+  };
+  // Down from the page's last row goes on to the next page's first row; on the sheet's last row
+  // the cursor stays, with the entry taken.
+  auto bajar = [&](int col) {
+    if (g->Row() < g->Rows() - 1) {
+      g->setRow(g->Row() + 1);
+    } else if (VxDbGrid1->SiguientePagina()) {
+      g->setFocus();
+      g->setRow(std::min(1, g->Rows() - 1));
+    }
+    g->setCol(col);
   };
   RunSteps(reglaEdicion("EditKeyCode"), {[&] {
     const int last = g->Rows() - 1;
@@ -221,23 +235,12 @@ void frmCompulsa::EditKeyCode(int KeyCode, int) {
       case basic::vbKeyReturn:
         aLaGrilla();
         if (chkRetorno->isChecked()) {
-          if (g->Row() == last) g->AddItemAt(g->Row() + 1);
-          g->setRow(g->Row() + 1);
+          bajar(g->Col());
           g->ensureCurrentVisible();
           return;
         }
-        if (g->Col() == ultimaColumnaPrecio()) {
-          if (g->Row() < last) {
-            g->setRow(g->Row() + 1);
-            g->setCol(primeraColumnaPrecio());
-          } else if (VxDbGrid1->PaginaActual() == VxDbGrid1->UltimaPagina()) {
-            g->setRows(g->Rows() + 1);
-            g->setRow(g->Rows() - 1);
-            g->setCol(primeraColumnaPrecio());
-          }
-        } else {
-          g->setCol(g->Col() + 1);
-        }
+        if (g->Col() == ultimaColumnaPrecio()) bajar(primeraColumnaPrecio());
+        else g->setCol(g->Col() + 1);
         break;
       case basic::vbKeyEscape:
         ed->hide();
@@ -285,15 +288,31 @@ void frmCompulsa::cmdCompletar_Click() {
       return;
     const int inicio = g->SelStartRow(), fin = g->Row(), col = g->Col();
     const QString valor = g->TextMatrix(inicio, col);
+    // Copying an empty first cell clears the prices below it: never without a word.
+    if (valor.trimmed().isEmpty()) {
+      int borrados = 0;
+      for (int r = inicio + 1; r <= fin; ++r) borrados += g->TextMatrix(r, col).trimmed().isEmpty() ? 0 : 1;
+      if (borrados > 0 &&
+          ui::MsgBox("La primera celda seleccionada está vacía: se borrarán " + QString::number(borrados) +
+                         (borrados == 1 ? " precio escrito" : " precios escritos") + ".\r\n¿Desea continuar?",
+                     ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, "Atención!") != ui::vbYes)
+        return;
+    }
+    bool cambio = false;
     for (int r = inicio; r <= fin; ++r) {
       g->setRow(r);
       g->setCol(col);
+      cambio = cambio || g->TextMatrix(r, col) != valor;
       g->setTextMatrix(r, col, valor);
       ed->setText(valor);
-      int k = basic::vbKeyReturn;
-      txtEditKeyDown(k, 0);
+      // The entry's check, without its move: the copy places the cursor itself, and a move could
+      // leave the page.
+      TextPropiedades(col);
+      basic::SkipErrors([&] { CampoValida(ed, true); });
       QApplication::processEvents();
     }
+    if (cambio && !Finalizada()) Tolvan1->setFlag(ui::Tolvan::kGrabarBorrar, true);
+    contarPrecios();
     g->setRow(inicio);
     g->setCol(col);
     kordo2::progressWindow().Close();

@@ -55,9 +55,14 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
         [&] { if (!confirmarEdicion() || !puedeModificar()) throw basic::LeaveProcedure{}; },
         [&] {
           QString q = "¿Está seguro que desea Grabar la Compulsa: " + txtFields[kCampoNumero]->text() + " ?";
-          if (ChkFinalizar->isChecked())
+          int estilo = ui::vbQuestion | ui::vbYesNo;
+          if (ChkFinalizar->isChecked()) {
             q += "\r\n Se actualizara el precio Compulsa del\r\n borrador de precios para los articulos Seleccionados";
-          if (ui::MsgBox(q, ui::vbQuestion | ui::vbYesNo, "ATENCIÓN") != ui::vbYes) throw basic::LeaveProcedure{};
+            // Finishing cannot be undone: say what it writes, and make Enter answer No.
+            q += "\r\n\r\n" + TextoFinalizacion();
+            estilo |= ui::vbDefaultButton2;
+          }
+          if (ui::MsgBox(q, estilo, "ATENCIÓN") != ui::vbYes) throw basic::LeaveProcedure{};
         },
         [&] { Grabando = true; },
         [&] {
@@ -94,6 +99,20 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
         [&] { txtFields[kCampoNumero]->setFocus(); },
         [&] { Tolvan1->setFlag(ui::Tolvan::kPlanilla, false); },
     });
+  }
+}
+
+QString frmCompulsa::TextoFinalizacion() {
+  const int lineas = lineasConPrecio();
+  const QString hoja = "La compulsa quedará finalizada y no podrá modificarse.";
+  switch (compulsa::TipoEntrada(dpdLista->currentText())) {
+    case compulsa::Entrada::Lista:
+      return hoja + "\r\nSe escribirán precios de borrador para " + QString::number(lineas) + " líneas en la lista " +
+             compulsa::CodigoLista(dpdLista->currentText()) + ".";
+    case compulsa::Entrada::Grupo:
+      return hoja + "\r\nSe escribirán precios de borrador para " + QString::number(lineas) + " líneas en las listas del grupo " +
+             compulsa::NombreGrupo(dpdLista->currentText()) + ".";
+    default: return hoja + "\r\nSin lista ni grupo: no se escribirá ningún precio de borrador.";
   }
 }
 
@@ -207,14 +226,20 @@ void frmCompulsa::ActualizarDatos() {
     lineas << QString();
   };
 
-  // A save sends every line or none: going on past a failing step would send part of the sheet.
-  auto rule = basic::ErrorRule::Handle("", [](const basic::BasicError& e, const QString& l) {
-    int code = kordo2::utilities().HandleError(e, l);
-    if (code == basic::kSeguir) code = basic::kAbortar;
-    if (code == basic::kAbortar) kordo2::progressWindow().Close();
-    return code;
+  // A save sends every line or none: going on past a failing step would send part of the sheet,
+  // or finish it without its drafts. Only Reintentar goes on; any other answer abandons the save.
+  const QString hoja = basic::Format(double(n), "00000000");
+  std::optional<basic::BasicError> fallaLectura;
+  auto rule = basic::ErrorRule::Handle("", [&](const basic::BasicError& e, const QString& l) {
+    const int code = kordo2::utilities().HandleError(e, l);
+    if (code == basic::kReintentar) return code;
+    progreso.cerrar();
+    fallaLectura = e;
+    return int(basic::kAbortar);
   });
   bool enviar = false;
+  // The reads the batch needs (the list's name, the group's lists) stop the save when they fail.
+  std::optional<DB_Dll::LecturaEstricta> estricta(std::in_place, db());
   RunSteps(rule, {
       [&] {
         lineas.clear();  // a retried step starts over
@@ -239,6 +264,14 @@ void frmCompulsa::ActualizarDatos() {
         enviar = true;
       },
   });
+  estricta.reset();
+  if (fallaLectura) {
+    ErrorValidacion = true;
+    ui::MsgBox("No se pudo grabar la compulsa " + hoja + "; no se guardó ningún cambio.\r\n" + fallaLectura->Description +
+                   (fallaLectura->Number == ado::kErrTimeout ? QString("\r\nIntente grabar nuevamente en unos momentos.") : QString()),
+               ui::vbCritical, "Aviso al operador");
+    return;
+  }
   if (!enviar) return;
   const QString lote = compulsa::Lote(h, lineas);
   const qsizetype enviadas = lineas.size() - 2;
@@ -255,7 +288,6 @@ void frmCompulsa::ActualizarDatos() {
     // The server's answer is in the connection's error list.
   }
   progreso.cerrar();
-  const QString hoja = basic::Format(double(n), "00000000");
   // Any failure ends the transaction, logs, and leaves the sheet on screen as it was.
   auto fallo = [&] {
     const ado::Error err = cn->errors().Item(0);

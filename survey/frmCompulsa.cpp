@@ -221,12 +221,16 @@ void frmCompulsa::closeEvent(QCloseEvent* e) {
 
 // Typed prices are never lost without a word.
 bool frmCompulsa::puedeCerrar() {
-  if (unloading_ || Finalizada()) return true;
+  if (unloading_) return true;
+  return puedeDescartar("Hay precios sin grabar. ¿Desea salir igualmente?");
+}
+
+bool frmCompulsa::puedeDescartar(const QString& pregunta) {
+  if (Finalizada()) return true;
   QLineEdit* ed = VxDbGrid1->txtEdit;
   const bool pendiente = ed->isVisible() && !ed->text().trimmed().isEmpty();
   if (!pendiente && !VxDbGrid1->HayCambios()) return true;
-  return ui::MsgBox("Hay precios sin grabar. ¿Desea salir igualmente?", ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2,
-                    "Aviso al Usuario") == ui::vbYes;
+  return ui::MsgBox(pregunta, ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, "Aviso al Usuario") == ui::vbYes;
 }
 
 void frmCompulsa::Form_Unload() {

@@ -130,6 +130,8 @@ private:
   void mostrarHojaVacia();
   void habilitarGrabarSiHayCambios();
   bool puedeCerrar();
+  // Typed prices not saved are given up only when the operator says so.
+  bool puedeDescartar(const QString& pregunta);
   QString elegirArchivo(bool guardar, const QString& sugerido);
   // Help while typing prices.
   void construirAyuda();
@@ -138,6 +140,10 @@ private:
   QString avisoPrecio(int r, const QString& texto) const;
   void mostrarAyuda(int r);
   void contarPrecios();
+  // Lines of the sheet (all pages) that a save writes; total: rows with an article.
+  int lineasConPrecio(int* total = nullptr) const;
+  // What finishing the sheet will write, for the save's question.
+  QString TextoFinalizacion();
   bool numeroConfirmado();
   bool puedeModificar();
   QString MensajePrecio(int fila, int col, const QString& texto, const QString& motivo) const;

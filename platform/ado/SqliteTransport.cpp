@@ -3,6 +3,7 @@
 #include "Transport.h"
 #include "TsqlToSqlite.h"
 #include "Variant.h"
+#include <algorithm>
 #include <QDateTime>
 #include <array>
 #include <QFileInfo>
@@ -238,8 +239,11 @@ struct Stmt {
 
 class SqliteTransport : public Transport {
 public:
+  static constexpr long kEsperaOcupadaSegundos = 2;
   SqliteTransport(sqlite3* db, long timeoutSeconds) : db_(db) {
-    sqlite3_busy_timeout(db_, int(std::max(1L, timeoutSeconds) * 1000));
+    // Another workstation's lock on the file is waited for briefly: the operator is told the
+    // database is busy and may retry, instead of a window frozen for the whole timeout.
+    sqlite3_busy_timeout(db_, int(std::clamp(timeoutSeconds, 1L, kEsperaOcupadaSegundos) * 1000));
     sqlite3_create_collation(db_, "NOCASE", SQLITE_UTF8, nullptr, &nocase);
     for (const Funcion& f : kFunciones)
       sqlite3_create_function(db_, f.name, f.args, SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0),

@@ -57,36 +57,41 @@ TEST_F(Editing, TypingOrDoubleClickOpensTheEditorOnPriceCells) {
   EXPECT_EQ(grid()->Col(), 3);
 }
 
-TEST_F(Editing, EnterOnTheLastPriceGoesToTheNextRowAndAddsRowsOnTheLastPage) {
+// Enter never makes a row without an article: past a page's last row it goes on to the next
+// page, and on the sheet's last row it stays.
+TEST_F(Editing, EnterOnTheLastPriceGoesToTheNextRowOrPageAndAddsNoRow) {
   ir(4, 7);
   tecla(Qt::Key_9);
   tecla(Qt::Key_Return);
   EXPECT_EQ(cell(4, 7), "9");
   EXPECT_EQ(grid()->Row(), 5);
   EXPECT_EQ(grid()->Col(), 5);
-  // The last row of an earlier page: the cursor stays.
+  // The last row of an earlier page: the next page's first row.
   ir(20, 7);
   tecla(Qt::Key_1);
   tecla(Qt::Key_Return);
-  EXPECT_EQ(grid()->Row(), 20);
-  EXPECT_EQ(grid()->Rows(), 21);
-  // The last row of the last page: a blank row is added.
+  EXPECT_EQ(w->VxDbGrid1->PaginaActual(), 2);
+  EXPECT_EQ(grid()->Row(), 1);
+  EXPECT_EQ(grid()->Col(), 5);
+  EXPECT_EQ(cell(1, 1).trimmed(), "A0021");
+  // The last row of the last page: the cursor stays, the entry taken, no row added.
   clic(w->VxDbGrid1->cmdUltimo);
   ir(1, 7);
   tecla(Qt::Key_2);
   tecla(Qt::Key_Return);
-  EXPECT_EQ(grid()->Rows(), 3);
-  EXPECT_EQ(grid()->Row(), 2);
-  EXPECT_EQ(grid()->Col(), 5);
-  // "Proxima Fila": Enter goes down in the same column, adding a row below the last one.
+  EXPECT_EQ(grid()->Rows(), 2);
+  EXPECT_EQ(grid()->Row(), 1);
+  EXPECT_FALSE(editor(w)->isVisible());
+  EXPECT_EQ(cell(1, 7), "2");
+  // "Proxima Fila" on the last row of the last page: the same.
   w->chkRetorno->setChecked(true);
-  ir(2, 6);
+  ir(1, 6);
   tecla(Qt::Key_3);
   tecla(Qt::Key_Return);
-  EXPECT_EQ(grid()->Rows(), 4);
-  EXPECT_EQ(grid()->Row(), 3);
+  EXPECT_EQ(grid()->Rows(), 2);
+  EXPECT_EQ(grid()->Row(), 1);
   EXPECT_EQ(grid()->Col(), 6);
-  EXPECT_EQ(cell(2, 6), "3");
+  EXPECT_EQ(cell(1, 6), "3");
 }
 
 TEST_F(Editing, PriceValidationKeepsTheEditorOpen) {
@@ -140,7 +145,8 @@ TEST_F(Editing, UpDownInsertAndAFinishedSheet) {
   tecla(Qt::Key_Insert);
   EXPECT_EQ(grid()->Rows(), 3);
   EXPECT_EQ(cell(2, 0), "42");
-  // A finished sheet opens no editor.
+  // A finished sheet opens no editor; opening it gives up the typed price, when the operator says so.
+  m->answer(ui::vbYes, "Hay precios sin grabar. ¿Desea abrir la compulsa 00000008 igualmente?");
   teclearNumero("8");
   view()->setFocus();
   ir(1, 5);

@@ -80,6 +80,7 @@ TEST_F(Flow, APriceLeftInTheEditorNeverMovesToAnotherGrid) {
     ScopedMessages m;
     cargar(*m);
     teclearPrecio(3, "COMPULSA1", "123");
+    m->answer(ui::vbYes, "Hay precios sin grabar. ¿Desea abrir la compulsa 00000007 igualmente?");
     teclearEn(w->txtFields[0], "7");
     tecla(Qt::Key_Return);
     EXPECT_EQ(w->txtFields[0]->text(), "00000007");

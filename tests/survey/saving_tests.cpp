@@ -36,7 +36,7 @@ TEST_F(Saving, ANewFinishedSheetWritesLinesHeaderAndDraftPrices) {
   teclearNumero("20");
   w->ChkFinalizar->setChecked(true);
   grabar(*m);
-  EXPECT_TRUE(m->shown()[1].text.endsWith("\r\n Se actualizara el precio Compulsa del\r\n borrador de precios para los articulos Seleccionados"));
+  EXPECT_TRUE(m->shown()[1].text.contains("\r\n Se actualizara el precio Compulsa del\r\n borrador de precios para los articulos Seleccionados"));
   EXPECT_EQ(m->shown()[1].title, "ATENCIÓN");
   EXPECT_EQ(scalar("SELECT IDLISTA, GRUPO, FINALIZADO, USUARIO, FECHACARGA FROM V_MV_COMPULSA WHERE IDCOMPULSA = 20"),
             "0001||1|OPERADOR|" + basic::ShortDateText(QDate::currentDate()));

@@ -1,0 +1,211 @@
+// The operator's path: nothing typed is lost, moved or half-typed, and no sheet is finished by
+// accident or without its draft prices.
+#include "SheetFixture.h"
+#include <QKeyEvent>
+#include <sqlite3.h>
+
+namespace {
+// Another process holding the database file locked, readers included.
+class Cerrojo {
+public:
+  explicit Cerrojo(const QString& path) {
+    sqlite3_open(path.toUtf8().constData(), &db_);
+    sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+  }
+  ~Cerrojo() { soltar(); }
+  void soltar() {
+    if (!db_) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+private:
+  sqlite3* db_ = nullptr;
+};
+}  // namespace
+
+class Operator : public SheetFixture {
+protected:
+  // Prices typed on page 1 of the loaded list, each ended with Enter.
+  void precios(ScriptedMessages& m, std::initializer_list<std::pair<int, const char*>> filaPrecio) {
+    cargar(m);
+    for (const auto& [fila, precio] : filaPrecio) {
+      teclearPrecio(fila, "COMPULSA1", precio);
+      tecla(Qt::Key_Return);
+    }
+  }
+};
+
+// A finish that cannot read what its drafts need (the list's name, the group's lists) sends
+// nothing, whatever the answer, and keeps the sheet on screen; once the database is free it
+// finishes with every draft.
+TEST_F(Operator, AFinishThatCannotReadItsDraftsSendsNothing) {
+  struct Caso {
+    const char* objetivo;
+    int respuesta;
+    const char* borradores;
+  } casos[] = {{"0001", ui::vbIgnore, "A0001|0001|10;A0002|0001|20"},
+               {"MINORISTA", ui::vbAbort, "A0001|0001|10;A0001|0002|10;A0002|0001|20;A0002|0002|20"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.objetivo);
+    db().gCnn()->Execute("DELETE FROM V_MA_PRECIOS_BORRADOR", nullptr, -1);
+    ScopedMessages m;
+    elegirLista(c.objetivo);
+    precios(*m, {{1, "10"}, {2, "20"}});
+    w->ChkFinalizar->setChecked(true);
+    const QString hoja = w->txtFields[0]->text();
+    {
+      Cerrojo otro(fx.path());
+      m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
+      m->answer(c.respuesta, "La base de datos está ocupada");
+      m->answer(ui::vbOK, "No se pudo grabar la compulsa " + hoja + "; no se guardó ningún cambio.");
+      tecla(Qt::Key_F6);
+    }
+    EXPECT_EQ(m->pending(), 0u);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA = " + hoja), "0");
+    EXPECT_EQ(w->txtFields[0]->text(), hoja);
+    EXPECT_EQ(cell(2, columna("COMPULSA1")), "20");
+    EXPECT_FALSE(w->lblEstado->text().contains("Compulsa " + hoja));
+    grabarConF6(*m);
+    EXPECT_EQ(scalar("SELECT FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA = " + hoja), "1");
+    EXPECT_EQ(scalar("SELECT trim(IDARTICULO), IDLISTA, Precio3 FROM V_MA_PRECIOS_BORRADOR ORDER BY 1, 2"), c.borradores);
+    w->ChkFinalizar->setChecked(false);
+  }
+}
+
+// The tick stays after a finish; the next save's question then says what finishing writes, and
+// Enter answers No.
+TEST_F(Operator, TheFinishingQuestionCountsTheLinesAndDefaultsToNo) {
+  ScopedMessages m;
+  precios(*m, {{1, "10"}, {2, "20"}, {3, "0"}});
+  w->ChkFinalizar->setChecked(true);
+  m->answer(ui::vbNo, "¿Está seguro que desea Grabar la Compulsa: ");
+  tecla(Qt::Key_F6);
+  EXPECT_TRUE(m->last().text.contains("Se escribirán precios de borrador para 2 líneas en la lista 0001.")) << m->last().text.toStdString();
+  EXPECT_EQ(m->last().style, ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA = 9"), "0");
+  // Not finishing: the question as it was, Yes the default.
+  w->ChkFinalizar->setChecked(false);
+  m->answer(ui::vbNo, "¿Está seguro que desea Grabar la Compulsa: ");
+  tecla(Qt::Key_F6);
+  EXPECT_EQ(m->last().style, ui::vbQuestion | ui::vbYesNo);
+}
+
+// A price typed on a column that is not a price goes whole to the row's first price.
+TEST_F(Operator, APriceTypedOnAnotherColumnGoesWholeToTheFirstPrice) {
+  struct Caso {
+    const char* columna;
+    const char* tecleado;
+    const char* guardado;
+  } casos[] = {{"MARCA", "1500", "1500"}, {"DESCRIPCION", "7,5", "7,5"}, {"IdArticulo", "3", "3"}};
+  ScopedMessages m;
+  cargar(*m);
+  int fila = 1;
+  for (const Caso& c : casos) {
+    if (fila == 3) ++fila;  // A0003 left without a price
+    clicCelda(fila, columna(c.columna));
+    escribir(c.tecleado);
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(cell(fila, columna("COMPULSA1")), c.guardado) << c.columna;
+    ++fila;
+  }
+  // A letter still only moves on.
+  clicCelda(fila, columna("MARCA"));
+  escribir("x");
+  EXPECT_FALSE(w->VxDbGrid1->txtEdit->isVisible());
+  EXPECT_EQ(grid()->Col(), columna("MARCA") + 1);
+  grabarConF6(*m);
+  EXPECT_EQ(lineas(), "A0001|1500|0|0;A0002|7,5|0|0;A0004|3|0|0");
+}
+
+// F3 (the lookup) in the grid takes the price being typed; there is no lookup for a price.
+TEST_F(Operator, F3InTheGridKeepsThePrice) {
+  ScopedMessages m;
+  cargar(*m);
+  teclearPrecio(2, "COMPULSA2", "123");
+  tecla(Qt::Key_F3);
+  EXPECT_EQ(cell(2, columna("COMPULSA2")), "123");
+  grabarConF6(*m);
+  EXPECT_EQ(lineas(), "A0002|0|123|0");
+}
+
+// Opening a stored sheet over typed prices asks first; No keeps the prices and the number.
+TEST_F(Operator, OpeningAnotherSheetAsksBeforeDroppingTypedPrices) {
+  ScopedMessages m;
+  precios(*m, {{1, "10"}});
+  teclearPrecio(2, "COMPULSA1", "11");  // still in the editor
+  m->answer(ui::vbNo, "Hay precios sin grabar. ¿Desea abrir la compulsa 00000007 igualmente?");
+  teclearNumero("7");
+  EXPECT_EQ(w->txtFields[0]->text(), "00000009");
+  EXPECT_EQ(cell(1, columna("COMPULSA1")), "10");
+  grabarConF6(*m);
+  EXPECT_EQ(lineas(), "A0001|10|0|0;A0002|11|0|0");
+  // Nothing typed: no question.
+  teclearNumero("7");
+  EXPECT_EQ(w->txtFields[0]->text(), "00000007");
+}
+
+// "Proxima Fila" with five rows a page: seven prices typed down land on the first seven articles,
+// across the page break, and all are saved.
+TEST_F(Operator, ProximaFilaCrossesThePageAndAddsNoRow) {
+  ScopedMessages m;
+  cargar(*m);
+  teclearEn(w->VxDbGrid1->CboRegistros, "5");
+  tecla(Qt::Key_Return);
+  clic(w->chkRetorno);
+  ASSERT_TRUE(w->chkRetorno->isChecked());
+  clicCelda(1, columna("COMPULSA2"));
+  for (int i = 1; i <= 7; ++i) {
+    escribir(QString::number(i * 11));
+    tecla(Qt::Key_Return);
+  }
+  EXPECT_EQ(w->VxDbGrid1->PaginaActual(), 2);
+  EXPECT_EQ(grid()->Rows(), 6);
+  EXPECT_TRUE(w->lblConPrecio->text().contains("Con precio: 7 de 41")) << w->lblConPrecio->text().toStdString();
+  grabarConF6(*m);
+  EXPECT_EQ(lineas(), "A0001|0|11|0;A0002|0|22|0;A0003|0|33|0;A0004|0|44|0;A0005|0|55|0;A0006|0|66|0;A0007|0|77|0");
+}
+
+// Completar from an empty cell asks before clearing typed prices; the counter follows.
+TEST_F(Operator, CompletarFromAnEmptyCellAsksBeforeClearing) {
+  ScopedMessages m;
+  cargar(*m);
+  teclearPrecio(10, "COMPULSA1", "777");
+  tecla(Qt::Key_Return);
+  clicCelda(7, columna("COMPULSA1"));
+  for (int i = 0; i < 3; ++i) tecla(Qt::Key_Down, Qt::ShiftModifier);
+  m->answer(ui::vbYes, "Esta opcion copia el contenido");
+  m->answer(ui::vbNo, "La primera celda seleccionada está vacía: se borrarán 1 precio escrito.");
+  clic(w->cmdCompletar);
+  EXPECT_EQ(cell(10, columna("COMPULSA1")), "777");
+  EXPECT_EQ(m->last().style & ui::vbDefaultButton2, ui::vbDefaultButton2);
+  m->answer(ui::vbYes, "Esta opcion copia el contenido");
+  m->answer(ui::vbYes, "se borrarán 1 precio escrito");
+  m->answer(ui::vbOK, "Proceso Finalizado!!!");
+  clic(w->cmdCompletar);
+  EXPECT_EQ(cell(10, columna("COMPULSA1")), "");
+  EXPECT_TRUE(w->lblConPrecio->text().contains("Con precio: 0 de 41"));
+}
+
+// Keys typed faster than the window answers (a fast typist, a barcode wedge) wait in the queue
+// and land, whole and in order, on the cells they were typed for.
+TEST_F(Operator, KeysTypedAheadLandInOrderOnTheirCells) {
+  ScopedMessages m;
+  cargar(*m);
+  clic(w->chkRetorno);
+  clicCelda(19, columna("COMPULSA1"));
+  QWindow* win = w->windowHandle();
+  auto poner = [&](Qt::Key k, const QString& t) {
+    QCoreApplication::postEvent(win, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier, t));
+    QCoreApplication::postEvent(win, new QKeyEvent(QEvent::KeyRelease, k, Qt::NoModifier, t));
+  };
+  // All keys queued before any is handled.
+  for (const char* p : {"11", "22", "33", "44"}) {
+    for (const char ch : QString(p).toLatin1()) poner(Qt::Key(ch), QString(QChar(ch)));
+    poner(Qt::Key_Return, "\r");
+  }
+  QCoreApplication::processEvents();
+  grabarConF6(*m);
+  EXPECT_EQ(lineas(), "A0019|11|0|0;A0020|22|0|0;A0021|33|0|0;A0022|44|0|0");
+}
