@@ -247,6 +247,9 @@ void Lib_FrmCons3::ubicarBusquedas() {
   const int width = twips(picFields->width());
   HScroll1->setMaximum(width > 32700 ? 32700 : int((width + 480) * 0.6));
   HScroll1->setPageStep(twips(this->width()));
+  // Only the first load sizes the form: F5 and Nueva Busqueda keep the size on screen.
+  if (dimensionado_) return;
+  dimensionado_ = true;
   const int screenW = screen() ? twips(screen()->availableGeometry().width()) : 20000;
   const int lw = twips(ListView1->width());
   resize(px(lw + 360 < screenW ? lw + 280 : screenW - 480), height());

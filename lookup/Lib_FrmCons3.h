@@ -91,4 +91,5 @@ private:
   QList<basic::Variant> stk_;
   int ultimaBusqueda_ = 0;
   bool loaded_ = false;
+  bool dimensionado_ = false;  // the form took its width from the first load; the operator's size stays
 };

@@ -51,6 +51,12 @@ bool frmCompulsa::CampoValida(QLineEdit* Texto, bool xNumero) {
         }
         Texto->setText(basic::Format(basic::Variant(s), "00000000"));
       }
+    } else if (basic::TextEq(n, "FECHACARGA")) {
+      // A date the server cannot read, or would read as another day, is refused here.
+      QString fecha;
+      mensaje = compulsa::ErrorFecha(s, &fecha);
+      ErrorValidacion = !mensaje.isEmpty();
+      if (!ErrorValidacion && fecha != Texto->text()) Texto->setText(fecha);
     } else if (basic::TextEq(n, "CANTIDAD") && !s.isEmpty()) {
       mensaje = compulsa::ErrorPrecio(s);
       ErrorValidacion = !mensaje.isEmpty();

@@ -1,4 +1,6 @@
 #include "CompulsaLogic.h"
+#include <QDate>
+#include <QRegularExpression>
 #include "DB_Dll.h"
 #include "Registry.h"
 #include "Text.h"
@@ -69,6 +71,20 @@ QString ErrorNumero(const QString& texto) {
   for (QChar c : t) digitos = digitos && c >= '0' && c <= '9';
   if (!digitos || t.toLongLong() < 1 || t.toLongLong() > kNumeroMaximo)
     return "El número de compulsa debe ser un número entero entre 1 y " + QString::number(kNumeroMaximo) + ".";
+  return {};
+}
+
+QString ErrorFecha(const QString& texto, QString* normalizada) {
+  static const QRegularExpression re(R"(^(\d{1,2})[/.-](\d{1,2})[/.-](\d{2}|\d{4})$)");
+  const QString t = texto.trimmed();
+  const auto m = re.match(t);
+  int anio = m.hasMatch() ? m.captured(3).toInt() : 0;
+  if (m.hasMatch() && m.captured(3).size() == 2) anio += 2000;
+  const QDate d = m.hasMatch() ? QDate(anio, m.captured(2).toInt(), m.captured(1).toInt()) : QDate();
+  if (!d.isValid() || anio < 1753)  // the server's oldest date
+    return "La fecha de carga \"" + t.left(30) + "\" no es válida." + CRLF + "Escríbala como dd/mm/aaaa, por ejemplo " +
+           QDate::currentDate().toString("dd/MM/yyyy") + ".";
+  if (normalizada) *normalizada = d.toString("dd/MM/yyyy");
   return {};
 }
 

@@ -61,6 +61,9 @@ QString SentenciaHoja(qint64 n);
 // The sheet number as typed: empty when it is a number the table holds, else the message.
 inline constexpr qint64 kNumeroMaximo = 2147483647;
 QString ErrorNumero(const QString& texto);
+// The load date as typed (dd/mm/yyyy, also dd/mm/yy): empty when it is a real date, and then
+// `normalizada` gets it as dd/mm/yyyy; else the message.
+QString ErrorFecha(const QString& texto, QString* normalizada = nullptr);
 // A price as typed: empty when it is blank or a non-negative amount that fits, else the message.
 inline constexpr double kPrecioMaximo = 999999999999.99;
 QString ErrorPrecio(const QString& texto);

@@ -279,6 +279,14 @@ TEST_F(Lookups, ListKeysAndHeaderSortAtTheWindow) {
       EXPECT_EQ(columna(l, 0), (QStringList{"ELECTRICIDAD", "PINTURERIA"}));  // in the statement's order
       QTest::keyClick(d->windowHandle(), Qt::Key_Down);
       EXPECT_EQ(QApplication::focusWidget(), l);
+      // F5 and Nueva Busqueda, again and again, keep the form's size.
+      const QSize tam = d->size();
+      for (int i = 0; i < 4; ++i) {
+        clicEn(d, box(d, 0));
+        QTest::keyClick(d->windowHandle(), Qt::Key_F5);
+        QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, qobject_cast<Lib_FrmCons3*>(d)->CmdNueva->mapTo(d, QPoint(5, 5)));
+      }
+      EXPECT_EQ(d->size(), tam);
       // Box 1 used, then letters typed in the list go to box 1.
       clicEn(d, box(d, 1));
       QTest::keyClick(d->windowHandle(), Qt::Key_Down);

@@ -69,3 +69,22 @@ TEST(Saving, LinesHeadersDraftsAndBatch) {
                             A + " ,'PINZA D''ANGELO' ,12.5)"));
   EXPECT_EQ(Lote("H", {"", "L1", "L2", ""}), "BEGIN TRANSACTION \r\rH\r\r\rL1\rL2\r\r");
 }
+
+TEST(Dates, TheLoadDateIsARealDayAsDdMmYyyy) {
+  struct Caso {
+    const char* tecleado;
+    const char* normalizada;  // empty: refused
+  } casos[] = {{"13/12/2026", "13/12/2026"}, {"1/2/2026", "01/02/2026"}, {"13/12/26", "13/12/2026"}, {"29/02/2028", "29/02/2028"},
+               {"13-12-2026", "13/12/2026"}, {"31/02/2026", ""}, {"29/02/2026", ""}, {"abc", ""}, {"", ""},
+               {"12/13/2026", ""}, {"2026-12-13", ""}, {"01/01/1700", ""}};
+  for (const Caso& c : casos) {
+    QString n;
+    const QString e = ErrorFecha(c.tecleado, &n);
+    if (QString(c.normalizada).isEmpty()) {
+      EXPECT_TRUE(e.startsWith("La fecha de carga \"" + QString(c.tecleado) + "\" no es válida.")) << c.tecleado;
+    } else {
+      EXPECT_TRUE(e.isEmpty()) << c.tecleado;
+      EXPECT_EQ(n, c.normalizada);
+    }
+  }
+}

@@ -209,3 +209,25 @@ TEST_F(Operator, KeysTypedAheadLandInOrderOnTheirCells) {
   grabarConF6(*m);
   EXPECT_EQ(lineas(), "A0019|11|0|0;A0020|22|0|0;A0021|33|0|0;A0022|44|0|0");
 }
+
+// A date that is no day is refused in its field and at the save; dd/mm/yy is taken as dd/mm/yyyy.
+TEST_F(Operator, TheLoadDateIsChecked) {
+  ScopedMessages m;
+  precios(*m, {{1, "10"}});
+  QLineEdit* fecha = w->txtFields[frmCompulsa::kCampoFecha];
+  m->answer(ui::vbOK, "La fecha de carga \"31/02/2026\" no es válida.");
+  teclearEn(fecha, "31/02/2026");
+  tecla(Qt::Key_Return);
+  EXPECT_TRUE(fecha->hasFocus());
+  // Left by the mouse with the bad date: the save refuses it and writes nothing.
+  teclearEn(fecha, "abc");
+  m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
+  m->answer(ui::vbOK, "La fecha de carga \"abc\" no es válida.");
+  boton("GRABAR");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA = 9"), "0");
+  teclearEn(fecha, "5/3/26");
+  tecla(Qt::Key_Return);
+  EXPECT_EQ(fecha->text(), "05/03/2026");
+  grabarConF6(*m);
+  EXPECT_EQ(scalar("SELECT FECHACARGA FROM V_MV_COMPULSA WHERE IDCOMPULSA = 9"), "05/03/2026");
+}
