@@ -1,4 +1,5 @@
 // The process entry: the survey sheet window is the start-up object.
+#include "Espanol.h"
 #include "QtMessageService.h"
 #include "Reporte.h"
 #include "Text.h"
@@ -9,16 +10,14 @@
 #include <QTranslator>
 
 int main(int argc, char** argv) {
+  ui::PrepararEntornoEspanol();
   QApplication app(argc, argv);
   QApplication::setApplicationName("compulsa");
   ui::SetAppTitle("Compulsa");
   ui::SetMessageService(std::make_shared<ui::QtMessageService>());
   basic::SetLocale(QLocale(QLocale::Spanish, QLocale::Argentina));
   // Qt's own dialogs (print, preview, files) speak the tool's language.
-  QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
-  QTranslator qtEs;
-  if (qtEs.load(QLocale(QLocale::Spanish), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtEs);
+  ui::InstalarTraducciones();
   InstallAccessDialog();
   reporte::InstalarMotor();
 

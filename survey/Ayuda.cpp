@@ -78,6 +78,7 @@ QString frmCompulsa::avisoPrecio(int r, const QString& texto) const {
   auto it = preciosActuales_.find(codigoDeFila(r).toUpper());
   if (it == preciosActuales_.end() || *it <= 0) return {};
   const double p = kordo2::utilities().TextToCurrency(texto).toDouble();
+  if (p == 0) return {};  // no price, not a price of nothing
   const double dif = (p - *it) / *it * 100.0;
   if (std::abs(dif) <= desvioMaximo_) return {};
   return "Precio actual: " + importe(*it) + "; diferencia: " + (dif > 0 ? "+" : "") + basic::Format(dif, "########0.0") + "%";

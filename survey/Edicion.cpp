@@ -65,6 +65,8 @@ void frmCompulsa::conectarGrilla() {
   // Prices are shown as they are read, right-aligned with two decimals; a refused text as it is.
   v->MsFlexGrid->setDisplayText([this](int r, int c, const QString& t) -> std::optional<QString> {
     if (r < 1 || !ColEdit(c, r)) return std::nullopt;
+    // "0" is what a save stores for an empty price: shown blank, as it was typed.
+    if (t.trimmed() == "0") return QString();
     if (t.trimmed().isEmpty() || !compulsa::ErrorPrecio(t).isEmpty()) return t;
     return basic::Format(kordo2::utilities().TextToCurrency(t).toDouble(), "########0.00");
   });

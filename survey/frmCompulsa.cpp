@@ -416,6 +416,7 @@ bool frmCompulsa::eventFilter(QObject* o, QEvent* e) {
         p.setColor(QPalette::Base, QColor(0, 255, 255));
         f->setPalette(p);
         QMetaObject::invokeMethod(f, [f] { f->setSelection(0, int(f->text().size())); }, Qt::QueuedConnection);
+        seleccionAlClic_ = f;
         break;
       }
       case QEvent::FocusOut: {
@@ -425,6 +426,7 @@ bool frmCompulsa::eventFilter(QObject* o, QEvent* e) {
         break;
       }
       case QEvent::KeyPress: {
+        seleccionAlClic_ = nullptr;
         auto* k = static_cast<QKeyEvent*>(e);
         int code = basic::KeyCodeFromQt(k->key());
         const int before = code;
@@ -451,6 +453,13 @@ bool frmCompulsa::eventFilter(QObject* o, QEvent* e) {
           CmdConsultar();
           return true;
         }
+        break;
+      }
+      // The first click on a field entered without the mouse (the number field at start-up)
+      // selects it, as entering it by keyboard does: typing then replaces the text.
+      case QEvent::MouseButtonRelease: {
+        if (seleccionAlClic_ == f && !f->hasSelectedText()) f->selectAll();
+        seleccionAlClic_ = nullptr;
         break;
       }
       default: break;

@@ -157,4 +157,5 @@ private:
   QHash<QString, double> preciosActuales_;  // current prices of the rows on screen, by code
   double desvioMaximo_ = 50;                // percent from the current price that gets a warning
   int filaAyuda_ = -1;                      // the row the strip shows
+  QLineEdit* seleccionAlClic_ = nullptr;    // a field whose first click selects its text
 };

@@ -231,3 +231,45 @@ TEST_F(Operator, TheLoadDateIsChecked) {
   grabarConF6(*m);
   EXPECT_EQ(scalar("SELECT FECHACARGA FROM V_MV_COMPULSA WHERE IDCOMPULSA = 9"), "05/03/2026");
 }
+
+// What the grid shows: a stored empty price is blank and never flagged; the key column stays
+// hidden after a search that finds nothing.
+TEST_F(Operator, BlankPricesShowBlankAndTheKeyColumnStaysHidden) {
+  ScopedMessages m;
+  teclearNumero("7");  // lines A0042 10|12,5|empty, A0043 0|8|9, A0045 5|empty|empty
+  ui::FlexGrid* g = grid();
+  const int c1 = columna("COMPULSA1"), c3 = columna("COMPULSA3");
+  QTableView* v = g->view();
+  auto mostrado = [&](int r, int c) { return v->model()->index(r - 1, c - 1).data(Qt::DisplayRole).toString(); };
+  auto color = [&](int r, int c) { return v->model()->index(r - 1, c - 1).data(Qt::BackgroundRole); };
+  EXPECT_EQ(mostrado(1, c1), "10,00");
+  EXPECT_EQ(mostrado(1, c3), "");
+  EXPECT_EQ(mostrado(2, c1), "");
+  EXPECT_FALSE(color(2, c1).isValid());
+  EXPECT_FALSE(color(1, c3).isValid());
+  const int clave = g->Cols() - 1;
+  EXPECT_EQ(g->ColWidth(clave), 0);
+  clic(w->VxDbGrid1->txtBuscar);
+  escribir("zzzz");
+  tecla(Qt::Key_Return);
+  EXPECT_EQ(g->ColWidth(g->Cols() - 1), 0);
+  EXPECT_TRUE(v->isColumnHidden(g->Cols() - 2) || v->columnWidth(g->Cols() - 2) == 0);
+}
+
+// The number field focused at start-up: a click on it, then a number, replaces the proposal.
+TEST_F(Operator, AClickOnTheFocusedNumberFieldSelectsIt) {
+  QLineEdit* n = w->txtFields[frmCompulsa::kCampoNumero];
+  n->setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(n->hasFocus());
+  clic(n);
+  escribir("7");
+  tecla(Qt::Key_Return);
+  EXPECT_EQ(n->text(), "00000007");
+  // Entered by the mouse the field is selected too; a second click places the caret as usual.
+  clic(n);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(n->hasSelectedText());
+  clic(n);
+  EXPECT_FALSE(n->hasSelectedText());
+}
