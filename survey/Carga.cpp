@@ -8,6 +8,7 @@
 #include "Text.h"
 #include "Tolvan.h"
 #include "frmCompulsa.h"
+#include "FiltrosPlegables.h"
 #include "Keys.h"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,6 +45,7 @@ void frmCompulsa::cmdFiltrar_Click() {
         VxDbGrid1->setSql(compulsa::SentenciaDisponibles(compulsa::TipoEntrada(dpdLista->currentText()) == compulsa::Entrada::Grupo, f));
       },
       [&] { VxDbGrid1->LoadVxDBGrid(); },
+      [&] { Plegado->Plegar(true); },
   });
 }
 
@@ -211,12 +213,14 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
     }
     // One insertion into the grid: its rows and header sizes are computed once.
     basic::SkipErrors([&] { g->InsertRowsAt(primera, nuevas); });
+    leerPreciosPagina();  // the appended rows get their warning too
     contarPrecios();
   }
   basic::SkipErrors([&] { pw.Close(); });
   if (fuente.State() == ado::adStateOpen) fuente.Close();
   // Rows appended to a sheet that is not finished can be saved.
   if (agregados > 0 && !Finalizada()) Tolvan1->setFlag(ui::Tolvan::kGrabarBorrar, true);
+  if (agregados > 0) Plegado->Plegar(true);  // the grid gets the room to type the prices
   if (agregados > 0)
     ui::MsgBox("Se agregaron satisfactoriamente " + QString::number(agregados) + " Items", ui::vbQuestion, "Aviso al Operador");
   else if (habiaFilas)

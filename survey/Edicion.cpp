@@ -8,6 +8,7 @@
 #include "Text.h"
 #include "Tolvan.h"
 #include "frmCompulsa.h"
+#include "Foco.h"
 #include <QApplication>
 
 using basic::RunSteps;
@@ -92,6 +93,24 @@ void frmCompulsa::commitEditor() {
   // A typed price makes the sheet worth saving.
   if (!Finalizada()) Tolvan1->setFlag(ui::Tolvan::kGrabarBorrar, true);
   contarPrecios();
+}
+
+bool frmCompulsa::tabEnGrilla(const QKeyEvent* k) {
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  QWidget* foco = QApplication::focusWidget();
+  if (!foco || !(foco == VxDbGrid1->txtEdit || g->isAncestorOf(foco))) return false;
+  const bool atras = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
+  int primera = -1, ultima = -1;  // the visible columns the cursor walks
+  for (int c = 1; c < g->Cols(); ++c)
+    if (g->ColWidth(c) > 0) {
+      if (primera < 0) primera = c;
+      ultima = c;
+    }
+  const bool borde = atras ? g->Row() <= 1 && g->Col() <= primera : g->Row() >= g->Rows() - 1 && g->Col() >= ultima;
+  if (!(k->modifiers() & Qt::ControlModifier) && !borde) return false;
+  if (!confirmarEdicion()) return true;
+  if (QWidget* destino = ui::FocoFuera(g, atras)) destino->setFocus(atras ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+  return true;
 }
 
 bool frmCompulsa::confirmarEdicion() {

@@ -9,6 +9,7 @@
 #include "Text.h"
 #include "Tolvan.h"
 #include "frmCompulsa.h"
+#include "FiltrosPlegables.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -21,7 +22,8 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
   const QString key = Button.toUpper();
   const auto rule = kordo2::utilities().HandleErrorRuleResumingInvalidCall("Tolvan1_click");
   if (basic::TextEq(key, "NUEVO")) {
-    RunSteps(rule, {[&] { Inicializa(); }, [&] { EsNueva = true; Borrando = false; Existente = false; }});
+    RunSteps(rule, {[&] { Inicializa(); }, [&] { EsNueva = true; Borrando = false; Existente = false; },
+                    [&] { Plegado->Plegar(false); }});
   } else if (basic::TextEq(key, "BORRAR")) {
     RunSteps(rule, {
         [&] { if (EsNueva) throw basic::LeaveProcedure{}; },

@@ -1,5 +1,8 @@
 // The sheet window: controls, states and lifecycle.
 #include "frmCompulsa.h"
+#include "FiltrosPlegables.h"
+#include <QScreen>
+#include <QShowEvent>
 #include "CompulsaLogic.h"
 #include "DB_Dll.h"
 #include "Decoracion.h"
@@ -36,7 +39,15 @@ frmCompulsa::frmCompulsa(QWidget* parent) : QWidget(parent) {
   qApp->installEventFilter(this);
 }
 
-frmCompulsa::~frmCompulsa() { qApp->removeEventFilter(this); }
+frmCompulsa::~frmCompulsa() {
+  qApp->removeEventFilter(this);
+  // A box that loses the focus as the window goes (the page size) would reload the grid into a
+  // window half destroyed: it loses it now, while the window is whole, and the grid stops calling.
+  if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f)) f->clearFocus();
+  VxDbGrid1->CargarPagina = nullptr;
+  VxDbGrid1->MsFlexGridEnterCell = nullptr;
+  VxDbGrid1->AntesDeCambiar = nullptr;
+}
 
 void frmCompulsa::construir() {
   auto* main = new QVBoxLayout(this);
@@ -144,10 +155,13 @@ void frmCompulsa::construir() {
     pg->addWidget(b, 1 + k / 2, k % 2);
     ++k;
   }
-  auto* filtros = new QHBoxLayout;
+  auto* marco = new QWidget(this);
+  auto* filtros = new QHBoxLayout(marco);
+  filtros->setContentsMargins(0, 0, 0, 0);
   filtros->addWidget(Frame1, 1);
   filtros->addWidget(FrmPie);
-  main->addLayout(filtros);
+  Plegado = new FiltrosPlegables(marco, "frmCompulsa/FiltrosPlegados", this);
+  main->addWidget(Plegado);
 
   // Lines.
   LblDetalle = new QLabel("Articulos que componen la Compulsa", this);
@@ -156,7 +170,7 @@ void frmCompulsa::construir() {
   main->addWidget(LblDetalle);
   VxDbGrid1 = new VxDbGrid(this);
   VxDbGrid1->setObjectName("VxDbGrid1");
-  VxDbGrid1->setMinimumHeight(320);
+  VxDbGrid1->setMinimumHeight(180);  // a laptop's 768 lines hold the whole window
   main->addWidget(VxDbGrid1, 1);
   auto* pie = new QHBoxLayout;
   chkRetorno = new QCheckBox("Proxima Fila", this);
@@ -183,6 +197,16 @@ void frmCompulsa::construir() {
   order.push_back(cmdFiltrar);
   for (size_t i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
   resize(1100, 760);
+}
+
+void frmCompulsa::showEvent(QShowEvent* e) {
+  // Never larger than the screen's free area (a laptop with a panel).
+  if (const QScreen* sc = screen(); sc && !e->spontaneous()) {
+    const QRect libre = sc->availableGeometry();
+    const QSize marco = frameGeometry().size() - geometry().size();
+    resize(std::min(width(), libre.width() - marco.width()), std::min(height(), libre.height() - marco.height()));
+  }
+  QWidget::showEvent(e);
 }
 
 // ---- Lifecycle ---------------------------------------------------------------------------
@@ -399,6 +423,7 @@ bool frmCompulsa::eventFilter(QObject* o, QEvent* e) {
     auto* w = static_cast<QWidget*>(o);
     if (w->window() == this) {
       auto* k = static_cast<QKeyEvent*>(e);
+      if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && tabEnGrilla(k)) return true;
       int code = basic::KeyCodeFromQt(k->key());
       if (code >= basic::vbKeyF1 && code <= basic::vbKeyF12) {
         Form_KeyDown(code, basic::ShiftFromQt(int(k->modifiers())));

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QPushButton>
 #include <QWidget>
+#include <QKeyEvent>
 #include <functional>
 
 namespace ui { class Tolvan; }
@@ -52,6 +53,7 @@ public:
   VxDbGrid* VxDbGrid1;
   QCheckBox* chkRetorno;
   QGroupBox* Frame1;
+  class FiltrosPlegables* Plegado;  // the filters and the insert options, folding under their title
   QPushButton* cmdFiltrar;
   QPushButton* cmdCompletar;
   QLabel* lblEstado;  // what the last action did, in a word
@@ -112,6 +114,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -122,6 +125,8 @@ private:
   void commitEditor();
   // The entry under way, validated and written on its own cell; false when it was refused.
   bool confirmarEdicion();
+  // Ctrl+Tab, or Tab past the grid's last cell (Shift+Tab before its first), leaves the grid.
+  bool tabEnGrilla(const QKeyEvent* k);
   // Grid columns by their names, so that a chosen column layout moves nothing.
   int columnaDe(const QString& nombre) const;
   int primeraColumnaPrecio() const;

@@ -11,6 +11,7 @@
 #include "Tolvan.h"
 #include "frmAcceso.h"
 #include "frmCompulsa.h"
+#include "FiltrosPlegables.h"
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
@@ -79,7 +80,12 @@ protected:
     }
   }
   void clic(QWidget* x, Qt::MouseButton b = Qt::LeftButton) {
+    verFiltrosPara(x);
     QTest::mouseClick(w->windowHandle(), b, {}, x->mapTo(w, x->rect().center()));
+  }
+  // A filter or an Insertar button in the folded frame: its title is clicked first, as a person does.
+  void verFiltrosPara(QWidget* x) {
+    if (w->Plegado->Plegados() && w->Plegado->isAncestorOf(x) && x != w->Plegado->Titulo()) clic(w->Plegado->Titulo());
   }
   // A click on a grid cell (row and column of the flex grid).
   void clicCelda(int r, int c) {

@@ -20,6 +20,8 @@ void elegirEnConsulta(const QString& texto) {
 // "Todos los Articulos" on the last page with the progress window's cancel pressed at once,
 // the cancel question answered `respuesta`.
 void todosCancelando(frmCompulsa* w, ScriptedMessages& m, int respuesta, const QString& cierre) {
+  if (w->Plegado->Plegados())
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, w->Plegado->Titulo()->mapTo(w, w->Plegado->Titulo()->rect().center()));
   QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, w->VxDbGrid1->cmdUltimo->mapTo(w, w->VxDbGrid1->cmdUltimo->rect().center()));
   m.answer(ui::vbYes, "todas los articulos");
   QTimer::singleShot(0, [] {

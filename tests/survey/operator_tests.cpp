@@ -273,3 +273,58 @@ TEST_F(Operator, AClickOnTheFocusedNumberFieldSelectsIt) {
   clic(n);
   EXPECT_FALSE(n->hasSelectedText());
 }
+
+// Ctrl+Tab, and Tab past the last cell, leave the grid with the price taken; from there the
+// keyboard reaches Proxima Fila and Completar.
+TEST_F(Operator, TheKeyboardLeavesTheGrid) {
+  ScopedMessages m;
+  cargar(*m);
+  teclearPrecio(2, "COMPULSA1", "5");
+  tecla(Qt::Key_Tab, Qt::ControlModifier);
+  QWidget* foco = QApplication::focusWidget();
+  ASSERT_TRUE(foco);
+  EXPECT_FALSE(grid()->isAncestorOf(foco));
+  EXPECT_EQ(cell(2, columna("COMPULSA1")), "5");
+  // Tab on from there reaches Proxima Fila and Completar.
+  QStringList vistos;
+  for (int i = 0; i < 12 && !vistos.contains("cmdCompletar"); ++i) {
+    tecla(Qt::Key_Tab);
+    vistos << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_TRUE(vistos.contains("chkRetorno")) << vistos.join(",").toStdString();
+  EXPECT_TRUE(vistos.contains("cmdCompletar")) << vistos.join(",").toStdString();
+  // Plain Tab inside the grid still moves between cells.
+  clicCelda(1, columna("COMPULSA1"));
+  tecla(Qt::Key_Tab);
+  EXPECT_TRUE(grid()->isAncestorOf(QApplication::focusWidget()));
+  EXPECT_EQ(grid()->Col(), columna("COMPULSA2"));
+  // Shift+Tab before the first cell leaves backwards.
+  clicCelda(1, 1);
+  tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_FALSE(grid()->isAncestorOf(QApplication::focusWidget()));
+}
+
+// The filter frame folds after a load, unfolds on Nuevo, and stays as the user left it.
+TEST_F(Operator, TheFiltersFoldAndTheWindowFitsALaptop) {
+  ScopedMessages m;
+  EXPECT_FALSE(w->Plegado->Plegados());
+  const int alto = w->VxDbGrid1->height();
+  cargar(*m);
+  EXPECT_TRUE(w->Plegado->Plegados());
+  EXPECT_FALSE(w->Frame1->isVisible());
+  EXPECT_GT(w->VxDbGrid1->height(), alto);
+  clic(w->Plegado->Titulo());
+  EXPECT_TRUE(w->Frame1->isVisible());
+  tecla(Qt::Key_F, Qt::AltModifier);  // a button's mnemonic clicks it a moment later
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w->Plegado->Plegados(); }, 1000));
+  // A new window of the same user starts folded; Nuevo unfolds.
+  {
+    FiltrosPlegables otro(new QWidget, "frmCompulsa/FiltrosPlegados");
+    EXPECT_TRUE(otro.Plegados());
+  }
+  tecla(Qt::Key_F2);
+  EXPECT_FALSE(w->Plegado->Plegados());
+  // 1366×768 less a panel and the title bar: the window's least height fits, folded or not.
+  EXPECT_LE(w->minimumSizeHint().height(), 768 - 40 - 30);
+  EXPECT_LE(w->minimumSizeHint().width(), 1366);
+}
