@@ -325,9 +325,9 @@ void frmCompulsa::ActualizarDatos() {
       }
       return;
     }
-    ui::MsgBox((Borrando ? "No se pudo eliminar la compulsa " : "No se pudo grabar la compulsa ") + hoja + "; no se guardó ningún cambio.\r\n" +
-                   err.Description,
-               ui::vbCritical, "Aviso al operador");
+    if (reintentarSiOcupada(err, (Borrando ? "No se pudo eliminar la compulsa " : "No se pudo grabar la compulsa ") + hoja +
+                                     "; no se guardó ningún cambio.\r\n" + err.Description))
+      ActualizarDatos();
     return;
   }
   try {
@@ -336,15 +336,27 @@ void frmCompulsa::ActualizarDatos() {
   }
   if (cn->errors().Count() > 0) {
     const ado::Error err = fallo();
-    const bool ocupada = err.Number == ado::kErrTimeout;
-    // The server's own text says why; a busy database only needs a moment.
-    ui::MsgBox("No se pudo confirmar la grabación de la compulsa " + hoja + "; no se guardó ningún cambio.\r\n" + err.Description +
-                   (ocupada ? QString("\r\nIntente grabar nuevamente en unos momentos.") : QString()),
-               ui::vbCritical, "Aviso al operador");
+    if (reintentarSiOcupada(err, "No se pudo confirmar la grabación de la compulsa " + hoja + "; no se guardó ningún cambio.\r\n" +
+                                     err.Description))
+      ActualizarDatos();
     return;
   }
   if (!Borrando && ui::MsgBox("Desea Imprimir el Testigo ?", ui::vbQuestion | ui::vbYesNo, "Opciones de Impresion") == ui::vbYes)
     ImprimirTestigo(n, 1);
+}
+
+// The server's own text says why; a busy database only needs a moment, and the operator may
+// send the same save again at once.
+bool frmCompulsa::reintentarSiOcupada(const ado::Error& err, const QString& texto) {
+  if (err.Number != ado::kErrTimeout) {
+    ui::MsgBox(texto, ui::vbCritical, "Aviso al operador");
+    return false;
+  }
+  if (ui::MsgBox(texto + "\r\nIntente grabar nuevamente en unos momentos.", ui::vbRetryCancel | ui::vbExclamation, "Aviso al operador") !=
+      ui::vbRetry)
+    return false;
+  ErrorValidacion = false;
+  return true;
 }
 
 void frmCompulsa::ImprimirTestigo(qint64 n, int parametros) {

@@ -77,6 +77,8 @@ public:
   void Tolvan1_click(QString& Button);
   void ActualizarDatos();
   void ImprimirTestigo(qint64 n, int parametros);
+  // A save refused because the database is busy: true when the operator asks to send it again.
+  bool reintentarSiOcupada(const ado::Error& err, const QString& texto);
 
   // Loading articles.
   void cmdFiltrar_Click();

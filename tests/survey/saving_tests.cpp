@@ -162,10 +162,12 @@ TEST_F(Saving, ABusyDatabaseRefusesTheSaveInSpanishAndKeepsTheSheet) {
   auto lector = std::make_unique<ado::Recordset>();
   lector->Open("SELECT * FROM V_MV_COMPULSA", other, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
   m->answer(ui::vbYes, "Grabar la Compulsa");
-  m->answer(ui::vbOK, "No se pudo confirmar la grabación de la compulsa 00000009; no se guardó ningún cambio.\r\n"
-                      "La base de datos está ocupada por otro usuario");
+  m->answer(ui::vbRetry, "No se pudo confirmar la grabación de la compulsa 00000009; no se guardó ningún cambio.\r\n"
+                         "La base de datos está ocupada por otro usuario");
+  m->answer(ui::vbCancel, "No se pudo confirmar la grabación de la compulsa 00000009");
   boton("GRABAR");
   EXPECT_EQ(m->pending(), 0u);
+  EXPECT_EQ(m->last().style, ui::vbRetryCancel | ui::vbExclamation);
   EXPECT_TRUE(m->last().text.endsWith("(database is locked).\r\nIntente grabar nuevamente en unos momentos.")) << m->last().text.toStdString();
   EXPECT_EQ(grid()->TextMatrix(1, 5), "10");
   EXPECT_EQ(w->txtFields[0]->text(), "00000009");
