@@ -34,12 +34,10 @@ bool frmCompulsa::CampoValida(QLineEdit* Texto, bool xNumero) {
               ErrorValidacion = true;
               return true;
             }
-            Existente = true;
-            EsNueva = false;
-            DetalleOn(false);
-            Tolvan1->setFlag(ui::Tolvan::kNuevo, true);
+            if (rs.State() == ado::adStateOpen) rs.Close();
+            numeroHoja_ = s.toLongLong();
             Texto->setText(basic::Format(basic::Variant(s), "00000000"));
-            AsignarDatos();
+            abrirGuardada();
           } else {
             Existente = false;
             EsNueva = true;

@@ -38,9 +38,11 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
           if (ui::MsgBox("Esta seguro que desea eliminar la Compulsa?", ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, {}) != ui::vbYes)
             throw basic::LeaveProcedure{};
         },
+        // The stored sheet decides, not what this screen showed when it was opened.
+        [&] { if (!comprobarOtrosPuestos(true)) throw basic::LeaveProcedure{}; },
         [&] { Borrando = true; Existente = false; Grabando = true; },
         [&] { ActualizarDatos(); },
-        [&] { Inicializa(); },
+        [&] { if (!Finalizada()) Inicializa(); },  // a sheet finished elsewhere stays on screen, as stored
         [&] { Grabando = false; },
     });
     Grabando = false;
@@ -68,7 +70,7 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
         },
         [&] { Grabando = true; },
         [&] {
-          if (Datosvalidos(true)) {
+          if (Datosvalidos(true) && (!Existente || comprobarOtrosPuestos(false))) {
             ActualizarDatos();
             if (!ErrorValidacion) {
               lblEstado->setText("Compulsa " + basic::Format(basic::Variant(NumeroHoja()), "00000000") +
@@ -249,10 +251,10 @@ void frmCompulsa::ActualizarDatos() {
           h = compulsa::CabeceraNueva(n, fecha, sesion().UsuarioLogeado, o, fin);
           construirLineas();
         } else if (Existente) {
-          h = compulsa::CabeceraExistente(n, fecha, o, fin);
+          h = compulsa::GuardaNoFinalizada(n) + compulsa::CabeceraExistente(n, fecha, o, fin);
           construirLineas();
         } else if (!Finalizada() && Borrando) {
-          h = compulsa::CabeceraBorrado(n);
+          h = compulsa::GuardaNoFinalizada(n) + compulsa::CabeceraBorrado(n);
           lineas = {h, QString()};
         } else {
           lineas = {QString()};
@@ -309,6 +311,15 @@ void frmCompulsa::ActualizarDatos() {
   };
   if (cn->errors().Count() > 0) {
     const ado::Error err = fallo();
+    // Finished at another workstation between the check and this batch: the batch stopped itself.
+    if (err.NativeError == compulsa::kErrorUsuario && err.Description.contains(compulsa::MensajeFinalizadaEnOtroPuesto(n))) {
+      ui::MsgBox(compulsa::MensajeFinalizadaEnOtroPuesto(n) + "\r\nNo se guardó ningún cambio: se muestra como está grabada.",
+                 ui::vbExclamation, "Aviso al operador");
+      numeroHoja_ = n;
+      txtFields[kCampoNumero]->setText(hoja);
+      abrirGuardada();
+      return;
+    }
     // Another operator saved this number meanwhile: offer the next free one, keeping the lines.
     if (EsNueva && !Borrando && err.NativeError == 2627 &&
         db().ExisteEnTabla("v_MV_COMPULSA", QString::number(n), "IDcompulsa", nullptr, Variant(qint64(8)), "")) {
@@ -336,6 +347,15 @@ void frmCompulsa::ActualizarDatos() {
   }
   if (cn->errors().Count() > 0) {
     const ado::Error err = fallo();
+    // Finished at another workstation between the check and this batch: the batch stopped itself.
+    if (err.NativeError == compulsa::kErrorUsuario && err.Description.contains(compulsa::MensajeFinalizadaEnOtroPuesto(n))) {
+      ui::MsgBox(compulsa::MensajeFinalizadaEnOtroPuesto(n) + "\r\nNo se guardó ningún cambio: se muestra como está grabada.",
+                 ui::vbExclamation, "Aviso al operador");
+      numeroHoja_ = n;
+      txtFields[kCampoNumero]->setText(hoja);
+      abrirGuardada();
+      return;
+    }
     if (reintentarSiOcupada(err, "No se pudo confirmar la grabación de la compulsa " + hoja + "; no se guardó ningún cambio.\r\n" +
                                      err.Description))
       ActualizarDatos();
@@ -343,6 +363,61 @@ void frmCompulsa::ActualizarDatos() {
   }
   if (!Borrando && ui::MsgBox("Desea Imprimir el Testigo ?", ui::vbQuestion | ui::vbYesNo, "Opciones de Impresion") == ui::vbYes)
     ImprimirTestigo(n, 1);
+}
+
+bool frmCompulsa::comprobarOtrosPuestos(bool borrar) {
+  const qint64 n = numeroHoja_;
+  const QString hoja = basic::Format(double(n), "00000000");
+  compulsa::Cambio c = compulsa::Cambio::Ninguno;
+  try {
+    c = concurrencia_.Comparar(n);
+  } catch (const basic::BasicError& e) {
+    ErrorValidacion = true;
+    ui::MsgBox((borrar ? "No se pudo eliminar la compulsa " : "No se pudo grabar la compulsa ") + hoja +
+                   "; no se guardó ningún cambio.\r\n" + e.Description,
+               ui::vbCritical, "Aviso al operador");
+    return false;
+  }
+  switch (c) {
+    case compulsa::Cambio::Ninguno: return true;
+    case compulsa::Cambio::Finalizada:
+      ui::MsgBox(compulsa::MensajeFinalizadaEnOtroPuesto(n) + "\r\nNo puede grabarse ni eliminarse: se muestra como está grabada.",
+                 ui::vbExclamation, "Aviso al operador");
+      abrirGuardada();
+      return false;
+    case compulsa::Cambio::Eliminada:
+      if (borrar) {
+        ui::MsgBox("La Compulsa " + hoja + " ya fue eliminada en otro puesto.", ui::vbInformation, "Aviso al operador");
+        Inicializa();
+        mostrarHojaVacia();
+        return false;
+      }
+      ui::MsgBox("La Compulsa " + hoja + " fue eliminada en otro puesto.\r\nSe grabará como una compulsa nueva con ese número.",
+                 ui::vbInformation, "Aviso al operador");
+      EsNueva = true;
+      Existente = false;
+      return true;
+    case compulsa::Cambio::Modificada: break;
+  }
+  const int r = ui::MsgBox("La Compulsa " + hoja + " fue modificada en otro puesto desde que la abrió. " +
+                               (borrar ? QString("¿Desea eliminarla igualmente?") : QString("¿Desea reemplazarla con lo que ve en pantalla?")),
+                           ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton3, "Aviso al operador");
+  if (r == ui::vbYes) return true;
+  if (r == ui::vbNo) {
+    ui::MsgBox("Se abre la Compulsa " + hoja + " como está grabada; lo escrito en este puesto no se guardó.", ui::vbInformation,
+               "Aviso al operador");
+    abrirGuardada();
+  }
+  return false;
+}
+
+void frmCompulsa::abrirGuardada() {
+  Existente = true;
+  EsNueva = false;
+  Borrando = false;
+  DetalleOn(false);
+  Tolvan1->setFlag(ui::Tolvan::kNuevo, true);
+  AsignarDatos();
 }
 
 // The server's own text says why; a busy database only needs a moment, and the operator may

@@ -292,6 +292,7 @@ qint64 frmCompulsa::NumeroHoja() const { return qint64(basic::Val(txtFields[kCam
 void frmCompulsa::Inicializa() {
   RunSteps(kordo2::utilities().HandleErrorRule("Inicializa"), {
       [&] { EsNueva = true; Borrando = false; Existente = false; },
+      [&] { concurrencia_.Olvidar(); },
       [&] { kordo2::fieldBinder().ClearFields(this, "txtfields"); },
       [&] { kordo2::fieldBinder().BindFields(txtFields, TablaActiva, db().gCnn()->ConnectionString()); },
       [&] { DetalleOn(false); },
@@ -397,6 +398,7 @@ void frmCompulsa::AsignarDatos() {
         VxDbGrid1->setSql(compulsa::SentenciaHoja(n));
         VxDbGrid1->LoadVxDBGrid();
       },
+      [&] { concurrencia_.Tomar(n); },
   });
 }
 

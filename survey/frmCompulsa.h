@@ -1,5 +1,6 @@
 #pragma once
 #include "Ado.h"
+#include "Concurrencia.h"
 #include "VxDbGrid.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -154,6 +155,12 @@ private:
   bool numeroConfirmado();
   bool puedeModificar();
   QString MensajePrecio(int fila, int col, const QString& texto, const QString& motivo) const;
+
+  // Another workstation's save, finish or delete since this one opened the sheet: true to go on.
+  bool comprobarOtrosPuestos(bool borrar);
+  // The sheet on screen opened again as stored, whatever was typed here.
+  void abrirGuardada();
+  compulsa::ControlConcurrencia concurrencia_;
 
   bool lblFinalizadaVisible_ = false;
   bool unloading_ = false;

@@ -574,6 +574,7 @@ private:
         case sql::Node::BeginTran: begin(); break;
         case sql::Node::CommitTran: commit(); break;
         case sql::Node::RollbackTran: rollback(); break;
+        case sql::Node::Raise: throw TransportError{{Error{kErrCommand, n.sql, "42000", 50000, kFuente}}};
         case sql::Node::If: {
           ExecResult cond;
           runSql(n, params, pi, cond, true);

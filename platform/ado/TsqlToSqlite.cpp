@@ -12,10 +12,10 @@ using Tokens = std::vector<Token>;
 // Keywords that open a statement at depth 0.
 const char* kStarters[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "BEGIN", "COMMIT", "ROLLBACK", "IF",
                            "ELSE", "CREATE", "DROP", "ALTER", "GO", "DECLARE", "EXEC", "EXECUTE",
-                           "PRINT", "RETURN", "WHILE", "SET", "USE", "TRUNCATE", "MERGE", "WITH"};
+                           "PRINT", "RETURN", "WHILE", "SET", "USE", "TRUNCATE", "MERGE", "WITH", "RAISERROR"};
 // Of those, the ones this transport gives SQL Server's meaning to.
 const char* kKnown[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "BEGIN", "COMMIT", "ROLLBACK", "IF",
-                        "ELSE", "CREATE", "DROP", "ALTER", "GO"};
+                        "ELSE", "CREATE", "DROP", "ALTER", "GO", "RAISERROR"};
 
 
 bool isStarter(const Token& t) {
@@ -445,6 +445,15 @@ private:
         throw Unsupported(first.text.toUpper() + " " + second.text.toUpper());
       if (first.is("BEGIN") && !second.significant()) throw Unsupported("BEGIN ... END");
       return {first.is("BEGIN") ? Node::BeginTran : first.is("COMMIT") ? Node::CommitTran : Node::RollbackTran, {}, {}, {}, {}};
+    }
+    if (first.is("RAISERROR")) {
+      // RAISERROR('text', severity, state): the batch reports the text as the server's error.
+      size_t k = 0;
+      while (!st[k].is("RAISERROR")) ++k;
+      k = nextSig(st, k + 1);
+      if (k < st.size() && st[k].text == "(") k = nextSig(st, k + 1);
+      if (k >= st.size() || st[k].kind != Token::String) throw Unsupported("RAISERROR sin texto");
+      return {Node::Raise, StringValue(st[k]), {}, {}, {}};
     }
     if (first.is("ELSE")) throw Unsupported("ELSE sin IF");
     if (first.is("IF")) {

@@ -27,9 +27,9 @@ struct Literal {
 
 // One step of a translated batch.
 struct Node {
-  enum Kind { Sql, BeginTran, CommitTran, RollbackTran, If };
+  enum Kind { Sql, BeginTran, CommitTran, RollbackTran, If, Raise };
   Kind kind = Sql;
-  QString sql;              // SQLite statement; for If, a SELECT giving 1 or 0
+  QString sql;              // SQLite statement; for If, a SELECT giving 1 or 0; for Raise, the message
   std::vector<Node> then;   // If
   std::vector<Node> otherwise;
   // When not empty, `sql` has a '?' for each of these: statements of one shape share one text,

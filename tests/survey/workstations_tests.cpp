@@ -1,0 +1,131 @@
+// Two workstations on one sheet: this window is workstation A; workstation B is a second
+// connection to the same database file, writing as another copy of the tool would.
+#include "SheetFixture.h"
+
+class Workstations : public SheetFixture {
+protected:
+  void SetUp() override {
+    SheetFixture::SetUp();
+    b = fx.open();
+  }
+  // A opens the open sheet 7 (A0042 10|12,5|-, A0043 0|8|9, A0045 5|-|-) and types a price on A0043.
+  void abrirYTeclear(ScriptedMessages& m) {
+    teclearNumero("7");
+    teclearPrecio(2, "COMPULSA1", "77");
+    tecla(Qt::Key_Return);
+    Q_UNUSED(m);
+  }
+  void bFinaliza() { b->Execute("UPDATE V_MV_COMPULSA SET FINALIZADO=1 WHERE IDCOMPULSA=7"); }
+  void bCambiaUnPrecio() { b->Execute("UPDATE V_MV_COMPULSA_DETALLE SET COMPULSA1=99 WHERE IDCOMPULSA=7 AND IDARTICULO='                    A0042'"); }
+  QString enB(const QString& sql) {
+    ado::Recordset rs;
+    rs.Open(sql, b);
+    return RowsText(rs);
+  }
+  ado::ConnectionPtr b;
+};
+
+// B finishes the sheet; A's save and A's delete are both refused, and A sees the sheet as stored.
+TEST_F(Workstations, ASheetFinishedElsewhereIsNeitherSavedNorDeleted) {
+  ScopedMessages m;
+  abrirYTeclear(*m);
+  bFinaliza();
+  m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
+  m->answer(ui::vbOK, "La Compulsa 00000007 fue finalizada en otro puesto.\r\nNo puede grabarse ni eliminarse: se muestra como está grabada.");
+  tecla(Qt::Key_F6);
+  EXPECT_EQ(enB("SELECT FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA=7"), "1");
+  EXPECT_EQ(lineas("7"), "A0042|10|12,5|;A0043|0|8|9;A0045|5||");
+  EXPECT_TRUE(w->lblFinalizada->isVisible());
+  EXPECT_EQ(cell(2, columna("COMPULSA1")), "0");  // as stored, the typed 77 gone
+  EXPECT_EQ(w->txtFields[0]->text(), "00000007");
+  // Now shown finished, Grabar and Borrar are off: F7 deletes nothing.
+  EXPECT_FALSE(w->Tolvan1->Habilitado("BORRAR"));
+  tecla(Qt::Key_F7);
+  EXPECT_EQ(enB("SELECT COUNT(*) FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=7"), "3");
+}
+
+TEST_F(Workstations, ADeleteOfASheetFinishedElsewhereDeletesNothing) {
+  ScopedMessages m;
+  teclearNumero("7");
+  bFinaliza();
+  m->answer(ui::vbYes, "Esta seguro que desea eliminar la Compulsa?");
+  m->answer(ui::vbOK, "La Compulsa 00000007 fue finalizada en otro puesto.");
+  tecla(Qt::Key_F7);
+  EXPECT_EQ(enB("SELECT COUNT(*) FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=7"), "3");
+  EXPECT_EQ(enB("SELECT FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA=7"), "1");
+  EXPECT_TRUE(w->lblFinalizada->isVisible());
+}
+
+// B finishes after A's check and before A's batch: the batch stops itself, nothing is written.
+TEST_F(Workstations, AFinishBetweenTheCheckAndTheBatchStopsTheBatch) {
+  ScopedMessages m;
+  abrirYTeclear(*m);
+  db().gCnn()->setObserver([this](const QString& s) {
+    if (s.startsWith("BEGIN TRANSACTION")) bFinaliza();
+  });
+  m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
+  m->answer(ui::vbOK, "La Compulsa 00000007 fue finalizada en otro puesto.\r\nNo se guardó ningún cambio");
+  tecla(Qt::Key_F6);
+  db().gCnn()->setObserver({});
+  EXPECT_EQ(enB("SELECT FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA=7"), "1");
+  EXPECT_EQ(lineas("7"), "A0042|10|12,5|;A0043|0|8|9;A0045|5||");
+  EXPECT_TRUE(w->lblFinalizada->isVisible());
+}
+
+// B changed a price A never touched; A's save asks, and each answer does what it says.
+TEST_F(Workstations, ASaveOverAnotherWorkstationsChangeAsks) {
+  struct Caso {
+    int respuesta;
+    const char* guardado;   // the stored lines afterwards
+    const char* enPantalla; // A0043's COMPULSA1 on A's screen
+  } casos[] = {
+      {ui::vbYes, "A0042|10|12,5|0;A0043|77|8|9;A0045|5|0|0", ""},  // A's screen replaces B's 99; a new sheet follows
+      {ui::vbNo, "A0042|99|12,5|;A0043|0|8|9;A0045|5||", "0"},       // reopened as stored
+      {ui::vbCancel, "A0042|99|12,5|;A0043|0|8|9;A0045|5||", "77"},  // back to the screen
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.respuesta);
+    // Sheet 7 as the fixture has it, before each case (a case ends with no typed price on screen).
+    b->Execute("DELETE FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=7");
+    b->Execute("INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1, COMPULSA2, COMPULSA3) VALUES "
+               "(7, '                    A0042', 10, 12.5, NULL), (7, '                    A0043', 0, 8, 9), "
+               "(7, '                    A0045', 5, NULL, NULL)");
+    ScopedMessages m;
+    abrirYTeclear(*m);
+    bCambiaUnPrecio();
+    m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
+    m->answer(c.respuesta, "La Compulsa 00000007 fue modificada en otro puesto desde que la abrió. ¿Desea reemplazarla con lo que ve en pantalla?");
+    if (c.respuesta == ui::vbYes) m->answer(ui::vbNo, "Desea Imprimir el Testigo ?");
+    if (c.respuesta == ui::vbNo) m->answer(ui::vbOK, "como está grabada; lo escrito en este puesto no se guardó.");
+    tecla(Qt::Key_F6);
+    EXPECT_EQ(m->shown()[1].style, ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton3);
+    EXPECT_EQ(lineas("7"), c.guardado);
+    if (c.respuesta != ui::vbYes) EXPECT_EQ(cell(2, columna("COMPULSA1")), c.enPantalla);
+  }
+}
+
+// B deleted the sheet: A's save says so and stores it as a new sheet with that number.
+TEST_F(Workstations, ASheetDeletedElsewhereIsSavedAsNew) {
+  ScopedMessages m;
+  abrirYTeclear(*m);
+  b->Execute("DELETE FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=7");
+  b->Execute("DELETE FROM V_MV_COMPULSA WHERE IDCOMPULSA=7");
+  m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
+  m->answer(ui::vbOK, "La Compulsa 00000007 fue eliminada en otro puesto.\r\nSe grabará como una compulsa nueva con ese número.");
+  m->answer(ui::vbNo, "Desea Imprimir el Testigo ?");
+  tecla(Qt::Key_F6);
+  EXPECT_EQ(enB("SELECT USUARIO, FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA=7"), "OPERADOR|0");
+  EXPECT_EQ(lineas("7"), "A0042|10|12,5|0;A0043|77|8|9;A0045|5|0|0");
+}
+
+// A's own save, then A reopens and saves again: no question.
+TEST_F(Workstations, OwnSaveThenReopenAsksNothing) {
+  ScopedMessages m;
+  abrirYTeclear(*m);
+  grabarConF6(*m);
+  teclearNumero("7");
+  teclearPrecio(3, "COMPULSA2", "33");
+  tecla(Qt::Key_Return);
+  grabarConF6(*m);
+  EXPECT_EQ(lineas("7"), "A0042|10|12,5|0;A0043|77|8|9;A0045|5|33|0");
+}
