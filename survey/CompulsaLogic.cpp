@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include "DB_Dll.h"
+#include "Utilities.h"
 #include "Registry.h"
 #include "Text.h"
 #include "Format.h"
@@ -99,6 +100,12 @@ QString ErrorPrecio(const QString& texto) {
       kordo2::utilities().TextToCurrency(t).toDouble() > kPrecioMaximo)
     return "El precio no puede superar " + basic::Format(kPrecioMaximo, "########0.00") + ".";
   return {};
+}
+
+bool LeerPrecio(const QString& texto, double* v) {
+  if (texto.trimmed().isEmpty() || !ErrorPrecio(texto).isEmpty()) return false;
+  *v = kordo2::utilities().TextToCurrency(texto).toDouble();
+  return true;
 }
 
 QString MensajePrecio(const QString& articulo, const QString& columna, const QString& texto, const QString& motivo) {

@@ -67,6 +67,10 @@ QString ErrorFecha(const QString& texto, QString* normalizada = nullptr);
 // A price as typed: empty when it is blank or a non-negative amount that fits, else the message.
 inline constexpr double kPrecioMaximo = 999999999999.99;
 QString ErrorPrecio(const QString& texto);
+// A price as every path reads it (save, draft, export, warning, counter, report): true when the
+// text is a valid non-empty price, with its amount in `v`. "7.25" and "7,25" are both 7.25;
+// "1.500" is 1500 where the point groups thousands.
+bool LeerPrecio(const QString& texto, double* v);
 // The refusal of a price, naming its cell.
 QString MensajePrecio(const QString& articulo, const QString& columna, const QString& texto, const QString& motivo);
 

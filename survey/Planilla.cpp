@@ -1,4 +1,5 @@
 #include "Planilla.h"
+#include "CompulsaLogic.h"
 #include "Format.h"
 #include "Text.h"
 #include <QFile>
@@ -29,11 +30,7 @@ QStringList tituloLineas(const Cabecera& c) {
 }
 
 // A price cell's amount, when the text is one.
-bool importe(const QString& t, double* v) {
-  if (t.trimmed().isEmpty() || !basic::IsNumeric(t)) return false;
-  *v = basic::CDblText(t);
-  return true;
-}
+bool importe(const QString& t, double* v) { return compulsa::LeerPrecio(t, v); }
 
 QString csvCampo(const QString& s) {
   if (!s.contains(';') && !s.contains('"') && !s.contains('\n') && !s.contains('\r')) return s;

@@ -1,4 +1,5 @@
 // "Planilla": the sheet exported as a spreadsheet and the surveyed prices read back, as a person does it.
+#include "CompulsaLogic.h"
 #include "Planilla.h"
 #include "SheetFixture.h"
 #include <QMenu>
@@ -114,4 +115,44 @@ TEST_F(Planillas, AFinishedSheetExportsButTakesNoImport) {
   importarDe = exportarA;
   planilla('I');  // the item is disabled: nothing happens
   EXPECT_EQ(m->shown().size(), 0u);
+}
+
+// A price reads the same on every path: typed, saved, exported (xlsx and csv), read back.
+TEST_F(Planillas, APriceReadsTheSameOnEveryPath) {
+  struct Caso {
+    const char* tecleado;
+    const char* guardado;  // as the database holds it
+    double importe;
+    const char* csv;
+  } casos[] = {{"7.25", "7,25", 7.25, "7,25"}, {"12,50", "12,5", 12.5, "12,50"}, {"1.500", "1500", 1500, "1500,00"},
+               {"1.234,56", "1234,56", 1234.56, "1234,56"}};
+  ScopedMessages m;
+  cargar(*m);
+  for (int i = 0; i < 4; ++i) {
+    teclearPrecio(i + 1, "COMPULSA2", casos[i].tecleado);
+    tecla(Qt::Key_Return);
+  }
+  for (const char* ext : {"xlsx", "csv"}) {
+    exportarA = dir.filePath(QString("precios.") + ext);
+    planilla('E');
+    const planilla::Lectura l = planilla::Leer(exportarA);
+    ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
+    for (int i = 0; i < 4; ++i) {
+      double v = 0;
+      ASSERT_TRUE(compulsa::LeerPrecio(l.filas[size_t(i)].precios[1], &v)) << ext << " " << casos[i].tecleado;
+      EXPECT_DOUBLE_EQ(v, casos[i].importe) << ext << " " << casos[i].tecleado;
+    }
+  }
+  QFile f(exportarA);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString csv = QString::fromUtf8(f.readAll());
+  for (const auto& c : casos) EXPECT_TRUE(csv.contains(";" + QString(c.csv) + ";")) << c.csv << "\n" << csv.toStdString();
+  // The csv read back puts the same amounts in the grid, and the save stores them.
+  importarDe = exportarA;
+  m->answer(ui::vbOK, "Se leyeron 4 precios de precios.csv.");
+  planilla('I');
+  grabarConF6(*m);
+  QStringList esperado;
+  for (int i = 0; i < 4; ++i) esperado << QString("A000%1|0|%2|0").arg(i + 1).arg(casos[i].guardado);
+  EXPECT_EQ(lineas(), esperado.join(";"));
 }
