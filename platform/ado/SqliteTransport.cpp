@@ -264,6 +264,8 @@ public:
       nodes = sql::TranslateBatch(sql, schema());
     } catch (const sql::Unsupported& u) {
       throw TransportError{{{kErrCommand, QString::fromStdString(u.what()), "42000", 156, kFuente}}};
+    } catch (const sql::Refused& r) {
+      throw TransportError{{{kErrCommand, r.text, "42000", r.native, kFuente}}};
     }
     ExecResult r;
     int paramIndex = 0;

@@ -107,6 +107,11 @@ private:
       const Token::Kind k = NextToken(text_, int(pos_), &len);
       Token t{k, QString::fromRawData(text_.constData() + pos_, len)};
       pos_ += len;
+      if (!Closed(t)) {
+        if (k == Token::String)
+          throw Refused(105, "Falta la comilla de cierre después de la cadena de caracteres '" + StringValue(t).left(100) + "'.");
+        throw Refused(105, "Falta el cierre del identificador que empieza con " + t.text.left(100) + ".");
+      }
       if (t.isPunct("(")) ++depth_;
       if (t.isPunct(")")) --depth_;
       if (depth_ == 0 && t.isPunct(";")) {
@@ -502,6 +507,24 @@ private:
 };
 
 }  // namespace
+
+bool Closed(const Token& t) {
+  if (t.kind != Token::String && t.kind != Token::Bracketed && t.kind != Token::DoubleQuoted) return true;
+  const QChar close = t.kind == Token::Bracketed ? ']' : t.kind == Token::DoubleQuoted ? '"' : '\'';
+  const QString& x = t.text;
+  int i = t.kind == Token::String && !x.isEmpty() && x[0] != '\'' ? 2 : 1;  // N'...'
+  while (i < x.size()) {
+    if (x[i] == close) {
+      if (i + 1 < x.size() && x[i + 1] == close) {
+        i += 2;
+        continue;
+      }
+      return i == x.size() - 1;
+    }
+    ++i;
+  }
+  return false;
+}
 
 QString WithLiterals(const Node& node) {
   if (node.literals.empty()) return node.sql;

@@ -16,6 +16,18 @@ public:
   QString construct;
 };
 
+// A statement SQL Server itself refuses, with the server's number and text.
+class Refused : public std::runtime_error {
+public:
+  Refused(int native, const QString& text) : std::runtime_error(text.toStdString()), native(native), text(text) {}
+  int native;
+  QString text;
+};
+
+// A quote, bracket or double quote the text never closes: the statement is refused whole, never
+// read with the rest of the batch as one literal.
+bool Closed(const Token& t);
+
 // A literal taken out of a statement's text, to be bound to its '?' in order.
 struct Literal {
   enum Kind { Text, Integer, Real };

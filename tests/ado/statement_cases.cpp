@@ -184,3 +184,35 @@ TEST(StatementBatches, AGuardedBatchStopsOnASheetFinishedElsewhere) {
   a->Execute("COMMIT TRANSACTION");
   EXPECT_EQ(scalar(b, "SELECT COUNT(*) FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=7"), "0");
 }
+
+// A quote never closed is refused as SQL Server refuses it: never read as one literal running
+// over the rest of the statement (which widened an UPDATE to every row).
+TEST(StatementErrors, AnUnclosedQuoteIsRefusedAndChangesNothing) {
+  TestDb db;
+  auto cn = db.open();
+  struct Caso {
+    const char* sql;
+    const char* mensaje;
+  } casos[] = {
+      {"UPDATE V_TA_RUBROS SET DESCRIPCION = 'abc'' WHERE IDRUBRO = '   1'", "Falta la comilla de cierre después de la cadena de caracteres ''."},
+      {"SELECT IDRUBRO FROM V_TA_RUBROS WHERE DESCRIPCION = 'abc", "Falta la comilla de cierre después de la cadena de caracteres 'abc'."},
+      {"SELECT IDRUBRO FROM V_TA_RUBROS WHERE DESCRIPCION = N'abc", "Falta la comilla de cierre después de la cadena de caracteres 'abc'."},
+      {"SELECT [IDRUBRO FROM V_TA_RUBROS", "Falta el cierre del identificador que empieza con [IDRUBRO FROM V_TA_RUBROS."},
+      {"UPDATE V_TA_RUBROS SET DESCRIPCION = 'x'\r\nUPDATE V_TA_RUBROS SET DESCRIPCION = 'y", "Falta la comilla de cierre"},
+  };
+  for (const Caso& c : casos) {
+    try {
+      cn->Execute(c.sql);
+      ADD_FAILURE() << c.sql << " ran";
+    } catch (const basic::BasicError&) {
+      ASSERT_EQ(cn->errors().Count(), 1);
+      EXPECT_EQ(cn->errors().Item(0).NativeError, 105) << c.sql;
+      EXPECT_TRUE(cn->errors().Item(0).Description.startsWith(c.mensaje)) << cn->errors().Item(0).Description.toStdString();
+    }
+  }
+  // Nothing ran, not even the statements before the fault in the same batch.
+  EXPECT_EQ(scalar(cn, "SELECT DESCRIPCION FROM V_TA_RUBROS WHERE IDRUBRO IN ('   1','   2') ORDER BY IDRUBRO"), "HERRAMIENTAS;PINTURERIA");
+  // Closed quotes, doubled quotes and brackets still read as they are.
+  EXPECT_EQ(scalar(cn, "SELECT DESCRIPCION FROM V_MA_ARTICULOS WHERE DESCRIPCION = 'PINZA D''ANGELO'"), "PINZA D'ANGELO");
+  EXPECT_EQ(scalar(cn, "SELECT [DESCRIPCION] FROM [V_TA_RUBROS] WHERE IDRUBRO = '   2'"), "PINTURERIA");
+}
