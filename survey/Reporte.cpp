@@ -7,15 +7,15 @@
 #include "Text.h"
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QGuiApplication>
 #include <QPrintPreviewDialog>
-#include <QScreen>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QTextDocument>
+#include <QScreen>
 
 namespace reporte {
 
@@ -24,7 +24,6 @@ QString& salida() {
   static QString s;
   return s;
 }
-QString esc(const QString& s) { return s.toHtmlEscaped(); }
 // "Name = 'value'" -> value
 QString valorFormula(const QStringList& formulas, const QString& nombre) {
   for (const QString& f : formulas) {
@@ -40,107 +39,248 @@ QString precio(const basic::Variant& v) {
   if (v.isNull() || v.isEmpty()) return {};
   return basic::Format(v.toDouble(), "########0.00");
 }
+
+constexpr int kDescripcion = 1;
+constexpr double kPad = 3;  // points inside a cell, each side
+const QString kFuente = "DejaVu Sans";
+
+// The painter draws in points: a font's size in points is its size in the painter's units,
+// measured without hinting so that widths scale with the page.
+QFont fuente(double puntos, bool negrita = false) {
+  QFont f(kFuente);
+  f.setPixelSize(int(puntos));
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setBold(negrita);
+  return f;
+}
+
 }  // namespace
 
-QString CompulsaHtml(qint64 n, const QStringList& formulas) {
+bool LeerInforme(qint64 n, const QStringList& formulas, Informe* inf) {
   ado::Recordset cab;
   QString s = "SELECT c.IDCOMPULSA, c.FECHACARGA, c.USUARIO, c.IDLISTA, c.GRUPO, c.FINALIZADO, l.nombre AS NOMBRELISTA "
               "FROM V_MV_COMPULSA c LEFT JOIN V_MA_PRECIOSCAB l ON l.IdLista = c.IDLISTA WHERE c.IDCOMPULSA = " + QString::number(n);
   try {
     cab.Open(s, db().gCnn());
   } catch (const basic::BasicError&) {
-    return {};
+    return false;
   }
-  if (cab.State() != ado::adStateOpen || cab.EOF_()) return {};
+  if (cab.State() != ado::adStateOpen || cab.EOF_()) return false;
   auto texto = [&](const char* f) {
     const basic::Variant v = cab.Fields(f).Value();
     return v.isNull() ? QString() : v.toString();
   };
   const bool finalizada = !cab.Fields("FINALIZADO").Value().isNull() && cab.Fields("FINALIZADO").Value().toDouble() != 0;
-  QString destino = !texto("IDLISTA").isEmpty() ? "Lista " + texto("IDLISTA") + " - " + texto("NOMBRELISTA")
-                    : !texto("GRUPO").isEmpty() ? "Grupo de listas " + texto("GRUPO") : QString("Sin lista asignada");
-  QString fecha;
+  inf->destino = !texto("IDLISTA").isEmpty() ? "Lista " + texto("IDLISTA") + " - " + texto("NOMBRELISTA")
+                 : !texto("GRUPO").isEmpty() ? "Grupo de listas " + texto("GRUPO") : QString("Sin lista asignada");
   const basic::Variant fv = cab.Fields("FECHACARGA").Value();
-  if (!fv.isNull()) fecha = basic::Format(fv.toDate(), "dd/mm/yyyy");
+  inf->fecha = fv.isNull() ? QString() : basic::Format(fv.toDate(), "dd/mm/yyyy");
+  inf->usuario = texto("USUARIO");
+  inf->estado = finalizada ? "Finalizada" : "Abierta";
+  inf->numero = basic::Format(double(n), "00000000");
+  inf->empresa = valorFormula(formulas, "NombreEmpresa");
+  inf->direccion = valorFormula(formulas, "Direccion");
+  inf->localidad = valorFormula(formulas, "Localidad");
+  inf->emitido = basic::Format(QDateTime::currentDateTime(), "dd/mm/yyyy hh:mm");
+  inf->titulos = {"Código", "Descripción", "Presentación", "Marca", "Precio 1", "Precio 2", "Precio 3", "Menor"};
 
   ado::Recordset det;
   QString d = "SELECT v.IdArticulo, v.DESCRIPCION, v.PRESENTACION, v.MARCA, v.COMPULSA1, v.COMPULSA2, v.COMPULSA3 "
               "FROM vt_mv_compulsa v WHERE v.IDcompulsa = " + QString::number(n) + " ORDER BY v.IdArticulo";
-  det.Open(d, db().gCnn());
-  QString filas;
-  int cuenta = 0;
+  try {
+    det.Open(d, db().gCnn());
+  } catch (const basic::BasicError&) {
+    return false;
+  }
   for (; det.State() == ado::adStateOpen && !det.EOF_(); det.MoveNext()) {
     auto t = [&](int i) { const basic::Variant v = det.Fields(i).Value(); return v.isNull() ? QString() : v.toString(); };
     const QString p1 = precio(det.Fields(4).Value()), p2 = precio(det.Fields(5).Value()), p3 = precio(det.Fields(6).Value());
     const double menor = MenorPrecio({p1, p2, p3}, false);
-    filas += QString("<tr%1><td style='white-space:nowrap'>%2</td><td>%3</td><td style='white-space:nowrap'>%4</td><td style='white-space:nowrap'>%5</td><td align='right' style='white-space:nowrap'>%6</td><td align='right' style='white-space:nowrap'>%7</td>"
-                     "<td align='right' style='white-space:nowrap'>%8</td><td align='right' style='white-space:nowrap'><b>%9</b></td></tr>")
-                 .arg(cuenta % 2 ? " bgcolor='#f2f5f9'" : "", esc(t(0).trimmed()), esc(t(1)), esc(t(2)), esc(t(3)), p1, p2, p3,
-                      menor > 0 ? basic::Format(menor, "########0.00") : QString());
-    ++cuenta;
+    inf->filas.push_back({t(0).trimmed(), t(1).simplified(), t(2).trimmed(), t(3).trimmed(), p1, p2, p3,
+                          menor > 0 ? basic::Format(menor, "########0.00") : QString()});
   }
-  const QString empresa = valorFormula(formulas, "NombreEmpresa");
-  const QString direccion = valorFormula(formulas, "Direccion");
-  const QString localidad = valorFormula(formulas, "Localidad");
-  const QString emitido = basic::Format(QDateTime::currentDateTime(), "dd/mm/yyyy hh:mm");
-  return QString(
-             "<html><body style='font-family:DejaVu Sans; font-size:9pt'>"
-             "<table width='100%' cellspacing='0'><tr><td><span style='font-size:14pt'><b>%1</b></span><br>%2<br>%3</td>"
-             "<td align='right'><span style='font-size:13pt'><b>COMPULSA DE PRECIOS</b></span><br>Testigo N° %4<br>Emitido: %5</td></tr></table>"
-             "<hr>"
-             "<table cellspacing='0' cellpadding='2'>"
-             "<tr><td><b>N° de Compulsa:</b></td><td>%4</td><td width='40'></td><td><b>Fecha de Carga:</b></td><td>%6</td></tr>"
-             "<tr><td><b>Destino:</b></td><td>%7</td><td></td><td><b>Usuario:</b></td><td>%8</td></tr>"
-             "<tr><td><b>Estado:</b></td><td>%9</td></tr></table><br>"
-             "<table width='100%' border='1' cellspacing='0' cellpadding='3' style='border-collapse:collapse; border-color:#9aa7b5'>"
-             // Every column as wide as its longest header or content, never broken inside a word; the
-             // description takes what is left and wraps at word boundaries.
-             "<thead><tr bgcolor='#dde5ee'><th style='white-space:nowrap'>Código</th><th width='100%'>Descripción</th>"
-             "<th style='white-space:nowrap'>Presentación</th><th style='white-space:nowrap'>Marca</th>"
-             "<th style='white-space:nowrap'>Precio 1</th><th style='white-space:nowrap'>Precio 2</th>"
-             "<th style='white-space:nowrap'>Precio 3</th><th style='white-space:nowrap'>Menor</th></tr></thead>%10</table>"
-             "<p><b>Cantidad de artículos: %11</b></p></body></html>")
-      .arg(esc(empresa), esc(direccion), esc(localidad), basic::Format(double(n), "00000000"), emitido, fecha, esc(destino),
-           esc(texto("USUARIO")), finalizada ? "Finalizada" : "Abierta", filas, QString::number(cuenta));
+  return true;
 }
 
-namespace {
-// Lays the document out on the printer's page at screen resolution, then paints it page by page
-// with a footer "Página n de m".
-void imprimir(const QString& html, QPrinter* p) {
-  QTextDocument doc;
-  doc.setDefaultFont(QFont("DejaVu Sans", 8));
-  doc.setHtml(html);
-  const QSizeF area = p->pageLayout().paintRect(QPageLayout::Point).size() * (96.0 / 72.0);
-  const double pie = 24;
-  doc.setPageSize(QSizeF(area.width(), area.height() - pie));
-  const int paginas = doc.pageCount();
-  QPainter painter(p);
-  const double escala = p->resolution() / 96.0;
-  for (int i = 0; i < paginas; ++i) {
-    if (i > 0) p->newPage();
-    painter.save();
-    painter.scale(escala, escala);
-    painter.save();
-    painter.translate(0, -i * doc.pageSize().height());
-    doc.drawContents(&painter, QRectF(0, i * doc.pageSize().height(), area.width(), doc.pageSize().height()));
-    painter.restore();
-    QFont f("DejaVu Sans");
-    f.setPixelSize(10);  // in the layout's units, scaled with the page
+std::array<double, 8> AnchosColumnas(const Informe& inf, const Medida& medir, double ancho) {
+  std::array<double, 8> w{};
+  for (int c = 0; c < 8; ++c) {
+    if (c == kDescripcion) continue;
+    double m = medir(inf.titulos.value(c), true);
+    for (const auto& f : inf.filas) m = std::max(m, medir(f[size_t(c)], c == 7));
+    w[size_t(c)] = m + 2 * kPad;
+  }
+  double fijas = 0;
+  for (int c = 0; c < 8; ++c) fijas += w[size_t(c)];
+  // Too wide for the description: brand, then presentation give up room, down to their headers.
+  for (int c : {3, 2}) {
+    const double exceso = fijas + kMinimoDescripcion - ancho;
+    if (exceso <= 0) break;
+    const double quita = std::min(exceso, w[size_t(c)] - (medir(inf.titulos.value(c), true) + 2 * kPad));
+    if (quita > 0) {
+      w[size_t(c)] -= quita;
+      fijas -= quita;
+    }
+  }
+  w[kDescripcion] = std::max(kMinimoDescripcion, ancho - fijas);
+  return w;
+}
+
+QStringList Renglones(const QString& texto, const Medida& medir, double ancho) {
+  QStringList out;
+  QString actual;
+  for (QString palabra : texto.split(' ', Qt::SkipEmptyParts)) {
+    const QString junto = actual.isEmpty() ? palabra : actual + ' ' + palabra;
+    if (medir(junto, false) <= ancho) {
+      actual = junto;
+      continue;
+    }
+    if (!actual.isEmpty()) out << actual;
+    // A word wider than the column is cut where it must.
+    while (medir(palabra, false) > ancho && palabra.size() > 1) {
+      int n = int(palabra.size()) - 1;
+      while (n > 1 && medir(palabra.left(n), false) > ancho) --n;
+      out << palabra.left(n);
+      palabra = palabra.mid(n);
+    }
+    actual = palabra;
+  }
+  if (!actual.isEmpty() || out.isEmpty()) out << actual;
+  return out;
+}
+
+int Imprimir(const Informe& inf, QPrinter* p) {
+  // Units are points from the printable area's top left.
+  const QRectF area = p->pageLayout().paintRect(QPageLayout::Point);
+  const double ancho = area.width(), alto = area.height();
+  const QFont cuerpo = fuente(8), negrita = fuente(8, true);
+  // Metrics at the printer's resolution, in points.
+  QPainter painter;
+  if (!painter.begin(p)) return 0;
+  const double escala = p->resolution() / 72.0;
+  painter.scale(escala, escala);
+  const QFontMetricsF fmc(cuerpo), fmn(negrita);
+  const double linea = fmc.lineSpacing();
+  const Medida medir = [&](const QString& t, bool b) { return (b ? fmn : fmc).horizontalAdvance(t); };
+  const std::array<double, 8> w = AnchosColumnas(inf, medir, ancho);
+  std::vector<QStringList> desc;
+  desc.reserve(inf.filas.size());
+  for (const auto& f : inf.filas) desc.push_back(Renglones(f[kDescripcion], medir, w[kDescripcion] - 2 * kPad));
+
+  const double alturaTitulo = 7 * linea + 40;  // company, sheet data and a rule, on the first page
+  const double alturaEncabezado = linea + 2 * kPad;
+  const double pie = linea + 6;
+  auto altoFila = [&](size_t i) { return double(desc[i].size()) * linea + 2 * kPad; };
+  // Pages: rows whole; the count stays with the last row.
+  std::vector<std::pair<size_t, size_t>> paginas;
+  {
+    size_t i = 0;
+    bool primera = true;
+    do {
+      double y = (primera ? alturaTitulo : 0) + alturaEncabezado;
+      const size_t desde = i;
+      while (i < inf.filas.size()) {
+        const double h = altoFila(i) + (i + 1 == inf.filas.size() ? linea * 2 : 0);
+        if (y + h > alto - pie && i > desde) break;
+        y += altoFila(i);
+        ++i;
+      }
+      paginas.push_back({desde, i});
+      primera = false;
+    } while (i < inf.filas.size());
+  }
+  const int total = int(paginas.size());
+  const QColor borde(0x9a, 0xa7, 0xb5), fondo(0xdd, 0xe5, 0xee), alterno(0xf2, 0xf5, 0xf9);
+  auto texto = [&](const QRectF& r, const QString& s, int alinear, const QFont& f) {
     painter.setFont(f);
-    painter.drawText(QRectF(0, area.height() - pie + 6, area.width(), pie - 6), Qt::AlignRight | Qt::AlignBottom,
-                     QString("Página %1 de %2").arg(i + 1).arg(paginas));
-    painter.restore();
+    const QString elidido = QFontMetricsF(f).elidedText(s, Qt::ElideRight, r.width() - 2 * kPad + 0.5);
+    painter.drawText(r.adjusted(kPad, 0, -kPad, 0), alinear | Qt::AlignVCenter, elidido);
+  };
+  for (int pg = 0; pg < total; ++pg) {
+    if (pg > 0) p->newPage();
+    double y = 0;
+    if (pg == 0) {
+      painter.setFont(fuente(14, true));
+      painter.drawText(QRectF(0, y, ancho * 0.6, 22), Qt::AlignLeft | Qt::AlignVCenter, inf.empresa);
+      painter.setFont(fuente(13, true));
+      painter.drawText(QRectF(ancho * 0.4, y, ancho * 0.6, 22), Qt::AlignRight | Qt::AlignVCenter, "COMPULSA DE PRECIOS");
+      y += 22;
+      texto(QRectF(-kPad, y, ancho * 0.6, linea), inf.direccion, Qt::AlignLeft, cuerpo);
+      texto(QRectF(ancho * 0.4, y, ancho * 0.6 + kPad, linea), "Testigo N° " + inf.numero, Qt::AlignRight, cuerpo);
+      y += linea;
+      texto(QRectF(-kPad, y, ancho * 0.6, linea), inf.localidad, Qt::AlignLeft, cuerpo);
+      texto(QRectF(ancho * 0.4, y, ancho * 0.6 + kPad, linea), "Emitido: " + inf.emitido, Qt::AlignRight, cuerpo);
+      y += linea + 4;
+      painter.setPen(borde);
+      painter.drawLine(QPointF(0, y), QPointF(ancho, y));
+      painter.setPen(Qt::black);
+      y += 6;
+      const double et = medir("N° de Compulsa:", true) + 2 * kPad;
+      auto dato = [&](double x, const QString& e, const QString& v) {
+        texto(QRectF(x - kPad, y, et, linea), e, Qt::AlignLeft, negrita);
+        texto(QRectF(x - kPad + et, y, ancho / 2 - et, linea), v, Qt::AlignLeft, cuerpo);
+      };
+      dato(0, "N° de Compulsa:", inf.numero);
+      dato(ancho / 2, "Fecha de Carga:", inf.fecha);
+      y += linea;
+      dato(0, "Destino:", inf.destino);
+      dato(ancho / 2, "Usuario:", inf.usuario);
+      y += linea;
+      dato(0, "Estado:", inf.estado);
+      y = alturaTitulo;
+    }
+    // The table's header, on every page.
+    double x = 0;
+    for (int c = 0; c < 8; ++c) {
+      const QRectF r(x, y, w[size_t(c)], alturaEncabezado);
+      painter.fillRect(r, fondo);
+      painter.setPen(borde);
+      painter.drawRect(r);
+      painter.setPen(Qt::black);
+      texto(r, inf.titulos.value(c), c >= 4 ? Qt::AlignRight : Qt::AlignLeft, negrita);
+      x += w[size_t(c)];
+    }
+    y += alturaEncabezado;
+    for (size_t i = paginas[size_t(pg)].first; i < paginas[size_t(pg)].second; ++i) {
+      const double h = altoFila(i);
+      x = 0;
+      for (int c = 0; c < 8; ++c) {
+        const QRectF r(x, y, w[size_t(c)], h);
+        if (i % 2) painter.fillRect(r, alterno);
+        painter.setPen(borde);
+        painter.drawRect(r);
+        painter.setPen(Qt::black);
+        if (c == kDescripcion) {
+          painter.setFont(cuerpo);
+          for (int k = 0; k < desc[i].size(); ++k)
+            painter.drawText(QRectF(x + kPad, y + kPad + k * linea, w[size_t(c)] - 2 * kPad, linea), Qt::AlignLeft | Qt::AlignVCenter,
+                             desc[i][k]);
+        } else {
+          texto(QRectF(r.left(), r.top(), r.width(), linea + 2 * kPad), inf.filas[i][size_t(c)], c >= 4 ? Qt::AlignRight : Qt::AlignLeft,
+                c == 7 ? negrita : cuerpo);
+        }
+        x += w[size_t(c)];
+      }
+      y += h;
+    }
+    if (pg == total - 1) {
+      y += linea / 2;
+      texto(QRectF(-kPad, y, ancho, linea), "Cantidad de artículos: " + QString::number(inf.filas.size()), Qt::AlignLeft, negrita);
+    }
+    painter.setFont(fuente(7));
+    painter.drawText(QRectF(0, alto - pie, ancho, pie), Qt::AlignRight | Qt::AlignBottom, QString("Página %1 de %2").arg(pg + 1).arg(total));
   }
+  painter.end();
+  return total;
 }
-}  // namespace
 
-bool GuardarPdf(const QString& html, const QString& ruta) {
+bool GuardarPdf(const Informe& inf, const QString& ruta) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(ruta);
   printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
-  imprimir(html, &printer);
+  printer.setDocName("Compulsa " + inf.numero);
+  Imprimir(inf, &printer);
   return QFileInfo(ruta).size() > 0;
 }
 
@@ -158,18 +298,18 @@ void InstalarMotor() {
       *error = "Fórmula de selección no válida: " + r.selection;
       return false;
     }
-    const QString html = CompulsaHtml(m.captured(1).toLongLong(), r.formulas);
-    if (html.isEmpty()) {
+    Informe inf;
+    if (!LeerInforme(m.captured(1).toLongLong(), r.formulas, &inf)) {
       *error = "La Compulsa " + m.captured(1) + " no existe.";
       return false;
     }
-    if (!salida().isEmpty()) return GuardarPdf(html, salida());
+    if (!salida().isEmpty()) return GuardarPdf(inf, salida());
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
     printer.setDocName("Compulsa " + m.captured(1));
     QPrintPreviewDialog preview(&printer, QApplication::activeWindow());
     preview.setWindowTitle("Testigo de Compulsa " + m.captured(1));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&html](QPrinter* p) { imprimir(html, p); });
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&inf](QPrinter* p) { Imprimir(inf, p); });
     // Sized to the screen it opens on: a fixed size can be taller than the screen.
     if (QScreen* s = QGuiApplication::primaryScreen()) {
       const QRect a = s->availableGeometry();

@@ -1,14 +1,39 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <functional>
+#include <vector>
+
+class QPrinter;
 
 // The witness report "RP_COMPULSA": a sheet's header and lines as a printable document.
 namespace reporte {
 
-// The report as HTML, read through the tool's open connection; empty when the sheet is missing.
-QString CompulsaHtml(qint64 numero, const QStringList& formulas);
-// Renders HTML to an A4 PDF file.
-bool GuardarPdf(const QString& html, const QString& ruta);
+// What the report shows, read once from the database.
+struct Informe {
+  QString empresa, direccion, localidad, numero, emitido, fecha, destino, usuario, estado;
+  QStringList titulos;  // the table's column headers
+  std::vector<std::array<QString, 8>> filas;  // code, description, presentation, brand, three prices, lowest
+};
+// Read through the tool's open connection; false when the sheet is missing.
+bool LeerInforme(qint64 numero, const QStringList& formulas, Informe* out);
+
+// How wide a text is, in points; `negrita` for the bold font of the headers.
+using Medida = std::function<double(const QString& texto, bool negrita)>;
+// Column widths in points for a table `ancho` points wide: every column as wide as its longest
+// text, the description taking what is left (never under kMinimoDescripcion); columns that
+// would leave it less are narrowed and their texts elided.
+inline constexpr double kMinimoDescripcion = 150;  // about 53 mm
+std::array<double, 8> AnchosColumnas(const Informe& inf, const Medida& medir, double ancho);
+// A text's lines in a width, broken at word boundaries (a word wider than the width where it must).
+QStringList Renglones(const QString& texto, const Medida& medir, double ancho);
+
+// Paints the report on the printer, page by page: rows are never split, the table's header is
+// repeated on each page and every page ends with "Página n de m". Returns the number of pages.
+int Imprimir(const Informe& inf, QPrinter* p);
+// Renders the report to an A4 PDF file.
+bool GuardarPdf(const Informe& inf, const QString& ruta);
 // Plugs the engine into the report component: a print preview from which the person prints or
 // saves a PDF. With a file set, the report is written there instead (automation and tests).
 void InstalarMotor();

@@ -203,7 +203,8 @@ void frmCompulsa::showEvent(QShowEvent* e) {
   // Never larger than the screen's free area (a laptop with a panel).
   if (const QScreen* sc = screen(); sc && !e->spontaneous()) {
     const QRect libre = sc->availableGeometry();
-    const QSize marco = frameGeometry().size() - geometry().size();
+    QSize marco = frameGeometry().size() - geometry().size();
+    if (marco.height() <= 0) marco = QSize(16, 40);  // not yet framed by the window manager: a title bar's worth
     resize(std::min(width(), libre.width() - marco.width()), std::min(height(), libre.height() - marco.height()));
   }
   QWidget::showEvent(e);

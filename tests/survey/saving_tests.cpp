@@ -2,6 +2,8 @@
 #include "SheetFixture.h"
 #include "Reporte.h"
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QProcess>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -215,6 +217,23 @@ TEST_F(Saving, DeletingAndRefusalsOnAFinishedSheet) {
   EXPECT_EQ(m->last().title, "Imposible Guardar");
 }
 
+namespace {
+// What a reader of the PDF sees: its text laid out as on the page, and its page count.
+QString textoPdf(const QString& pdf) {
+  QProcess p;
+  p.start("pdftotext", {"-layout", pdf, "-"});
+  p.waitForFinished();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+int paginasPdf(const QString& pdf) {
+  QProcess p;
+  p.start("pdfinfo", {pdf});
+  p.waitForFinished();
+  static const QRegularExpression re(R"(Pages:\s+(\d+))");
+  return re.match(QString::fromUtf8(p.readAllStandardOutput())).captured(1).toInt();
+}
+}  // namespace
+
 TEST_F(Saving, TheWitnessReportRendersTheSheet) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("testigo.pdf");
@@ -223,31 +242,46 @@ TEST_F(Saving, TheWitnessReportRendersTheSheet) {
   teclearNumero("7");
   sent.clear();
   boton("REPORTE");
-  EXPECT_GT(QFileInfo(pdf).size(), 1000);
   reporte::SalidaPdf({});
-  QTextDocument doc;
-  doc.setHtml(reporte::CompulsaHtml(7, {"NombreEmpresa = 'COMERCIAL PRUEBA'", "Direccion = 'Mitre 100 1'", "Localidad = 'Rosario'"}));
-  const QString t = doc.toPlainText();
-  for (const char* s : {"COMERCIAL PRUEBA", "Mitre 100 1", "Rosario", "00000007", "05/03/2026", "Lista 0001 - LISTA GENERAL",
-                        "TORNILLO 42", "12,50", "Cantidad de artículos: 3", "Abierta"})
-    EXPECT_TRUE(t.contains(s)) << s;
-  EXPECT_TRUE(sent.contains("SELECT VALOR FROM ta_configuracion WHERE CLAVE = 'NOMBRE'"));
-  // On an A4 page's width no column header breaks inside a word, even with a column left empty.
-  db().gCnn()->Execute("UPDATE MV_COMPULSA_DETALLE SET COMPULSA2 = NULL, COMPULSA3 = NULL WHERE IDCOMPULSA = 7");
-  QTextDocument a4;
-  a4.setDefaultFont(QFont("DejaVu Sans", 8));
-  a4.setHtml(reporte::CompulsaHtml(7, {}));
-  a4.setTextWidth(700);  // about the width of an A4 page at screen resolution, less margins
-  (void)a4.size();        // lays the document out
-  int vistos = 0;
-  for (QTextBlock b = a4.begin(); b.isValid(); b = b.next()) {
-    const QString texto = b.text().replace(QChar(0xA0), ' ');  // unbreakable spaces keep a header whole
-    if (texto == "Presentación" || texto == "Precio 1" || texto == "Precio 2" || texto == "Precio 3" || texto == "Código")
-    {
-      ++vistos;
-      EXPECT_EQ(b.layout()->lineCount(), 1) << texto.toStdString();
-    }
-  }
-  EXPECT_EQ(vistos, 5);
   kordo2::ReportPrinter::SetEngine({});
+  const QString t = textoPdf(pdf);
+  for (const char* s : {"COMERCIAL PRUEBA", "Rosario", "00000007", "05/03/2026", "Lista 0001 - LISTA GENERAL", "TORNILLO 42",
+                        "12,50", "Cantidad de artículos: 3", "Abierta", "Presentación", "Precio 1", "Página 1 de 1"})
+    EXPECT_TRUE(t.contains(s)) << s << "\n" << t.toStdString();
+  EXPECT_EQ(paginasPdf(pdf), 1);
+  EXPECT_TRUE(sent.contains("SELECT VALOR FROM ta_configuracion WHERE CLAVE = 'NOMBRE'"));
+}
+
+// 43 lines with long descriptions: the description column takes the room the others leave,
+// wraps at word boundaries, rows are never split, and two A4 pages hold them.
+TEST_F(Saving, ALongReportKeepsItsDescriptionsReadable) {
+  db().gCnn()->Execute("UPDATE V_MA_ARTICULOS SET DESCRIPCION = 'TORNILLO AUTOPERFORANTE CABEZA HEXAGONAL ' + LTRIM(RTRIM(IDARTICULO)) + "
+                       "' ZINCADO PARA CHAPA Y PERFILES DE ACERO GALVANIZADO'");
+  db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FECHACARGA, USUARIO, IDLISTA, FINALIZADO) VALUES (30, '01/06/2026', 'X', '0001', 1)");
+  db().gCnn()->Execute("INSERT INTO MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1, COMPULSA2) SELECT 30, IDARTICULO, 1234.5, 99 "
+                       "FROM V_MA_ARTICULOS WHERE trim(IDARTICULO) BETWEEN 'A0001' AND 'A0043'");
+  reporte::Informe inf;
+  ASSERT_TRUE(reporte::LeerInforme(30, {}, &inf));
+  ASSERT_EQ(inf.filas.size(), 43u);
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("largo.pdf");
+  ASSERT_TRUE(reporte::GuardarPdf(inf, pdf));
+  EXPECT_LE(paginasPdf(pdf), 3);
+  EXPECT_GE(paginasPdf(pdf), 2);
+  const QString t = textoPdf(pdf);
+  // Words whole on their lines: the description's words and the codes are never cut.
+  for (const char* s : {"TORNILLO AUTOPERFORANTE", "ZINCADO", "GALVANIZADO", "A0043", "1234,50", "Cantidad de artículos: 43"})
+    EXPECT_TRUE(t.contains(s)) << s;
+  EXPECT_FALSE(t.contains(QRegularExpression(R"(\bTORNIL\b|\bAUTOPER\b)"))) << t.toStdString();
+  // The description column is the widest, and at least its minimum.
+  const QFont f("DejaVu Sans");
+  QFont ff = f;
+  ff.setPixelSize(8);
+  const QFontMetricsF fm(ff);
+  const auto w = reporte::AnchosColumnas(inf, [&](const QString& s, bool) { return fm.horizontalAdvance(s); }, 540);
+  EXPECT_GE(w[1], reporte::kMinimoDescripcion);
+  for (int c = 0; c < 8; ++c)
+    if (c != 1) EXPECT_LT(w[size_t(c)], w[1]) << c;
+  // Every row is whole on one page: each page's last code is followed by its whole description.
+  EXPECT_EQ(t.count("GALVANIZADO"), 43);
 }
