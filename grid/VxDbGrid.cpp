@@ -1029,39 +1029,52 @@ std::vector<QStringList> VxDbGrid::TodasLasFilas() {
 }
 
 bool VxDbGrid::FijarValor(const QString& columnaClave, const QString& valorClave, const QString& columna, const QString& texto) {
+  return FijarValores(columnaClave, {{valorClave, columna, texto}}).front();
+}
+
+std::vector<bool> VxDbGrid::FijarValores(const QString& columnaClave, const std::vector<ValorCelda>& valores) {
+  std::vector<bool> hecho(valores.size(), false);
   guardarEdiciones();
   ui::FlexGrid* g = MsFlexGrid;
-  const QString buscado = valorClave.trimmed().toUpper();
   QStringList headers;
   for (int c = 0; c < g->Cols(); ++c) headers << g->TextMatrix(0, c);
-  const int cClave = basic::IndexOfName(headers, columnaClave, 1), cCol = basic::IndexOfName(headers, columna, 1);
-  if (cClave < 0 || cCol < 0) return false;
-  // On screen: the cell itself, kept as any typed text is when the page changes.
-  for (int r = 1; r < g->Rows(); ++r)
-    if (g->TextMatrix(r, cClave).trimmed().toUpper() == buscado) {
-      g->setTextMatrix(r, cCol, texto);
-      return true;
-    }
-  // A row of the load on another page.
+  const int cClave = basic::IndexOfName(headers, columnaClave, 1);
+  if (cClave < 0) return hecho;
+  auto k = [](const QString& t) { return t.trimmed().toUpper(); };
+  // Where each key is: on screen, in the load on another page, or appended; the first row wins.
+  QHash<QString, int> pantalla;
+  for (int r = g->Rows() - 1; r >= 1; --r) pantalla.insert(k(g->TextMatrix(r, cClave)), r);
+  QHash<QString, QString> carga;
   if (cargaTomada_) {
     const int campo = basic::IndexOfName(cargaCampos_, columnaClave);
     if (campo >= 0)
-      for (const auto& f : cargaFilas_)
-        if (textoDe(f, campo).trimmed().toUpper() == buscado) {
-          kept_[textoDe(f, cargaClave_).trimmed().toUpper()][headers[cCol]] = texto;
-          return true;
-        }
+      for (auto it = cargaFilas_.rbegin(); it != cargaFilas_.rend(); ++it) carga.insert(k(textoDe(*it, campo)), k(textoDe(*it, cargaClave_)));
   }
-  // An appended row not on screen.
-  for (auto& a : added_) {
-    QStringList row = alineada(a, headers);
-    if (row.value(cClave).trimmed().toUpper() != buscado) continue;
-    while (row.size() <= cCol) row << QString();
-    row[cCol] = texto;
-    a = row;
-    return true;
+  QHash<QString, size_t> agregadas;
+  for (size_t i = added_.size(); i-- > 0;) agregadas.insert(k(alineada(added_[i], headers).value(cClave)), i);
+  QHash<QString, int> columnas;
+  for (size_t i = 0; i < valores.size(); ++i) {
+    const ValorCelda& v = valores[i];
+    auto c = columnas.constFind(v.columna);
+    if (c == columnas.constEnd()) c = columnas.insert(v.columna, basic::IndexOfName(headers, v.columna, 1));
+    const int cCol = *c;
+    if (cCol < 0) continue;
+    const QString clave = k(v.valorClave);
+    if (auto r = pantalla.constFind(clave); r != pantalla.constEnd()) {
+      g->setTextMatrix(*r, cCol, v.texto);  // on screen: the cell itself
+    } else if (auto l = carga.constFind(clave); l != carga.constEnd()) {
+      kept_[*l][headers[cCol]] = v.texto;  // a row of the load on another page, kept as typed text is
+    } else if (auto a = agregadas.constFind(clave); a != agregadas.constEnd()) {
+      QStringList row = alineada(added_[*a], headers);
+      while (row.size() <= cCol) row << QString();
+      row[cCol] = v.texto;
+      added_[*a] = row;
+    } else {
+      continue;
+    }
+    hecho[i] = true;
   }
-  return false;
+  return hecho;
 }
 
 void VxDbGrid::ContarFilas(const QString& columnaCodigo, const QStringList& columnas,

@@ -103,6 +103,11 @@ public:
   // Writes a cell of the row whose column `columnaClave` holds `valorClave`, on any page, as a
   // typed edit; false when no row holds it.
   bool FijarValor(const QString& columnaClave, const QString& valorClave, const QString& columna, const QString& texto);
+  // Many at once, each looked up once (a whole sheet's import): which of them found their row.
+  struct ValorCelda {
+    QString valorClave, columna, texto;
+  };
+  std::vector<bool> FijarValores(const QString& columnaClave, const std::vector<ValorCelda>& valores);
 
   // The host confirms an entry under way before anything changes what the grid shows; false
   // (the entry was refused) leaves the grid as it is.

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -25,8 +26,10 @@ QString clave(const QString& s) {
 }
 
 QStringList tituloLineas(const Cabecera& c) {
-  return {c.empresa, "Compulsa " + c.numero, "Fecha de carga: " + c.fecha, "Lista o grupo: " + c.objetivo,
-          "Usuario: " + c.usuario, "Estado: " + c.estado};
+  QStringList l = {c.empresa, "Compulsa " + c.numero, "Fecha de carga: " + c.fecha, "Lista o grupo: " + c.objetivo,
+                   "Usuario: " + c.usuario, "Estado: " + c.estado};
+  if (!c.exportadoPor.isEmpty()) l << "Exportado por: " + c.exportadoPor;
+  return l;
 }
 
 // A price cell's amount, when the text is one.
@@ -103,13 +106,35 @@ QString EscribirCsv(const QString& ruta, const Cabecera& c, const std::vector<Fi
   return {};
 }
 
-std::vector<QStringList> LeerCsv(const QByteArray& datos) {
-  QString s = QString::fromUtf8(datos);
-  if (s.startsWith(QChar(0xFEFF))) s.remove(0, 1);
+QString TextoCsv(const QByteArray& d) {
+  if (d.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(d.mid(3));
+  if (d.startsWith("\xFF\xFE") || d.startsWith("\xFE\xFF")) {
+    QStringDecoder u(QStringConverter::Utf16);  // the mark tells the byte order
+    return u.decode(d);
+  }
+  QStringDecoder u8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  const QString t = u8.decode(d);
+  if (!u8.hasError()) return t;
+  // Windows-1252: Latin-1 but for 0x80-0x9F, where a Spanish-locale spreadsheet program keeps
+  // its curly quotes, dashes and the euro sign.
+  static const char16_t k80[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                   0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                   0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+  QString w;
+  w.reserve(d.size());
+  for (const char c : d) {
+    const auto b = static_cast<unsigned char>(c);
+    w += b >= 0x80 && b < 0xA0 ? QChar(k80[b - 0x80]) : QChar(b);
+  }
+  return w;
+}
+
+std::vector<QStringList> LeerCsv(const QString& s, QChar sep, QString* error) {
   std::vector<QStringList> out;
   QStringList fila;
   QString campo;
   bool comillas = false;
+  int abierta = 0;  // the row where the open quote began
   for (int i = 0; i < s.size(); ++i) {
     const QChar ch = s[i];
     if (comillas) {
@@ -118,7 +143,8 @@ std::vector<QStringList> LeerCsv(const QByteArray& datos) {
       else campo += ch;
     } else if (ch == '"') {
       comillas = true;
-    } else if (ch == ';') {
+      abierta = int(out.size()) + 1;
+    } else if (ch == sep) {
       fila << campo;
       campo.clear();
     } else if (ch == '\n' || ch == '\r') {
@@ -130,6 +156,11 @@ std::vector<QStringList> LeerCsv(const QByteArray& datos) {
     } else {
       campo += ch;
     }
+  }
+  if (comillas) {
+    // Everything after the quote would be one field: the rows after it would be lost unseen.
+    *error = "La fila " + QString::number(abierta) + " del archivo abre unas comillas que nunca se cierran: el archivo no se puede leer.";
+    return {};
   }
   if (!campo.isEmpty() || !fila.isEmpty()) {
     fila << campo;
@@ -151,6 +182,9 @@ Lectura Tabla(const std::vector<QStringList>& celdas) {
       l.error = "La fila de títulos no tiene columnas de precios (Compulsa 1, Compulsa 2, Compulsa 3).";
       return l;
     }
+    QHash<QString, size_t> donde;        // code -> its row in l.filas
+    QHash<QString, QList<int>> lineas;  // code -> every file row that gives it
+    QStringList orden;                   // repeated codes, as first repeated
     for (size_t i = r + 1; i < celdas.size(); ++i) {
       const QStringList& f = celdas[i];
       Leida x;
@@ -158,7 +192,21 @@ Lectura Tabla(const std::vector<QStringList>& celdas) {
       x.codigo = f.value(col.value(cCodigo)).trimmed();
       if (x.codigo.isEmpty()) continue;
       for (int k = 0; k < 3; ++k) x.precios[size_t(k)] = precio[k] < 0 ? QString() : f.value(precio[k]).trimmed();
+      const QString k = x.codigo.toUpper();
+      QList<int>& en = lineas[k];
+      en << x.linea;
+      if (auto it = donde.constFind(k); it != donde.constEnd()) {
+        if (en.size() == 2) orden << k;
+        l.filas[*it] = x;  // the last row of a code is the one taken
+        continue;
+      }
+      donde.insert(k, l.filas.size());
       l.filas.push_back(x);
+    }
+    for (const QString& k : orden) {
+      QStringList n;
+      for (int x : lineas[k]) n << QString::number(x);
+      l.repetidos << l.filas[donde[k]].codigo + " (filas " + n.join(", ") + ")";
     }
     return l;
   }
@@ -167,67 +215,128 @@ Lectura Tabla(const std::vector<QStringList>& celdas) {
 }
 
 namespace {
-QByteArray leerDelZip(zip_t* z, const char* nombre) {
+// An .xlsx part, read whole but never past the limit, whatever the zip's directory claims.
+// Empty with `error` set when it is missing (`falta`), too large or unreadable.
+QByteArray leerDelZip(zip_t* z, const char* nombre, const QString& ruta, QString* error, bool obligatoria) {
   zip_stat_t st;
-  if (zip_stat(z, nombre, 0, &st) != 0) return {};
+  zip_stat_init(&st);
+  if (zip_stat(z, nombre, 0, &st) != 0) {
+    if (obligatoria) *error = "El archivo " + ruta + " no es una planilla .xlsx: le falta la parte " + nombre + ".";
+    return {};
+  }
+  const auto demasiado = [&] {
+    *error = "El archivo " + ruta + " no se puede leer: su parte " + nombre + " ocupa más de " + QString::number(kMaximoParte / 1048576) +
+             " MB al descomprimirla (un archivo dañado o armado para agotar la memoria).";
+  };
+  if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(kMaximoParte)) {
+    demasiado();
+    return {};
+  }
   std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> f(zip_fopen(z, nombre, 0), zip_fclose);
-  if (!f) return {};
-  QByteArray b(qsizetype(st.size), '\0');
-  const zip_int64_t n = zip_fread(f.get(), b.data(), st.size);
-  if (n < 0) return {};
-  b.resize(qsizetype(n));
+  if (!f) {
+    *error = "El archivo " + ruta + " está dañado: no se puede abrir su parte " + nombre + ".";
+    return {};
+  }
+  QByteArray b;
+  char buf[65536];
+  for (;;) {
+    const zip_int64_t n = zip_fread(f.get(), buf, sizeof buf);
+    if (n < 0) {
+      *error = "El archivo " + ruta + " está dañado: no se puede leer su parte " + nombre + ".";
+      return {};
+    }
+    if (n == 0) break;
+    if (b.size() + n > kMaximoParte) {
+      demasiado();
+      return {};
+    }
+    b.append(buf, qsizetype(n));
+  }
   return b;
 }
+// "AB12" -> column 27 (from 0); -1 when it is no reference within a spreadsheet's columns.
 int columnaDeReferencia(const QString& ref) {
-  int c = 0;
+  int c = 0, letras = 0;
   for (QChar ch : ref) {
     if (!ch.isLetter()) break;
+    if (++letras > 3) return -1;
     c = c * 26 + (ch.toUpper().unicode() - 'A' + 1);
   }
-  return c - 1;
+  return c >= 1 && c <= kMaximoColumna ? c - 1 : -1;
+}
+QString danado(const QString& ruta, const char* parte, const QXmlStreamReader& x) {
+  return "El archivo " + ruta + " está dañado: su parte " + parte + " no es XML válido (línea " + QString::number(x.lineNumber()) + ").";
 }
 }  // namespace
 
 Lectura Leer(const QString& ruta) {
   if (QFileInfo(ruta).suffix().compare("csv", Qt::CaseInsensitive) == 0) {
     QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly)) return {{}, "No se pudo leer el archivo " + ruta + ": " + f.errorString()};
-    return Tabla(LeerCsv(f.readAll()));
+    if (!f.open(QIODevice::ReadOnly)) return {{}, {}, "No se pudo leer el archivo " + ruta + ": " + f.errorString()};
+    if (f.size() > kMaximoParte)
+      return {{}, {}, "El archivo " + ruta + " ocupa más de " + QString::number(kMaximoParte / 1048576) + " MB: no es una compulsa."};
+    const QString texto = TextoCsv(f.readAll());
+    // The separator is the one that makes a header row of the table: ';' (a Spanish-locale
+    // program's), ',' (LibreOffice's default) or a tab.
+    Lectura primera;
+    for (const QChar sep : {QChar(';'), QChar(','), QChar('\t')}) {
+      QString error;
+      const auto celdas = LeerCsv(texto, sep, &error);
+      if (!error.isEmpty()) return {{}, {}, error};
+      Lectura l = Tabla(celdas);
+      if (l.error.isEmpty()) return l;
+      if (sep == ';') primera = l;
+    }
+    return primera;
   }
   int err = 0;
   std::unique_ptr<zip_t, int (*)(zip_t*)> z(zip_open(QFile::encodeName(ruta).constData(), ZIP_RDONLY, &err), zip_close);
-  if (!z) return {{}, "El archivo " + ruta + " no es una planilla .xlsx que se pueda leer."};
+  if (!z) return {{}, {}, "El archivo " + ruta + " no es una planilla .xlsx que se pueda leer."};
+  QString error;
   // Shared strings, then the first sheet's cells.
   QStringList compartidos;
   {
-    QXmlStreamReader x(leerDelZip(z.get(), "xl/sharedStrings.xml"));
+    const QByteArray datos = leerDelZip(z.get(), "xl/sharedStrings.xml", ruta, &error, false);
+    if (!error.isEmpty()) return {{}, {}, error};
+    QXmlStreamReader x(datos);
     QString actual;
     bool enSi = false;
-    while (!x.atEnd()) {
+    while (!datos.isEmpty() && !x.atEnd()) {
       x.readNext();
       if (x.isStartElement() && x.name() == QLatin1String("si")) { enSi = true; actual.clear(); }
       else if (x.isStartElement() && x.name() == QLatin1String("t") && enSi) actual += x.readElementText();
       else if (x.isEndElement() && x.name() == QLatin1String("si")) { enSi = false; compartidos << actual; }
     }
+    if (x.hasError()) return {{}, {}, danado(ruta, "xl/sharedStrings.xml", x)};
   }
-  const QByteArray hoja = leerDelZip(z.get(), "xl/worksheets/sheet1.xml");
-  if (hoja.isEmpty()) return {{}, "El archivo " + ruta + " no tiene hojas."};
+  const QByteArray hoja = leerDelZip(z.get(), "xl/worksheets/sheet1.xml", ruta, &error, true);
+  if (!error.isEmpty()) return {{}, {}, error};
+  if (hoja.isEmpty()) return {{}, {}, "El archivo " + ruta + " no tiene hojas."};
   std::vector<QStringList> celdas;
   QXmlStreamReader x(hoja);
-  int fila = -1, col = 0;
+  int fila = -1, col = -1;
   QString tipo;
   while (!x.atEnd()) {
     x.readNext();
     if (!x.isStartElement()) continue;
     if (x.name() == QLatin1String("row")) {
-      fila = x.attributes().value("r").toInt() - 1;
-      if (fila < 0) fila = int(celdas.size());
+      // The row's number is optional: without it, the row after the last one.
+      const QStringView r = x.attributes().value("r");
+      fila = r.isEmpty() ? int(celdas.size()) : r.toInt() - 1;
+      if (fila < 0 || fila >= kMaximoFila)
+        return {{}, {}, "El archivo " + ruta + " está dañado: tiene una fila fuera de la planilla (" + r.toString().left(20) + ")."};
       if (int(celdas.size()) <= fila) celdas.resize(size_t(fila) + 1);
+      col = -1;
     } else if (x.name() == QLatin1String("c") && fila >= 0) {
-      col = columnaDeReferencia(x.attributes().value("r").toString());
+      // So is the cell's reference: without it, the cell after the last one.
+      const QString ref = x.attributes().value("r").toString();
+      col = ref.isEmpty() ? col + 1 : columnaDeReferencia(ref);
+      if (col < 0 || col >= kMaximoColumna)
+        return {{}, {}, "El archivo " + ruta + " está dañado: tiene una celda fuera de la planilla (" + ref.left(20) + ")."};
       tipo = x.attributes().value("t").toString();
     } else if ((x.name() == QLatin1String("v") || x.name() == QLatin1String("t")) && fila >= 0 && col >= 0) {
       QString v = x.readElementText();
+      if (col >= kColumnasLeidas) continue;  // far to the right of any table of ours
       if (tipo == "s") v = compartidos.value(v.toInt());
       else if (tipo.isEmpty() || tipo == "n") {
         bool ok = false;
@@ -239,7 +348,7 @@ Lectura Leer(const QString& ruta) {
       f[col] = v;
     }
   }
-  if (x.hasError()) return {{}, "El archivo " + ruta + " está dañado: " + x.errorString()};
+  if (x.hasError()) return {{}, {}, danado(ruta, "xl/worksheets/sheet1.xml", x)};
   return Tabla(celdas);
 }
 

@@ -9,6 +9,7 @@ namespace planilla {
 
 struct Cabecera {
   QString empresa, numero, fecha, objetivo, usuario, estado;
+  QString exportadoPor;  // who wrote the file, when not the sheet's own user
 };
 struct Fila {
   QString codigo, descripcion, presentacion, marca;
@@ -27,15 +28,25 @@ struct Leida {
   std::array<QString, 3> precios;  // the cell's text ("" when empty); numbers in the tool's locale
 };
 struct Lectura {
-  std::vector<Leida> filas;
-  QString error;  // the file could not be read, or has no table of that shape
+  std::vector<Leida> filas;  // one per code: a code repeated keeps its last row
+  QStringList repetidos;     // "A0001 (filas 9, 12)" for each code given more than once
+  QString error;             // the file could not be read, or has no table of that shape
 };
 // By the file's extension: .xlsx or .csv. The table is found by its header row, wherever it is,
-// and its columns by their names, in any order.
+// and its columns by their names, in any order. A file larger than the limits below, or damaged,
+// is refused at once with the reason in Spanish.
 Lectura Leer(const QString& ruta);
 
-// Internals shared by both formats, for the tests.
-std::vector<QStringList> LeerCsv(const QByteArray& datos);
+// What a file may hold: a real survey of 100,000 articles stays far below.
+inline constexpr qint64 kMaximoParte = 64 * 1024 * 1024;  // an .xlsx part, uncompressed; a .csv file
+inline constexpr int kMaximoFila = 1048576;                  // a spreadsheet's rows and columns
+inline constexpr int kMaximoColumna = 16384;
+inline constexpr int kColumnasLeidas = 256;  // cells further right are not part of the table
+
+// Internals, for the tests. A .csv's text: the encoding by its mark, else UTF-8 when valid,
+// else Windows-1252; its separator (';', ',' or tab) the one its header row uses.
+QString TextoCsv(const QByteArray& datos);
+std::vector<QStringList> LeerCsv(const QString& texto, QChar separador, QString* error);
 Lectura Tabla(const std::vector<QStringList>& celdas);
 
 }  // namespace planilla

@@ -8,12 +8,17 @@
 #include "Text.h"
 #include "Tolvan.h"
 #include "frmCompulsa.h"
+#include <QElapsedTimer>
+#include "DB_Dll.h"
+#include "Steps.h"
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QToolButton>
+
+using basic::Variant;
 
 QString frmCompulsa::elegirArchivo(bool guardar, const QString& sugerido) {
   if (ElegirArchivo) return ElegirArchivo(guardar, sugerido);
@@ -66,8 +71,17 @@ void frmCompulsa::ExportarPlanilla() {
   const QString objetivo = compulsa::TipoEntrada(sel) == compulsa::Entrada::Lista    ? sel.left(sel.size() - 4).trimmed() + " (" + compulsa::CodigoLista(sel) + ")"
                            : compulsa::TipoEntrada(sel) == compulsa::Entrada::Grupo ? "Grupo " + compulsa::NombreGrupo(sel)
                                                                                     : QString();
+  // The sheet's own user (who created it), and who exported it when another.
+  QString usuario = sesion().UsuarioLogeado;
+  if (Existente) {
+    basic::SkipErrors([&] {
+      const QString u = db().DatosTabla("V_MV_COMPULSA", QString::number(NumeroHoja()), "USUARIO", "IDCOMPULSA", Variant(qint64(3)), "").toString();
+      if (!u.trimmed().isEmpty()) usuario = u.trimmed();
+    });
+  }
+  const QString exportador = basic::TextEq(usuario, sesion().UsuarioLogeado) ? QString() : sesion().UsuarioLogeado;
   const planilla::Cabecera cab{LeerConfiguracion("NOMBRE").trimmed(), numero, txtFields[kCampoFecha]->text(), objetivo,
-                               sesion().UsuarioLogeado, Finalizada() ? "Finalizada" : "Abierta"};
+                               usuario, Finalizada() ? "Finalizada" : "Abierta", exportador};
   const QString error = QFileInfo(ruta).suffix().compare("csv", Qt::CaseInsensitive) == 0 ? planilla::EscribirCsv(ruta, cab, salida)
                                                                                          : planilla::EscribirXlsx(ruta, cab, salida);
   if (!error.isEmpty()) {
@@ -102,7 +116,27 @@ void frmCompulsa::ImportarPlanilla() {
   }
   int leidos = 0;
   QStringList ausentes, rechazados;
-  for (const planilla::Leida& x : l.filas) {
+  // Checked first, then written in one pass: a cancel leaves the grid as it was.
+  std::vector<VxDbGrid::ValorCelda> valores;
+  valores.reserve(l.filas.size());
+  auto& pw = kordo2::progressWindow();
+  const bool grande = l.filas.size() > 2000;
+  if (grande) pw.Open("Importar precios", true);
+  QElapsedTimer reloj;
+  reloj.start();
+  for (size_t i = 0; i < l.filas.size(); ++i) {
+    const planilla::Leida& x = l.filas[i];
+    if (grande && reloj.elapsed() >= 50) {
+      reloj.restart();
+      bool cancelar = false;
+      pw.Update(cancelar, "Importar precios", "Leyendo " + QFileInfo(ruta).fileName(),
+                QString::number(i) + " de " + QString::number(l.filas.size()) + " filas");
+      if (cancelar) {
+        pw.Close();
+        ui::MsgBox("Importación cancelada: no se cambió ningún precio.", ui::vbInformation, "Importar precios");
+        return;
+      }
+    }
     if (!enHoja.contains(x.codigo.toUpper())) {
       ausentes << x.codigo;
       continue;
@@ -114,9 +148,11 @@ void frmCompulsa::ImportarPlanilla() {
         rechazados << "fila " + QString::number(x.linea) + ", " + x.codigo + ", Compulsa " + QString::number(k + 1) + " \"" + t + "\": " + e;
         continue;
       }
-      if (VxDbGrid1->FijarValor("IdArticulo", x.codigo, compulsa::kColumnasPrecio[k], t)) ++leidos;
+      valores.push_back({x.codigo, compulsa::kColumnasPrecio[k], t});
     }
   }
+  if (grande) pw.Close();
+  for (const bool hecho : VxDbGrid1->FijarValores("IdArticulo", valores)) leidos += hecho ? 1 : 0;
   if (leidos > 0) Tolvan1->setFlag(ui::Tolvan::kGrabarBorrar, true);
   contarPrecios();
   QString resumen = "Se leyeron " + QString::number(leidos) + " precios de " + QFileInfo(ruta).fileName() + ".";
@@ -126,6 +162,9 @@ void frmCompulsa::ImportarPlanilla() {
   if (!ausentes.isEmpty())
     resumen += "\r\n\r\nArtículos que no están en la compulsa (no se agregaron):\r\n" + lista(ausentes);
   if (!rechazados.isEmpty()) resumen += "\r\n\r\nPrecios rechazados:\r\n" + lista(rechazados);
+  if (!l.repetidos.isEmpty())
+    resumen += "\r\n\r\nArtículos repetidos en el archivo (se tomó su última fila):\r\n" + lista(l.repetidos);
   resumen += "\r\n\r\nNada se guarda hasta Grabar.";
-  ui::MsgBox(resumen, ausentes.isEmpty() && rechazados.isEmpty() ? ui::vbInformation : ui::vbExclamation, "Importar precios");
+  ui::MsgBox(resumen, ausentes.isEmpty() && rechazados.isEmpty() && l.repetidos.isEmpty() ? ui::vbInformation : ui::vbExclamation,
+             "Importar precios");
 }

@@ -156,3 +156,34 @@ TEST_F(Planillas, APriceReadsTheSameOnEveryPath) {
   for (int i = 0; i < 4; ++i) esperado << QString("A000%1|0|%2|0").arg(i + 1).arg(casos[i].guardado);
   EXPECT_EQ(lineas(), esperado.join(";"));
 }
+
+// The export names the sheet's own user, and who exported it when another.
+TEST_F(Planillas, TheExportNamesTheSheetsUser) {
+  ScopedMessages m;
+  db().gCnn()->Execute("UPDATE V_MV_COMPULSA SET USUARIO = 'JUAN' WHERE IDCOMPULSA = 7");
+  teclearNumero("7");
+  exportarA = dir.filePath("siete.csv");
+  planilla('E');
+  QFile f(exportarA);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString csv = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(csv.contains("Usuario: JUAN\r\n")) << csv.toStdString();
+  EXPECT_TRUE(csv.contains("Exportado por: OPERADOR\r\n")) << csv.toStdString();
+}
+
+// Repeated codes are listed in the import's summary.
+TEST_F(Planillas, TheImportListsRepeatedCodes) {
+  ScopedMessages m;
+  cargar(*m);
+  importarDe = dir.filePath("rep.csv");
+  QFile f(importarDe);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("Código;Compulsa 1\r\nA0001;1\r\nA0002;2\r\nA0001;3\r\n");
+  f.close();
+  m->answer(ui::vbOK, "Se leyeron 2 precios de rep.csv.");
+  planilla('I');
+  EXPECT_TRUE(m->last().text.contains("Artículos repetidos en el archivo (se tomó su última fila):\r\nA0001 (filas 2, 4)"))
+      << m->last().text.toStdString();
+  EXPECT_EQ(m->last().style, ui::vbExclamation);
+  EXPECT_EQ(cell(1, columna("COMPULSA1")), "3");
+}

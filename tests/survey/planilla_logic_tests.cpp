@@ -1,0 +1,127 @@
+// Reading a spreadsheet back: the files spreadsheet programs really write, and files that are
+// damaged or built to exhaust the machine, each refused at once in Spanish.
+#include "Planilla.h"
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+namespace {
+const QByteArray kCsv = "Compulsa 00000009\r\n\r\nCódigo;Descripción;Compulsa 1;Compulsa 2\r\nA0001;TORNILLO ÑANDÚ;7,25;\r\nA0002;\"D'A;B\";;12,50\r\n";
+
+QString escribir(const QTemporaryDir& d, const QString& nombre, const QByteArray& datos) {
+  QFile f(d.filePath(nombre));
+  f.open(QIODevice::WriteOnly);
+  f.write(datos);
+  return f.fileName();
+}
+// An .xlsx of the given parts (name, content).
+QString xlsx(const QTemporaryDir& d, const QString& nombre, const std::vector<std::pair<const char*, QByteArray>>& partes) {
+  const QString ruta = d.filePath(nombre);
+  int err = 0;
+  zip_t* z = zip_open(QFile::encodeName(ruta).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  std::vector<QByteArray> guardadas;
+  guardadas.reserve(partes.size());
+  for (const auto& [n, c] : partes) {
+    guardadas.push_back(c);
+    zip_source_t* s = zip_source_buffer(z, guardadas.back().constData(), zip_uint64_t(guardadas.back().size()), 0);
+    zip_file_add(z, n, s, ZIP_FL_OVERWRITE);
+  }
+  zip_close(z);
+  return ruta;
+}
+QByteArray hoja(const QByteArray& filas) {
+  return "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + filas +
+         "</sheetData></worksheet>";
+}
+QString resumen(const planilla::Lectura& l) {
+  QStringList s;
+  for (const auto& f : l.filas) s << f.codigo + "=" + f.precios[0] + "/" + f.precios[1];
+  return s.join(" ");
+}
+}  // namespace
+
+// The same table as each program writes it: encodings by mark or by content, and separators.
+TEST(PlanillaLectura, CsvAsSpreadsheetProgramsWriteIt) {
+  QTemporaryDir d;
+  const QString texto = QString::fromUtf8(kCsv);
+  QStringEncoder w1252("windows-1252");
+  struct Caso {
+    const char* nombre;
+    QByteArray datos;
+  } casos[] = {
+      {"utf8.csv", kCsv},
+      {"utf8_bom.csv", "\xEF\xBB\xBF" + kCsv},
+      {"ansi.csv", texto.toLatin1()},  // Windows-1252 as a Spanish-locale program saves it
+      {"utf16.csv", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(texto.utf16()), texto.size() * 2)},
+      {"comas.csv", QString(texto).replace(";", ",").replace("7,25", "\"7,25\"").replace("12,50", "\"12,50\"")
+                        .replace("\"D'A,B\"", "\"D'A;B\"").toUtf8()},
+      {"tabs.csv", QString(texto).replace(";", "\t").replace("\"D'A\tB\"", "\"D'A;B\"").toUtf8()},
+  };
+  for (const Caso& c : casos) {
+    const planilla::Lectura l = planilla::Leer(escribir(d, c.nombre, c.datos));
+    EXPECT_TRUE(l.error.isEmpty()) << c.nombre << ": " << l.error.toStdString();
+    EXPECT_EQ(resumen(l), "A0001=7,25/ A0002=/12,50") << c.nombre;
+  }
+  EXPECT_EQ(planilla::TextoCsv(texto.toLatin1()), texto);
+  EXPECT_EQ(planilla::TextoCsv(QByteArray("\x80 \x93x\x94")), QString::fromUtf8("€ “x”"));
+}
+
+// A quote never closed would swallow the rows after it: the file is refused, naming the row.
+// A code given twice keeps its last row and is reported.
+TEST(PlanillaLectura, AnUnclosedQuoteIsRefusedAndRepeatedCodesAreListed) {
+  QTemporaryDir d;
+  const planilla::Lectura mala =
+      planilla::Leer(escribir(d, "comillas.csv", "Código;Compulsa 1\r\nA0001;\"7\r\nA0002;8\r\nA0003;9\r\n"));
+  EXPECT_EQ(mala.error, "La fila 2 del archivo abre unas comillas que nunca se cierran: el archivo no se puede leer.");
+  const planilla::Lectura rep =
+      planilla::Leer(escribir(d, "rep.csv", "Código;Compulsa 1\r\nA0001;1\r\nA0002;2\r\na0001;3\r\nA0001;4\r\n"));
+  ASSERT_TRUE(rep.error.isEmpty());
+  EXPECT_EQ(resumen(rep), "A0001=4/ A0002=2/");
+  EXPECT_EQ(rep.repetidos, QStringList{"A0001 (filas 2, 4, 5)"});
+}
+
+// Cells without their optional reference are valid and are read in order.
+TEST(PlanillaLectura, XlsxCellsWithoutReferences) {
+  QTemporaryDir d;
+  const QString r = xlsx(d, "sin_r.xlsx", {{"xl/worksheets/sheet1.xml",
+                                           hoja("<row><c t=\"inlineStr\"><is><t>Código</t></is></c><c t=\"inlineStr\"><is><t>Compulsa 1</t></is></c></row>"
+                                                "<row><c t=\"inlineStr\"><is><t>A0001</t></is></c><c><v>7.25</v></c></row>")}});
+  const planilla::Lectura l = planilla::Leer(r);
+  EXPECT_TRUE(l.error.isEmpty()) << l.error.toStdString();
+  EXPECT_EQ(resumen(l), "A0001=7,25/");
+}
+
+// Damaged and hostile files: refused with the reason in Spanish, never read at length.
+TEST(PlanillaLectura, HostileAndDamagedFilesAreRefused) {
+  QTemporaryDir d;
+  struct Caso {
+    const char* nombre;
+    std::vector<std::pair<const char*, QByteArray>> partes;
+    const char* mensaje;
+  } casos[] = {
+      {"bomba.xlsx", {{"xl/worksheets/sheet1.xml", QByteArray(planilla::kMaximoParte + 1, ' ')}}, "ocupa más de 64 MB al descomprimirla"},
+      {"columna.xlsx", {{"xl/worksheets/sheet1.xml", hoja("<row r=\"1\"><c r=\"ZZZZZZ1\"><v>1</v></c></row>")}},
+       "tiene una celda fuera de la planilla (ZZZZZZ1)"},
+      {"fila.xlsx", {{"xl/worksheets/sheet1.xml", hoja("<row r=\"2000000000\"><c r=\"A2000000000\"><v>1</v></c></row>")}},
+       "tiene una fila fuera de la planilla (2000000000)"},
+      {"entidades.xlsx",
+       {{"xl/worksheets/sheet1.xml", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                                     "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY e \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
+                                     "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&e;&e;&e;&e;&e;</t></is></c></row></sheetData></worksheet>"}},
+       "está dañado: su parte xl/worksheets/sheet1.xml no es XML válido"},
+      {"compartidas.xlsx",
+       {{"xl/sharedStrings.xml", "<sst><si><t>Código</t></si><si><t>Compulsa 1"},
+        {"xl/worksheets/sheet1.xml", hoja("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>")}},
+       "está dañado: su parte xl/sharedStrings.xml no es XML válido"},
+      {"sin_hoja.xlsx", {{"xl/workbook.xml", "<workbook/>"}}, "le falta la parte xl/worksheets/sheet1.xml"},
+  };
+  for (const Caso& c : casos) {
+    const planilla::Lectura l = planilla::Leer(xlsx(d, c.nombre, c.partes));
+    EXPECT_TRUE(l.filas.empty()) << c.nombre;
+    EXPECT_TRUE(l.error.contains(QString::fromUtf8(c.mensaje))) << c.nombre << ": " << l.error.toStdString();
+  }
+  EXPECT_TRUE(planilla::Leer(escribir(d, "no_zip.xlsx", "hola")).error.contains("no es una planilla .xlsx"));
+}
