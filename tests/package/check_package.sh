@@ -10,13 +10,19 @@ deb=$(ls "$work"/out/*.deb)
 dpkg-deb -x "$deb" "$work/root"
 fail=0
 for f in usr/bin/compulsa usr/share/applications/compulsa.desktop usr/share/icons/hicolor/scalable/apps/compulsa.svg \
-         usr/share/compulsa/schema.sql usr/share/compulsa/demo.sql; do
+         usr/share/compulsa/schema.sql usr/share/compulsa/demo.sql usr/share/doc/compulsa/copyright; do
   if [ -e "$work/root/$f" ]; then echo "ok: $f"; else echo "missing: $f"; fail=1; fi
 done
 [ -x "$work/root/usr/bin/compulsa" ] || { echo "not executable: usr/bin/compulsa"; fail=1; }
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libqt6widgets6 libsqlite3-0 libodbc2 libinih1; do
+for p in libqt6widgets6 libsqlite3-0 libodbc2 libinih1 libc6 libstdc++6 qt6-qpa-plugins; do
   case "$depends" in *"$p"*) echo "depends: $p" ;; *) echo "undeclared dependency: $p"; fail=1 ;; esac
 done
+# Stripped: no debug sections, and a size a shop's download deserves.
+if readelf -S "$work/root/usr/bin/compulsa" | grep -q '\.debug_info'; then echo "not stripped: usr/bin/compulsa"; fail=1; fi
+size=$(stat -c %s "$work/root/usr/bin/compulsa")
+[ "$size" -lt 15000000 ] || { echo "binary too large: $size bytes"; fail=1; }
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$work/root/usr/share/doc/compulsa/copyright" ||
+  { echo "bad copyright file"; fail=1; }
 grep -q '^Exec=compulsa$' "$work/root/usr/share/applications/compulsa.desktop" || { echo "bad Exec line"; fail=1; }
 exit $fail
