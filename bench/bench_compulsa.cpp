@@ -168,6 +168,42 @@ int main(int argc, char** argv) {
          return bare(path, {"SELECT IdArticulo FROM VT_MV_COMPULSA_DISPONIBLES WHERE idlista='0005'",
                             "SELECT * FROM V_MA_ARTICULOS ORDER BY IDARTICULO", "SELECT IDARTICULO FROM VT_MV_COMPULSA_ABIERTO"});
        });
+  // Import a price for every row of the loaded list from a .csv, against reading the same file bare.
+  QTemporaryDir archivos;
+  const QString csv = archivos.filePath("precios.csv");
+  caso("Importar planilla (lista 0001, un precio por fila)", reps,
+       [&] {
+         Hoja h(path);
+         h.lista("0001");
+         h.w.cmdFiltrar_Click();
+         if (!QFile::exists(csv)) {
+           QFile f(csv);
+           f.open(QIODevice::WriteOnly);
+           QByteArray b = "Código;Compulsa 1;Compulsa 2\r\n";
+           const auto filas = h.w.VxDbGrid1->TodasLasFilas();
+           for (size_t r = 1; r < filas.size(); ++r)
+             b += filas[r].value(1).trimmed().toUtf8() + ";" + QByteArray::number(r % 997 + 1) + ",25;\r\n";
+           f.write(b);
+         }
+         h.w.ElegirArchivo = [&](bool, const QString&) { return csv; };
+         QElapsedTimer t;
+         arrancar(t);
+         h.w.ImportarPlanilla();
+         return t.nsecsElapsed() / 1e9;
+       },
+       [&] {
+         // The file read and split into its rows and fields.
+         QElapsedTimer t;
+         arrancar(t);
+         QFile f(csv);
+         f.open(QIODevice::ReadOnly);
+         const QString texto = QString::fromUtf8(f.readAll());
+         qsizetype campos = 0;
+         for (const QStringView l : QStringView(texto).split(QStringLiteral("\r\n"))) campos += l.split(';').size();
+         if (campos < 0) std::printf("-");
+         return t.nsecsElapsed() / 1e9;
+       });
+
   // Save and finish a sheet of up to 20,000 lines: each run on a fresh copy of the file.
   QTemporaryDir copias;
   int copia = 0;

@@ -11,7 +11,7 @@ for n in "${sizes[@]}"; do
   bash bench/make_bench_db.sh "$n" "$dir/bench_$n.db"
   echo "== $n artículos"
   # Each case in a process of its own: one case's memory does not weigh on the next.
-  for caso in "Cargar Lista" "Última página" "Todos los Articulos" "Grabar y finalizar"; do
+  for caso in "Cargar Lista" "Última página" "Todos los Articulos" "Importar planilla" "Grabar y finalizar"; do
     BENCH_CASO="$caso" QT_QPA_PLATFORM=offscreen build/bench/bench_compulsa "$dir/bench_$n.db" "${REPS:-3}" 2>/dev/null
   done
 done

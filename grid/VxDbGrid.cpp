@@ -1055,6 +1055,11 @@ std::vector<bool> VxDbGrid::FijarValores(const QString& columnaClave, const std:
   QHash<QString, int> columnas;
   for (size_t i = 0; i < valores.size(); ++i) {
     const ValorCelda& v = valores[i];
+    if (v.columna.isEmpty()) {
+      const QString clave = k(v.valorClave);
+      hecho[i] = pantalla.contains(clave) || carga.contains(clave) || agregadas.contains(clave);
+      continue;
+    }
     auto c = columnas.constFind(v.columna);
     if (c == columnas.constEnd()) c = columnas.insert(v.columna, basic::IndexOfName(headers, v.columna, 1));
     const int cCol = *c;

@@ -104,6 +104,7 @@ public:
   // typed edit; false when no row holds it.
   bool FijarValor(const QString& columnaClave, const QString& valorClave, const QString& columna, const QString& texto);
   // Many at once, each looked up once (a whole sheet's import): which of them found their row.
+  // A value with no column only asks whether its row is there.
   struct ValorCelda {
     QString valorClave, columna, texto;
   };

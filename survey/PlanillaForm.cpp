@@ -106,14 +106,6 @@ void frmCompulsa::ImportarPlanilla() {
     ui::MsgBox(l.error, ui::vbCritical, "Aviso al operador");
     return;
   }
-  // Codes of the sheet, on every page.
-  QSet<QString> enHoja;
-  {
-    const auto filas = VxDbGrid1->TodasLasFilas();
-    const Columnas c(filas.empty() ? QStringList() : filas[0]);
-    for (size_t r = 1; r < filas.size(); ++r)
-      if (const QString k = filas[r].value(c.codigo).trimmed().toUpper(); !k.isEmpty()) enHoja.insert(k);
-  }
   int leidos = 0;
   QStringList ausentes, rechazados;
   // Checked first, then written in one pass: a cancel leaves the grid as it was.
@@ -137,10 +129,7 @@ void frmCompulsa::ImportarPlanilla() {
         return;
       }
     }
-    if (!enHoja.contains(x.codigo.toUpper())) {
-      ausentes << x.codigo;
-      continue;
-    }
+    valores.push_back({x.codigo, QString(), QString()});  // is the article in the sheet?
     for (int k = 0; k < 3; ++k) {
       const QString& t = x.precios[size_t(k)];
       if (t.isEmpty()) continue;  // an empty cell leaves the price as it is
@@ -152,7 +141,11 @@ void frmCompulsa::ImportarPlanilla() {
     }
   }
   if (grande) pw.Close();
-  for (const bool hecho : VxDbGrid1->FijarValores("IdArticulo", valores)) leidos += hecho ? 1 : 0;
+  const std::vector<bool> hechos = VxDbGrid1->FijarValores("IdArticulo", valores);
+  for (size_t i = 0; i < valores.size(); ++i) {
+    if (!valores[i].columna.isEmpty()) leidos += hechos[i] ? 1 : 0;
+    else if (!hechos[i]) ausentes << valores[i].valorClave;
+  }
   if (leidos > 0) Tolvan1->setFlag(ui::Tolvan::kGrabarBorrar, true);
   contarPrecios();
   QString resumen = "Se leyeron " + QString::number(leidos) + " precios de " + QFileInfo(ruta).fileName() + ".";
