@@ -9,9 +9,25 @@ using basic::Replace;
 
 namespace gridsql {
 
+namespace {
+// Blanks inside literals and comments stand in for themselves with a mark, so that a typed
+// " as " (a filter "JUEGO as MARCA") is never taken for an alias; positions stay the same.
+constexpr QChar kBlancoEnLiteral(0x01);
+QString sinBlancosEnLiterales(const QString& sql) {
+  QString out;
+  out.reserve(sql.size());
+  for (const ado::sql::Token& t : ado::sql::Tokenize(sql)) {
+    if (t.kind == ado::sql::Token::String || t.kind == ado::sql::Token::Comment) out += QString(t.text).replace(' ', kBlancoEnLiteral);
+    else out += t.text;
+  }
+  return out;
+}
+QString conBlancos(QString s) { return s.replace(kBlancoEnLiteral, ' '); }
+}  // namespace
+
 QList<Alias> CargarAlias(const QString& sql) {
   QList<Alias> t{{}};
-  QString w = sql;
+  QString w = sinBlancosEnLiterales(sql);
   int guard = 0;
   while (InStr(w, " as ") > 0 && guard++ < 500) {
     const int pos = InStr(w, " as ");
@@ -42,7 +58,7 @@ QList<Alias> CargarAlias(const QString& sql) {
     const QString e0 = e;
     e.remove(',');
     if (!e.contains('[')) e = "[" + e.trimmed() + "]";
-    t.last() = {e, a};
+    t.last() = {conBlancos(e), conBlancos(a)};
     t.append(Alias{});
     const QString before = w;
     w = Replace(w, e0 + " as " + a0, " ");
@@ -85,7 +101,13 @@ QString Rechazo(const QString& sql) {
   return {};
 }
 
-QString Descubrimiento(const QString& sql) { return Replace(sql, "SELECT", "SELECT TOP 1"); }
+// Every SELECT of the statement, at any depth, but never a word inside a literal.
+QString Descubrimiento(const QString& sql) {
+  QString out = sql;
+  for (int s = ado::sql::FindKeyword(out, {"SELECT"}, 0, true); s >= 0; s = ado::sql::FindKeyword(out, {"SELECT"}, s + 12, true))
+    out = out.left(s) + "SELECT TOP 1" + out.mid(s + 6);
+  return out;
+}
 
 QString Conteo(const QString& sql, const QString& filtro, const QString& lista) {
   if (filtro.isEmpty()) return sql;

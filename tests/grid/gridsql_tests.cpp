@@ -19,10 +19,16 @@ TEST(Alias, ParseLookUpAndExpand) {
   const auto b = CargarAlias("SELECT [Mi Col] as X, y FROM T");
   EXPECT_EQ(b[0].Expresion, "[Mi Col]");
   EXPECT_EQ(b[0].Alias, "[X]");
+  // A typed filter holding " as " is a literal, not an alias.
+  const auto f = CargarAlias("SELECT IdArticulo, D.DESCRIPCION, T.DESCRIPCION as MARCA FROM V WHERE DESCRIPCION LIKE '%JUEGO as MARCA ESPAÑOLA%' ");
+  ASSERT_EQ(f.size(), 2);
+  EXPECT_EQ(f[0].Expresion, "[T.DESCRIPCION]");
+  EXPECT_EQ(f[0].Alias, "[MARCA]");
 }
 
 TEST(Statements, DiscoveryCountWhereAndPage) {
   EXPECT_EQ(Descubrimiento("SELECT a FROM t WHERE b IN (SELECT b FROM u) "), "SELECT TOP 1 a FROM t WHERE b IN (SELECT TOP 1 b FROM u) ");
+  EXPECT_EQ(Descubrimiento("SELECT a FROM t WHERE d LIKE '%select%' "), "SELECT TOP 1 a FROM t WHERE d LIKE '%select%' ");
   const char* sql = "SELECT Codigo, Nombre FROM Clientes WHERE Activo = 1 Order by Nombre ";
   // The count statement: the statement itself without a search, else its columns with the search.
   struct Conteos { const char* sql; const char* filtro; const char* columnas; const char* esperado; } conteos[] = {

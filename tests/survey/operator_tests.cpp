@@ -328,3 +328,16 @@ TEST_F(Operator, TheFiltersFoldAndTheWindowFitsALaptop) {
   EXPECT_LE(w->minimumSizeHint().height(), 768 - 40 - 30);
   EXPECT_LE(w->minimumSizeHint().width(), 1366);
 }
+
+// A description filter holding " as " is the operator's text, not the statement's alias.
+TEST_F(Operator, AFilterWithAsLoadsAndPages) {
+  ScopedMessages m;
+  teclearEn(w->txtFields[frmCompulsa::kPrimerFiltro + 2], "LATEX as MARCA*");
+  cargar(*m);
+  EXPECT_EQ(cell(1, 1).trimmed(), "");
+  teclearEn(w->txtFields[frmCompulsa::kPrimerFiltro + 2], "LATEX*");
+  cargar(*m);
+  EXPECT_EQ(cell(1, 1).trimmed(), "A0005");
+  clic(w->VxDbGrid1->ImgOrdenDesc);  // the page statement sorts by a column with the filter in place
+  EXPECT_FALSE(cell(1, 1).trimmed().isEmpty());
+}
