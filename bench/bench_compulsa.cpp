@@ -4,6 +4,7 @@
 // own collation, no translation) alternately, and prints medians, their ratio and peak memory.
 #include "DB_Dll.h"
 #include "Kordo2.h"
+#include "Latencia.h"
 #include "MessageService.h"
 #include "Text.h"
 #include "frmCompulsa.h"
@@ -120,6 +121,52 @@ int main(int argc, char** argv) {
   ui::SetMessageService(std::make_shared<Automatico>());
   QTemporaryDir state;
   kordo2::SetStateFilePath(state.filePath("state.ini"));
+
+  // Round trips per action, with COMPULSA_RTT_MS set (0 counts them; 50 also waits 50 ms each).
+  if (qgetenv("BENCH_CASO") == "Viajes") {
+    auto medir = [](const char* accion, const std::function<void()>& f) {
+      const long antes = ado::ViajesContados();
+      QElapsedTimer t;
+      t.start();
+      f();
+      std::printf("%-38s %4ld viajes  %8.0f ms\n", accion, ado::ViajesContados() - antes, t.nsecsElapsed() / 1e6);
+      std::fflush(stdout);
+    };
+    const QString copia = state.filePath("viajes.db");
+    QFile::copy(path, copia);
+    frmCompulsa* w = nullptr;
+    medir("Inicio hasta una hoja vacía", [&] {
+      w = new frmCompulsa;
+      w->AlTerminar = [] {};
+      if (!w->Form_Load("@Server=sqlite;@DbName=" + copia + ";@Usuario=b;@Password=b;@UsuarioLogeado=OPERADOR;")) std::exit(1);
+      w->show();
+      QApplication::processEvents();
+    });
+    for (int i = 0; i < w->dpdLista->count(); ++i)
+      if (w->dpdLista->itemText(i).endsWith("0001")) w->dpdLista->setCurrentIndex(i);
+    medir("Cargar Lista (lista 0001)", [&] { w->cmdFiltrar_Click(); });
+    ui::FlexGrid* g = w->VxDbGrid1->MsFlexGrid;
+    medir("Bajar una fila (la ayuda)", [&] {
+      g->setRow(2);
+      if (w->VxDbGrid1->MsFlexGridEnterCell) w->VxDbGrid1->MsFlexGridEnterCell();
+    });
+    medir("Bajar diez filas", [&] {
+      for (int r = 3; r <= 12; ++r) {
+        g->setRow(r);
+        if (w->VxDbGrid1->MsFlexGridEnterCell) w->VxDbGrid1->MsFlexGridEnterCell();
+      }
+    });
+    medir("Página siguiente", [&] { w->VxDbGrid1->cmdSiguiente->click(); });
+    w->VxDbGrid1->FijarValor("IdArticulo", g->TextMatrix(1, 1), "COMPULSA1", "10");
+    w->ChkFinalizar->setChecked(true);
+    medir("Grabar y finalizar (un precio)", [&] {
+      QString k = "GRABAR";
+      w->Tolvan1_click(k);
+    });
+    w->Form_Unload();
+    delete w;
+    return 0;
+  }
 
   caso("Cargar Lista (lista 0001)", reps,
        [&] {

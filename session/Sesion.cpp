@@ -137,6 +137,10 @@ ado::Settings AjustesDeConexion() {
   const QString traza = ini.ReadValue("CN000pr.INI", "Diagnostico", "TrazaSQL", "0").trimmed();
   if (traza == "1" || basic::TextEq(traza, "SI"))
     a.traceFile = kordo2::utilities().FolderPath(QCoreApplication::applicationDirPath()) + "TrazaSQL.log";
+  // For measuring only: every statement waits as a round trip to a remote server would.
+  bool hay = false;
+  const int rtt = qEnvironmentVariableIntValue("COMPULSA_RTT_MS", &hay);
+  a.latenciaMs = hay ? rtt : -1;
   return a;
 }
 
@@ -149,6 +153,18 @@ QStringList ObjetosFaltantes() {
                                    "VT_MV_COMPULSA_DISPONIBLES", "VT_MV_COMPULSA_DISPONIBLE_GRUPOS"};
   QStringList faltan;
   ado::ConnectionPtr cn = db().gCnn();
+  // All of them in one statement; only when one is missing is each asked for, to name it.
+  QStringList todos;
+  for (const char* o : kObjetos) todos << "SELECT 1 AS X FROM " + QString(o) + " WHERE 1 = 0";
+  QString uno = db().SS_TSinonimos(todos.join(" UNION ALL "));
+  if (cn->isOracle()) uno = db().ORACLE_Dicc(uno);
+  try {
+    cn->Execute(uno, nullptr, -1);
+  } catch (const basic::BasicError&) {
+  }
+  const bool todosEstan = cn->errors().Count() == 0;
+  cn->errors().Clear();
+  if (todosEstan) return faltan;
   for (const char* o : kObjetos) {
     QString sql = db().SS_TSinonimos("SELECT * FROM " + QString(o) + " WHERE 1 = 0");
     if (cn->isOracle()) sql = db().ORACLE_Dicc(sql);
@@ -162,8 +178,33 @@ QStringList ObjetosFaltantes() {
   return faltan;
 }
 
+namespace {
+// The whole table in one statement: over a slow network each key would be a round trip. False
+// when it cannot be read so; each key is then read on its own.
+bool cargarTablaConfiguracion(Sesion& s) {
+  if (!s.ConfiguracionLeida.isEmpty() && basic::TextEq(s.ConfiguracionLeida, s.TablaConfiguracion)) return true;
+  ado::Recordset rs;
+  try {
+    rs.Open(db().SS_TSinonimos("SELECT CLAVE, VALOR FROM " + s.TablaConfiguracion), db().gCnn());
+  } catch (const basic::BasicError&) {
+    db().gCnn()->errors().Clear();
+    return false;
+  }
+  s.Configuracion.clear();
+  for (; !rs.EOF_(); rs.MoveNext()) {
+    const QString k = rs.Fields(0).Value().toString().trimmed().toUpper();
+    if (!s.Configuracion.contains(k)) s.Configuracion.insert(k, kordo2::utilities().NullToEmpty(rs.Fields(1).Value()).toString());
+  }
+  rs.Close();
+  s.ConfiguracionLeida = s.TablaConfiguracion;
+  return true;
+}
+}  // namespace
+
 QString LeerConfiguracion(const QString& Clave) {
   Sesion& s = sesion();
+  if (s.TablaConfiguracion.trimmed().isEmpty()) s.TablaConfiguracion = "TA_CONFIGURACION";
+  if (!db().gCnn()->isOracle() && cargarTablaConfiguracion(s)) return s.Configuracion.value(Clave.trimmed().toUpper(), " ");
   QString result;
   QString sql;
   ado::Recordset rs;

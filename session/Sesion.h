@@ -1,5 +1,6 @@
 #pragma once
 #include "Transport.h"
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -12,6 +13,10 @@ struct Sesion {
   QString UsuarioLogeado;
   QString CadenaDSN;  // carries the password for the report component; never logged or shown
   QString TablaConfiguracion;
+  // The configuration table read whole once (one statement), by key in upper case; the table it
+  // was read from.
+  QHash<QString, QString> Configuracion;
+  QString ConfiguracionLeida;
   bool SoloLectura = false;  // the database can only be read: nothing is saved or deleted
   qint32 IdAcceso = 0;
   // Loaded configuration.

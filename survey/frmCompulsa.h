@@ -1,5 +1,6 @@
 #pragma once
 #include "Ado.h"
+#include "AyudaPagina.h"
 #include "Concurrencia.h"
 #include "VxDbGrid.h"
 #include <QCheckBox>
@@ -168,7 +169,7 @@ private:
   QSet<QString> codigosHoja_;          // every code of the sheet, all pages
   int filaEdicion_ = -1, colEdicion_ = -1;  // the cell the editor was opened on
   qint64 numeroHoja_ = 0;                   // the number of the sheet on screen
-  QHash<QString, double> preciosActuales_;  // current prices of the rows on screen, by code
+  compulsa::AyudaPagina ayuda_;             // the strip's data for the rows on screen
   double desvioMaximo_ = 50;                // percent from the current price that gets a warning
   int filaAyuda_ = -1;                      // the row the strip shows
   QLineEdit* seleccionAlClic_ = nullptr;    // a field whose first click selects its text

@@ -2,6 +2,7 @@
 #include "Registry.h"
 #include "Text.h"
 #include "Transport.h"
+#include "Latencia.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -74,6 +75,7 @@ void Connection::Open(const QString& cs, const QString& userId, const QString& p
     fail(e.errors);
   }
   if (transport_) kind_ = info.kind;
+  transport_ = ConLatencia(std::move(transport_), CurrentSettings().latenciaMs);
   if (!info.database.isEmpty()) defaultDatabase_ = info.database;
   // Support staff may switch on a statement trace; the session says where.
   traceFile_ = CurrentSettings().traceFile;

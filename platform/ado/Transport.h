@@ -35,6 +35,9 @@ struct Settings {
   QString driverSqlServer = "FreeTDS";
   QString driverOracle = "Oracle";
   QString traceFile;  // every statement is appended here when it is set
+  // For measuring: a wait on every round trip, as over a slow network (0: round trips only
+  // counted; negative: neither).
+  int latenciaMs = -1;
 };
 void SetSettings(const Settings& s);
 const Settings& CurrentSettings();

@@ -60,9 +60,10 @@ TEST_F(OnFixture, ReadsConfigurationValues) {
   EXPECT_EQ(sesion().TablaConfiguracion, "TA_CONFIGURACION");  // used, and kept
   EXPECT_EQ(LeerConfiguracion("VALORNULO"), "");
   EXPECT_EQ(LeerConfiguracion(" TRES "), "3");
-  EXPECT_EQ(sent.last(), "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'TRES'");
-  EXPECT_EQ(LeerConfiguracion("O'HIGGINS"), " ");  // a quote in the key is a safe literal
-  EXPECT_EQ(sent.last(), "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'O''HIGGINS'");
+  EXPECT_EQ(LeerConfiguracion("tres"), "3");  // keys in any case
+  EXPECT_EQ(LeerConfiguracion("O'HIGGINS"), " ");
+  // The table is read whole, once: each key is no round trip to the server.
+  EXPECT_EQ(sent.filter("CONFIGURACION", Qt::CaseInsensitive), QStringList{"SELECT CLAVE, VALOR FROM TA_CONFIGURACION"});
 }
 
 TEST_F(OnFixture, LoadsTheSuitesSettings) {

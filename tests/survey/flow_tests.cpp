@@ -424,10 +424,10 @@ TEST_F(Flow, TheStripTheWarningAndTheCount) {
   clicCelda(1, columna("DESCRIPCION"));
   EXPECT_EQ(w->lblAyuda->text(), "A0001 — Precio actual: 0001 91,00   ·   "
                                  "Última compulsa finalizada 00000008 del 10/04/2026: 100,00 / 90,00 / 95,00");
-  // A row change reads three statements; moving within the row reads none.
+  // The strip's data came with the page: moving from row to row, or within one, reads nothing.
   sent.clear();
   clicCelda(3, columna("DESCRIPCION"));
-  EXPECT_EQ(sent.size(), 3);
+  EXPECT_EQ(sent.size(), 0);
   EXPECT_EQ(w->lblAyuda->text(), "A0003 — Precio actual: 0001 93,00   ·   Sin compulsas finalizadas anteriores");
   sent.clear();
   clicCelda(3, columna("MARCA"));
@@ -446,10 +446,12 @@ TEST_F(Flow, TheStripTheWarningAndTheCount) {
   EXPECT_FALSE(grid()->view()->model()->index(3, columna("COMPULSA3") - 1).data(Qt::ToolTipRole).isValid());
   EXPECT_EQ(w->lblConPrecio->text().trimmed(), "Con precio: 2 de 41");
 
-  // The count covers every page; one page load reads the page's current prices in one statement.
+  // The count covers every page; a page load reads the strip's data for its rows in one
+  // statement, and the page itself in one.
   sent.clear();
   clic(w->VxDbGrid1->cmdSiguiente);
   EXPECT_EQ(sent.filter("IDARTICULO IN (").size(), 1);
+  EXPECT_LE(sent.size(), 2) << sent.join("\n").toStdString();
   teclearPrecio(1, "COMPULSA2", "110");
   tecla(Qt::Key_Return);
   EXPECT_EQ(w->lblConPrecio->text().trimmed(), "Con precio: 3 de 41");

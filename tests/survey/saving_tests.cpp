@@ -249,7 +249,6 @@ TEST_F(Saving, TheWitnessReportRendersTheSheet) {
                         "12,50", "Cantidad de artículos: 3", "Abierta", "Presentación", "Precio 1", "Página 1 de 1"})
     EXPECT_TRUE(t.contains(s)) << s << "\n" << t.toStdString();
   EXPECT_EQ(paginasPdf(pdf), 1);
-  EXPECT_TRUE(sent.contains("SELECT VALOR FROM ta_configuracion WHERE CLAVE = 'NOMBRE'"));
 }
 
 // 43 lines with long descriptions: the description column takes the room the others leave,
