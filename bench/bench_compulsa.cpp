@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTimer>
+#include <QDialog>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -28,6 +30,13 @@ public:
   }
   QString InputBox(const QString&, const QString&, const QString& d) override { return d; }
 };
+
+// The finish preview, when it opens, answered Finalizar as an operator who read it would.
+void aceptarVistaPrevia() {
+  QTimer::singleShot(0, [] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->accept();
+  });
+}
 
 double mediana(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -160,6 +169,7 @@ int main(int argc, char** argv) {
     w->VxDbGrid1->FijarValor("IdArticulo", g->TextMatrix(1, 1), "COMPULSA1", "10");
     w->ChkFinalizar->setChecked(true);
     medir("Grabar y finalizar (un precio)", [&] {
+      aceptarVistaPrevia();
       QString k = "GRABAR";
       w->Tolvan1_click(k);
     });
@@ -276,6 +286,7 @@ int main(int argc, char** argv) {
          QString k = "GRABAR";
          QElapsedTimer t;
          arrancar(t);
+         aceptarVistaPrevia();
          h.w.Tolvan1_click(k);
          return t.nsecsElapsed() / 1e9;
        },

@@ -9,6 +9,7 @@
 #include "Text.h"
 #include "Tolvan.h"
 #include "frmCompulsa.h"
+#include "DlgVistaPrevia.h"
 #include "FiltrosPlegables.h"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,6 +58,8 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
         },
         // The price still in the editor belongs to this save, which is of the sheet on screen.
         [&] { if (!confirmarEdicion() || !puedeModificar()) throw basic::LeaveProcedure{}; },
+        // Finishing writes draft prices for good: the operator sees which first.
+        [&] { if (ChkFinalizar->isChecked() && !vistaPreviaFinalizacion()) throw basic::LeaveProcedure{}; },
         [&] {
           QString q = "¿Está seguro que desea Grabar la Compulsa: " + txtFields[kCampoNumero]->text() + " ?";
           int estilo = ui::vbQuestion | ui::vbYesNo;
@@ -363,6 +366,39 @@ void frmCompulsa::ActualizarDatos() {
   }
   if (!Borrando && ui::MsgBox("Desea Imprimir el Testigo ?", ui::vbQuestion | ui::vbYesNo, "Opciones de Impresion") == ui::vbYes)
     ImprimirTestigo(n, 1);
+}
+
+bool frmCompulsa::vistaPreviaFinalizacion() {
+  compulsa::Objetivo o;
+  const QString sel = dpdLista->currentText();
+  o.tipo = compulsa::TipoEntrada(sel);
+  if (o.tipo == compulsa::Entrada::Lista) o.codigoLista = compulsa::CodigoLista(sel);
+  if (o.tipo == compulsa::Entrada::Grupo) o.grupo = compulsa::NombreGrupo(sel);
+  if (o.tipo == compulsa::Entrada::Separador) return true;  // no list, no drafts: nothing to preview
+  std::vector<compulsa::Linea> lineas;
+  {
+    const auto filas = VxDbGrid1->TodasLasFilas();
+    if (filas.empty()) return true;
+    auto col = [&](const QString& n) { return basic::IndexOfName(filas[0], n, 1); };
+    const int cCodigo = col("IdArticulo"), cDesc = col("DESCRIPCION");
+    int cPrecio[3];
+    for (int i = 0; i < 3; ++i) cPrecio[i] = col(compulsa::kColumnasPrecio[i]);
+    lineas.reserve(filas.size());
+    for (size_t r = 1; r < filas.size(); ++r)
+      lineas.push_back({filas[r].value(cCodigo), filas[r].value(cDesc), filas[r].value(cPrecio[0]), filas[r].value(cPrecio[1]),
+                        filas[r].value(cPrecio[2])});
+  }
+  const compulsa::VistaPrevia v = compulsa::CalcularVistaPrevia(lineas, o, ClasePrecio, desvioMaximo_);
+  lineas.clear();
+  if (!v.error.isEmpty()) {
+    ui::MsgBox("No se pudo preparar la vista previa de la finalización; no se guardó ningún cambio.\r\n" + v.error, ui::vbCritical,
+               "Aviso al operador");
+    return false;
+  }
+  if (v.lineas == 0) return true;  // the save says there is nothing to save
+  DlgVistaPrevia d(v, txtFields[kCampoNumero]->text(), this);
+  if (ElegirArchivo) d.ElegirArchivo = [this](const QString& sugerido) { return ElegirArchivo(true, sugerido); };
+  return d.exec() == QDialog::Accepted;
 }
 
 bool frmCompulsa::comprobarOtrosPuestos(bool borrar) {

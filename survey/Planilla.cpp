@@ -129,6 +129,50 @@ QString TextoCsv(const QByteArray& d) {
   return w;
 }
 
+QString EscribirTabla(const QString& ruta, const QStringList& titulo, const QStringList& encabezados,
+                      const std::vector<QStringList>& filas, const QList<int>& numericas) {
+  if (QFileInfo(ruta).suffix().compare("csv", Qt::CaseInsensitive) == 0) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return "No se pudo crear el archivo " + ruta + ": " + f.errorString();
+    QString s = QString(QChar(0xFEFF));
+    for (const QString& l : titulo) s += csvCampo(l) + "\r\n";
+    QStringList h;
+    for (const QString& e : encabezados) h << csvCampo(e);
+    s += "\r\n" + h.join(';') + "\r\n";
+    for (const QStringList& x : filas) {
+      QStringList c;
+      for (const QString& t : x) c << csvCampo(t);
+      s += c.join(';') + "\r\n";
+    }
+    if (f.write(s.toUtf8()) < 0) return "No se pudo escribir el archivo " + ruta + ": " + f.errorString();
+    return {};
+  }
+  lxw_workbook* wb = workbook_new(QFile::encodeName(ruta).constData());
+  if (!wb) return "No se pudo crear el archivo " + ruta + ".";
+  lxw_worksheet* ws = workbook_add_worksheet(wb, "Tabla");
+  lxw_format* negrita = workbook_add_format(wb);
+  format_set_bold(negrita);
+  lxw_format* numero = workbook_add_format(wb);
+  format_set_num_format(numero, "0.00");
+  for (int i = 0; i < titulo.size(); ++i) worksheet_write_string(ws, lxw_row_t(i), 0, titulo[i].toUtf8().constData(), i == 0 ? negrita : nullptr);
+  const lxw_row_t h = lxw_row_t(titulo.size() + 1);
+  for (int k = 0; k < encabezados.size(); ++k) worksheet_write_string(ws, h, lxw_col_t(k), encabezados[k].toUtf8().constData(), negrita);
+  lxw_row_t r = h + 1;
+  for (const QStringList& x : filas) {
+    for (int k = 0; k < x.size(); ++k) {
+      bool ok = false;
+      const double v = numericas.contains(k) ? basic::CDblText(x[k]) : 0;
+      ok = numericas.contains(k) && !x[k].trimmed().isEmpty() && basic::IsNumeric(x[k]);
+      if (ok) worksheet_write_number(ws, r, lxw_col_t(k), v, numero);
+      else worksheet_write_string(ws, r, lxw_col_t(k), x[k].toUtf8().constData(), nullptr);
+    }
+    ++r;
+  }
+  worksheet_freeze_panes(ws, h + 1, 0);
+  const lxw_error e = workbook_close(wb);
+  return e == LXW_NO_ERROR ? QString() : "No se pudo escribir el archivo " + ruta + ": " + QString::fromUtf8(lxw_strerror(e));
+}
+
 std::vector<QStringList> LeerCsv(const QString& s, QChar sep, QString* error) {
   std::vector<QStringList> out;
   QStringList fila;

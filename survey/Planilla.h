@@ -22,6 +22,11 @@ const QStringList& Encabezados();
 QString EscribirXlsx(const QString& ruta, const Cabecera& c, const std::vector<Fila>& filas);
 QString EscribirCsv(const QString& ruta, const Cabecera& c, const std::vector<Fila>& filas);
 
+// Any table with a title above it (the finish preview): the columns in `numericas` hold amounts
+// written in the tool's locale ("12,50"), stored as numbers in an .xlsx.
+QString EscribirTabla(const QString& ruta, const QStringList& titulo, const QStringList& encabezados,
+                      const std::vector<QStringList>& filas, const QList<int>& numericas);
+
 struct Leida {
   int linea = 0;  // the row in the file, from 1
   QString codigo;

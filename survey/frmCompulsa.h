@@ -159,6 +159,8 @@ private:
 
   // Another workstation's save, finish or delete since this one opened the sheet: true to go on.
   bool comprobarOtrosPuestos(bool borrar);
+  // "Vista previa de la finalización": true when the operator goes on to finish.
+  bool vistaPreviaFinalizacion();
   // The sheet on screen opened again as stored, whatever was typed here.
   void abrirGuardada();
   compulsa::ControlConcurrencia concurrencia_;

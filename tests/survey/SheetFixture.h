@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -120,6 +121,14 @@ protected:
   QString lineas(const QString& n = "9") {
     return scalar("SELECT trim(IDARTICULO), COMPULSA1, COMPULSA2, COMPULSA3 FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = " + n +
                   " ORDER BY 1");
+  }
+  // The finish preview, when it opens, answered Finalizar (after `antes`, if given).
+  void finalizarEnVistaPrevia(std::function<void()> antes = {}) {
+    OnNextModal([antes](QDialog* d) {
+      ASSERT_EQ(d->objectName(), "DlgVistaPrevia");
+      if (antes) antes();
+      QTest::mouseClick(d->findChild<QPushButton*>("cmdFinalizar"), Qt::LeftButton);
+    });
   }
   // F6 answered Yes, the witness report No.
   void grabarConF6(ScriptedMessages& m) {

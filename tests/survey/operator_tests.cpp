@@ -56,7 +56,9 @@ TEST_F(Operator, AFinishThatCannotReadItsDraftsSendsNothing) {
     w->ChkFinalizar->setChecked(true);
     const QString hoja = w->txtFields[0]->text();
     {
-      Cerrojo otro(fx.path());
+      // Another process locks the file once the preview was read and accepted.
+      std::unique_ptr<Cerrojo> otro;
+      finalizarEnVistaPrevia([&] { otro = std::make_unique<Cerrojo>(fx.path()); });
       m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
       m->answer(c.respuesta, "La base de datos está ocupada");
       m->answer(ui::vbOK, "No se pudo grabar la compulsa " + hoja + "; no se guardó ningún cambio.");
@@ -67,6 +69,7 @@ TEST_F(Operator, AFinishThatCannotReadItsDraftsSendsNothing) {
     EXPECT_EQ(w->txtFields[0]->text(), hoja);
     EXPECT_EQ(cell(2, columna("COMPULSA1")), "20");
     EXPECT_FALSE(w->lblEstado->text().contains("Compulsa " + hoja));
+    finalizarEnVistaPrevia();
     grabarConF6(*m);
     EXPECT_EQ(scalar("SELECT FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA = " + hoja), "1");
     EXPECT_EQ(scalar("SELECT trim(IDARTICULO), IDLISTA, Precio3 FROM V_MA_PRECIOS_BORRADOR ORDER BY 1, 2"), c.borradores);
@@ -80,6 +83,7 @@ TEST_F(Operator, TheFinishingQuestionCountsTheLinesAndDefaultsToNo) {
   ScopedMessages m;
   precios(*m, {{1, "10"}, {2, "20"}, {3, "0"}});
   w->ChkFinalizar->setChecked(true);
+  finalizarEnVistaPrevia();
   m->answer(ui::vbNo, "¿Está seguro que desea Grabar la Compulsa: ");
   tecla(Qt::Key_F6);
   EXPECT_TRUE(m->last().text.contains("Se escribirán precios de borrador para 2 líneas en la lista 0001.")) << m->last().text.toStdString();

@@ -37,6 +37,7 @@ TEST_F(Saving, ANewFinishedSheetWritesLinesHeaderAndDraftPrices) {
   tresLineas(*m);
   teclearNumero("20");
   w->ChkFinalizar->setChecked(true);
+  finalizarEnVistaPrevia();
   grabar(*m);
   EXPECT_TRUE(m->shown()[1].text.contains("\r\n Se actualizara el precio Compulsa del\r\n borrador de precios para los articulos Seleccionados"));
   EXPECT_EQ(m->shown()[1].title, "ATENCIÓN");
@@ -78,6 +79,7 @@ TEST_F(Saving, GroupTargetWritesOneDraftPerListThatPricesTheArticle) {
   teclearPrecio(1, "COMPULSA1", "20");  // A0001: in 0001 and 0002
   tecla(Qt::Key_Return);
   w->ChkFinalizar->setChecked(true);
+  finalizarEnVistaPrevia();
   grabar(*m);
   EXPECT_EQ(scalar("SELECT IDLISTA, NOMBRE, GRUPO, Precio3 FROM V_MA_PRECIOS_BORRADOR ORDER BY 1"),
             "0001|LISTA GENERAL|MINORISTA|20;0002|LISTA O'BRIEN|MINORISTA|20");

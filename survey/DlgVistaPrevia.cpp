@@ -1,0 +1,96 @@
+#include "DlgVistaPrevia.h"
+#include "MessageService.h"
+#include "Planilla.h"
+#include <QAbstractTableModel>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+// The rows as they are: no copy per cell, so that a group sheet of 20,000 lines opens at once.
+class Modelo : public QAbstractTableModel {
+public:
+  explicit Modelo(const compulsa::VistaPrevia& v, QObject* parent) : QAbstractTableModel(parent), v_(v), titulos_(compulsa::EncabezadosVistaPrevia()) {}
+  int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : int(v_.filas.size()); }
+  int columnCount(const QModelIndex& p) const override { return p.isValid() ? 0 : int(titulos_.size()); }
+  QVariant headerData(int s, Qt::Orientation o, int role) const override {
+    if (o == Qt::Horizontal && role == Qt::DisplayRole) return titulos_.value(s);
+    return QAbstractTableModel::headerData(s, o, role);
+  }
+  QVariant data(const QModelIndex& i, int role) const override {
+    const compulsa::FilaVistaPrevia& f = v_.filas[size_t(i.row())];
+    if (role == Qt::DisplayRole) return compulsa::TextosVistaPrevia(f).value(i.column());
+    if (role == Qt::TextAlignmentRole && i.column() >= 3) return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::BackgroundRole && f.fueraDeLimite) return QColor(255, 204, 128);
+    return {};
+  }
+
+private:
+  const compulsa::VistaPrevia& v_;
+  QStringList titulos_;
+};
+}  // namespace
+
+DlgVistaPrevia::DlgVistaPrevia(const compulsa::VistaPrevia& v, const QString& hoja, QWidget* parent)
+    : QDialog(parent), v_(v), hoja_(hoja) {
+  setObjectName("DlgVistaPrevia");
+  setWindowTitle("Vista previa de la finalización");
+  auto* l = new QVBoxLayout(this);
+  auto* aviso = new QLabel("Al finalizar la Compulsa " + hoja + " se escribirán estos precios de borrador. La compulsa finalizada no podrá "
+                           "modificarse.", this);
+  aviso->setWordWrap(true);
+  l->addWidget(aviso);
+  tabla = new QTableView(this);
+  tabla->setObjectName("tblVistaPrevia");
+  tabla->setModel(new Modelo(v, tabla));
+  tabla->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tabla->verticalHeader()->setDefaultSectionSize(tabla->fontMetrics().height() + 6);
+  tabla->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  tabla->horizontalHeader()->setStretchLastSection(true);
+  for (int c : {0, 1, 3, 4, 5}) tabla->setColumnWidth(c, tabla->fontMetrics().horizontalAdvance("00000000000000") + 8);
+  tabla->setColumnWidth(2, tabla->fontMetrics().horizontalAdvance(QString(36, 'X')));
+  l->addWidget(tabla, 1);
+  lblTotales = new QLabel(this);
+  lblTotales->setObjectName("lblTotales");
+  lblTotales->setText("Líneas: " + QString::number(v.lineas) + "    Precios de borrador que se escribirán: " + QString::number(v.filas.size()) +
+                      "    Fuera del límite: " + QString::number(v.fueraDeLimite));
+  l->addWidget(lblTotales);
+  auto* botones = new QDialogButtonBox(this);
+  cmdFinalizar = botones->addButton("&Finalizar", QDialogButtonBox::AcceptRole);
+  cmdFinalizar->setObjectName("cmdFinalizar");
+  cmdExportar = botones->addButton("&Exportar...", QDialogButtonBox::ActionRole);
+  cmdExportar->setObjectName("cmdExportar");
+  cmdVolver = botones->addButton("&Volver", QDialogButtonBox::RejectRole);
+  cmdVolver->setObjectName("cmdVolver");
+  cmdVolver->setDefault(true);  // Enter goes back: finishing is never the quick answer
+  connect(cmdFinalizar, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cmdVolver, &QPushButton::clicked, this, &QDialog::reject);
+  connect(cmdExportar, &QPushButton::clicked, this, [this] { exportar(); });
+  l->addWidget(botones);
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    const QRect a = s->availableGeometry();
+    resize(std::min(1000, a.width() - 40), std::min(620, a.height() - 60));
+  }
+}
+
+void DlgVistaPrevia::exportar() {
+  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString sugerido = QDir(docs.isEmpty() ? QDir::homePath() : docs).filePath("Finalizacion_" + hoja_ + ".xlsx");
+  const QString filtro = "Planillas (*.xlsx *.csv);;Libro de Excel (*.xlsx);;Texto separado por punto y coma (*.csv)";
+  const QString ruta = ElegirArchivo ? ElegirArchivo(sugerido) : QFileDialog::getSaveFileName(this, "Exportar la vista previa", sugerido, filtro);
+  if (ruta.isEmpty()) return;
+  std::vector<QStringList> filas;
+  filas.reserve(v_.filas.size());
+  for (const auto& f : v_.filas) filas.push_back(compulsa::TextosVistaPrevia(f));
+  const QString error = planilla::EscribirTabla(ruta, {"Vista previa de la finalización de la Compulsa " + hoja_, lblTotales->text()},
+                                                compulsa::EncabezadosVistaPrevia(), filas, {3, 4, 5, 6});
+  if (!error.isEmpty()) ui::MsgBox(error, ui::vbCritical, "Aviso al operador");
+}

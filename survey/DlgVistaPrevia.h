@@ -1,0 +1,28 @@
+#pragma once
+#include "VistaPrevia.h"
+#include <QDialog>
+#include <functional>
+
+class QPushButton;
+class QTableView;
+class QLabel;
+
+// "Vista previa de la finalización": what finishing will write, before the operator commits to it.
+// Accepted (Finalizar) the save goes on; rejected (Volver, Esc) nothing is saved.
+class DlgVistaPrevia : public QDialog {
+  Q_OBJECT
+public:
+  DlgVistaPrevia(const compulsa::VistaPrevia& v, const QString& hoja, QWidget* parent = nullptr);
+  QPushButton* cmdFinalizar;
+  QPushButton* cmdExportar;
+  QPushButton* cmdVolver;
+  QTableView* tabla;
+  QLabel* lblTotales;
+  // The file a person would pick for the export (tests put one here in place of the file dialog).
+  std::function<QString(const QString& sugerido)> ElegirArchivo;
+
+private:
+  void exportar();
+  const compulsa::VistaPrevia& v_;
+  QString hoja_;
+};

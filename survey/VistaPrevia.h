@@ -1,0 +1,35 @@
+#pragma once
+#include "CompulsaLogic.h"
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// What finishing a sheet will write into the draft prices, computed before the save: one row
+// per draft price written (a line for a list; a line and each list of the group that prices the
+// article, for a group), read in one statement for the whole sheet.
+namespace compulsa {
+
+struct FilaVistaPrevia {
+  QString lista, codigo, descripcion;
+  double nuevo = 0;          // the lowest non-zero surveyed price, read as the save reads it
+  double borrador = -1;      // today's draft price of the class; -1 when none
+  double venta = -1;         // today's sale price of the class; -1 when none
+  double cambio = 0;         // percent of the new draft against the sale price
+  bool conCambio = false;    // false when there is no sale price to compare with
+  bool fueraDeLimite = false;
+};
+
+struct VistaPrevia {
+  std::vector<FilaVistaPrevia> filas;  // the largest change first; rows without a sale price last
+  int lineas = 0;                      // lines of the sheet
+  int fueraDeLimite = 0;
+  QString error;                       // the read failed: nothing to show
+};
+
+// `lineas`: the sheet's rows (code, description, three prices); the target as the save has it.
+VistaPrevia CalcularVistaPrevia(const std::vector<Linea>& lineas, const Objetivo& objetivo, int clase, double desvioMaximo);
+// The table's texts, for the dialog and its export.
+QStringList EncabezadosVistaPrevia();
+QStringList TextosVistaPrevia(const FilaVistaPrevia& f);
+
+}  // namespace compulsa
