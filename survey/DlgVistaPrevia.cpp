@@ -55,8 +55,12 @@ DlgVistaPrevia::DlgVistaPrevia(const compulsa::VistaPrevia& v, const QString& ho
   tabla->verticalHeader()->setDefaultSectionSize(tabla->fontMetrics().height() + 6);
   tabla->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   tabla->horizontalHeader()->setStretchLastSection(true);
-  for (int c : {0, 1, 3, 4, 5}) tabla->setColumnWidth(c, tabla->fontMetrics().horizontalAdvance("00000000000000") + 8);
-  tabla->setColumnWidth(2, tabla->fontMetrics().horizontalAdvance(QString(36, 'X')));
+  // Every column in sight on a laptop's screen: the description gives up what the others need.
+  const QFontMetrics fm = tabla->fontMetrics();
+  tabla->setColumnWidth(0, fm.horizontalAdvance("Lista") + 16);
+  tabla->setColumnWidth(1, fm.horizontalAdvance("000000000000") + 8);
+  for (int c : {3, 4, 5}) tabla->setColumnWidth(c, fm.horizontalAdvance("Precio de venta") + 16);
+  tabla->setColumnWidth(2, fm.horizontalAdvance(QString(26, 'X')));
   l->addWidget(tabla, 1);
   lblTotales = new QLabel(this);
   lblTotales->setObjectName("lblTotales");
