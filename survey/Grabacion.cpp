@@ -350,15 +350,6 @@ void frmCompulsa::ActualizarDatos() {
   }
   if (cn->errors().Count() > 0) {
     const ado::Error err = fallo();
-    // Finished at another workstation between the check and this batch: the batch stopped itself.
-    if (err.NativeError == compulsa::kErrorUsuario && err.Description.contains(compulsa::MensajeFinalizadaEnOtroPuesto(n))) {
-      ui::MsgBox(compulsa::MensajeFinalizadaEnOtroPuesto(n) + "\r\nNo se guardó ningún cambio: se muestra como está grabada.",
-                 ui::vbExclamation, "Aviso al operador");
-      numeroHoja_ = n;
-      txtFields[kCampoNumero]->setText(hoja);
-      abrirGuardada();
-      return;
-    }
     if (reintentarSiOcupada(err, "No se pudo confirmar la grabación de la compulsa " + hoja + "; no se guardó ningún cambio.\r\n" +
                                      err.Description))
       ActualizarDatos();

@@ -89,21 +89,18 @@ QString EscribirXlsx(const QString& ruta, const Cabecera& c, const std::vector<F
 }
 
 QString EscribirCsv(const QString& ruta, const Cabecera& c, const std::vector<Fila>& filas) {
-  QFile f(ruta);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return "No se pudo crear el archivo " + ruta + ": " + f.errorString();
-  QString s = QString(QChar(0xFEFF));  // spreadsheet programs read UTF-8 by the mark
-  for (const QString& l : tituloLineas(c)) s += csvCampo(l) + "\r\n";
-  s += "\r\n" + kEncabezados.join(';') + "\r\n";
+  std::vector<QStringList> tabla;
+  tabla.reserve(filas.size());
   for (const Fila& x : filas) {
-    QStringList campos = {csvCampo(x.codigo.trimmed()), csvCampo(x.descripcion), csvCampo(x.presentacion), csvCampo(x.marca)};
+    QStringList campos = {x.codigo.trimmed(), x.descripcion, x.presentacion, x.marca};
     for (const QString& p : x.precios) {
       double v = 0;
       campos << (importe(p, &v) ? QString::number(v, 'f', 2).replace('.', ',') : QString());
     }
-    s += campos.join(';') + "\r\n";
+    tabla.push_back(campos);
   }
-  if (f.write(s.toUtf8()) < 0) return "No se pudo escribir el archivo " + ruta + ": " + f.errorString();
-  return {};
+  // A .csv path: the table's own writer, which gives the mark spreadsheet programs read UTF-8 by.
+  return EscribirTabla(ruta, tituloLineas(c), kEncabezados, tabla, {});
 }
 
 QString TextoCsv(const QByteArray& d) {
@@ -131,10 +128,13 @@ QString TextoCsv(const QByteArray& d) {
 
 QString EscribirTabla(const QString& ruta, const QStringList& titulo, const QStringList& encabezados,
                       const std::vector<QStringList>& filas, const QList<int>& numericas) {
+  if (QFileInfo(ruta).suffix().compare("csv", Qt::CaseInsensitive) != 0 && !QFileInfo(ruta).suffix().isEmpty() &&
+      QFileInfo(ruta).suffix().compare("xlsx", Qt::CaseInsensitive) != 0)
+    return "El archivo " + ruta + " debe terminar en .xlsx o .csv.";
   if (QFileInfo(ruta).suffix().compare("csv", Qt::CaseInsensitive) == 0) {
     QFile f(ruta);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return "No se pudo crear el archivo " + ruta + ": " + f.errorString();
-    QString s = QString(QChar(0xFEFF));
+    QString s = QString(QChar(0xFEFF));  // spreadsheet programs read UTF-8 by the mark
     for (const QString& l : titulo) s += csvCampo(l) + "\r\n";
     QStringList h;
     for (const QString& e : encabezados) h << csvCampo(e);
