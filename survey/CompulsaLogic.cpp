@@ -60,6 +60,13 @@ QString SentenciaDisponibles(bool grupo, const QString& filtro) {
   return base + (filtro.isEmpty() ? "" : " where ") + filtro;
 }
 
+QStringList TitulosPrecio() {
+  QStringList t;
+  for (int k = 1; k <= 3; ++k)
+    t << kordo2::iniFile().ReadValue("CN000pr.INI", "Compulsa", "Columna" + QString::number(k), "").trimmed();
+  return t;
+}
+
 QString SentenciaHoja(qint64 n) {
   return "SELECT IdArticulo ,DESCRIPCION,PRESENTACION,MARCA,COMPULSA1,COMPULSA2,COMPULSA3  FROM vt_mv_compulsa where IDcompulsa =" +
          QString::number(n);

@@ -55,6 +55,9 @@ QString SentenciaDisponibles(bool grupo, const QString& filtro);
 
 // The price columns, in order; the grid finds them by name.
 inline const QStringList kColumnasPrecio = {"COMPULSA1", "COMPULSA2", "COMPULSA3"};
+// The names the configuration gives the three price columns ([Compulsa] Columna1..3, for
+// instance the shops surveyed); "" where none. The stored columns stay COMPULSA1..3.
+QStringList TitulosPrecio();
 // The grid statement of a stored sheet.
 QString SentenciaHoja(qint64 n);
 

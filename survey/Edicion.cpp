@@ -65,6 +65,12 @@ void frmCompulsa::conectarGrilla() {
   v->AntesDeCambiar = [this] { return confirmarEdicion(); };
   // Prices are shown as they are read, right-aligned with two decimals; a refused text as it is.
   v->MsFlexGrid->setDisplayText([this](int r, int c, const QString& t) -> std::optional<QString> {
+    if (r == 0) {
+      // A price column under the name the configuration gives it; the code finds it as COMPULSAn.
+      const int k = int(compulsa::kColumnasPrecio.indexOf(t.trimmed().toUpper()));
+      if (k >= 0 && !titulosPrecio_.value(k).isEmpty()) return titulosPrecio_.value(k);
+      return std::nullopt;
+    }
     if (r < 1 || !ColEdit(c, r)) return std::nullopt;
     // "0" is what a save stores for an empty price: shown blank, as it was typed.
     if (t.trimmed() == "0") return QString();

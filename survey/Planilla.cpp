@@ -43,6 +43,16 @@ QString csvCampo(const QString& s) {
 
 const QStringList& Encabezados() { return kEncabezados; }
 
+namespace {
+// The headers of the file: the configured names of the price columns in place of "Compulsa n".
+QStringList encabezados(const Cabecera& c) {
+  QStringList h = kEncabezados;
+  for (int k = 0; k < 3; ++k)
+    if (!c.titulosPrecio.value(k).trimmed().isEmpty()) h[4 + k] = c.titulosPrecio.value(k).trimmed();
+  return h;
+}
+}  // namespace
+
 QString EscribirXlsx(const QString& ruta, const Cabecera& c, const std::vector<Fila>& filas) {
   lxw_workbook* wb = workbook_new(QFile::encodeName(ruta).constData());
   if (!wb) return "No se pudo crear el archivo " + ruta + ".";
@@ -62,9 +72,10 @@ QString EscribirXlsx(const QString& ruta, const Cabecera& c, const std::vector<F
     worksheet_write_string(ws, lxw_row_t(i), 0, titulo[i].toUtf8().constData(), i == 0 ? negrita : nullptr);
   const lxw_row_t h = lxw_row_t(titulo.size() + 1);
   std::array<int, 7> ancho{};
-  for (int k = 0; k < kEncabezados.size(); ++k) {
-    worksheet_write_string(ws, h, lxw_col_t(k), kEncabezados[k].toUtf8().constData(), encabezado);
-    ancho[size_t(k)] = int(kEncabezados[k].size());
+  const QStringList titulos = encabezados(c);
+  for (int k = 0; k < titulos.size(); ++k) {
+    worksheet_write_string(ws, h, lxw_col_t(k), titulos[k].toUtf8().constData(), encabezado);
+    ancho[size_t(k)] = int(titulos[k].size());
   }
   lxw_row_t r = h + 1;
   for (const Fila& f : filas) {
@@ -100,7 +111,7 @@ QString EscribirCsv(const QString& ruta, const Cabecera& c, const std::vector<Fi
     tabla.push_back(campos);
   }
   // A .csv path: the table's own writer, which gives the mark spreadsheet programs read UTF-8 by.
-  return EscribirTabla(ruta, tituloLineas(c), kEncabezados, tabla, {});
+  return EscribirTabla(ruta, tituloLineas(c), encabezados(c), tabla, {});
 }
 
 QString TextoCsv(const QByteArray& d) {
@@ -213,7 +224,7 @@ std::vector<QStringList> LeerCsv(const QString& s, QChar sep, QString* error) {
   return out;
 }
 
-Lectura Tabla(const std::vector<QStringList>& celdas) {
+Lectura Tabla(const std::vector<QStringList>& celdas, const QStringList& titulosPrecio) {
   Lectura l;
   const QString cCodigo = clave("Código");
   for (size_t r = 0; r < celdas.size(); ++r) {
@@ -221,7 +232,10 @@ Lectura Tabla(const std::vector<QStringList>& celdas) {
     for (int c = 0; c < celdas[r].size(); ++c) col.insert(clave(celdas[r][c]), c);
     if (!col.contains(cCodigo)) continue;
     int precio[3];
-    for (int k = 0; k < 3; ++k) precio[k] = col.value(clave("Compulsa " + QString::number(k + 1)), -1);
+    for (int k = 0; k < 3; ++k) {
+      precio[k] = col.value(clave("Compulsa " + QString::number(k + 1)), -1);
+      if (precio[k] < 0 && !titulosPrecio.value(k).trimmed().isEmpty()) precio[k] = col.value(clave(titulosPrecio.value(k)), -1);
+    }
     if (precio[0] < 0 && precio[1] < 0 && precio[2] < 0) {
       l.error = "La fila de títulos no tiene columnas de precios (Compulsa 1, Compulsa 2, Compulsa 3).";
       return l;
@@ -313,7 +327,7 @@ QString danado(const QString& ruta, const char* parte, const QXmlStreamReader& x
 }
 }  // namespace
 
-Lectura Leer(const QString& ruta) {
+Lectura Leer(const QString& ruta, const QStringList& titulosPrecio) {
   if (QFileInfo(ruta).suffix().compare("csv", Qt::CaseInsensitive) == 0) {
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly)) return {{}, {}, "No se pudo leer el archivo " + ruta + ": " + f.errorString()};
@@ -327,7 +341,7 @@ Lectura Leer(const QString& ruta) {
       QString error;
       const auto celdas = LeerCsv(texto, sep, &error);
       if (!error.isEmpty()) return {{}, {}, error};
-      Lectura l = Tabla(celdas);
+      Lectura l = Tabla(celdas, titulosPrecio);
       if (l.error.isEmpty()) return l;
       if (sep == ';') primera = l;
     }
@@ -393,7 +407,7 @@ Lectura Leer(const QString& ruta) {
     }
   }
   if (x.hasError()) return {{}, {}, danado(ruta, "xl/worksheets/sheet1.xml", x)};
-  return Tabla(celdas);
+  return Tabla(celdas, titulosPrecio);
 }
 
 }  // namespace planilla

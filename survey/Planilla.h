@@ -10,6 +10,7 @@ namespace planilla {
 struct Cabecera {
   QString empresa, numero, fecha, objetivo, usuario, estado;
   QString exportadoPor;  // who wrote the file, when not the sheet's own user
+  QStringList titulosPrecio;  // the price columns' names from the configuration ("" keeps "Compulsa n")
 };
 struct Fila {
   QString codigo, descripcion, presentacion, marca;
@@ -40,7 +41,8 @@ struct Lectura {
 // By the file's extension: .xlsx or .csv. The table is found by its header row, wherever it is,
 // and its columns by their names, in any order. A file larger than the limits below, or damaged,
 // is refused at once with the reason in Spanish.
-Lectura Leer(const QString& ruta);
+// `titulosPrecio`: the configured names of the price columns, taken as well as "Compulsa n".
+Lectura Leer(const QString& ruta, const QStringList& titulosPrecio = {});
 
 // What a file may hold: a real survey of 100,000 articles stays far below.
 inline constexpr qint64 kMaximoParte = 64 * 1024 * 1024;  // an .xlsx part, uncompressed; a .csv file
@@ -52,6 +54,6 @@ inline constexpr int kColumnasLeidas = 256;  // cells further right are not part
 // else Windows-1252; its separator (';', ',' or tab) the one its header row uses.
 QString TextoCsv(const QByteArray& datos);
 std::vector<QStringList> LeerCsv(const QString& texto, QChar separador, QString* error);
-Lectura Tabla(const std::vector<QStringList>& celdas);
+Lectura Tabla(const std::vector<QStringList>& celdas, const QStringList& titulosPrecio = {});
 
 }  // namespace planilla

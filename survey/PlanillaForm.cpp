@@ -81,7 +81,7 @@ void frmCompulsa::ExportarPlanilla() {
   }
   const QString exportador = basic::TextEq(usuario, sesion().UsuarioLogeado) ? QString() : sesion().UsuarioLogeado;
   const planilla::Cabecera cab{LeerConfiguracion("NOMBRE").trimmed(), numero, txtFields[kCampoFecha]->text(), objetivo,
-                               usuario, Finalizada() ? "Finalizada" : "Abierta", exportador};
+                               usuario, Finalizada() ? "Finalizada" : "Abierta", exportador, compulsa::TitulosPrecio()};
   const QString error = QFileInfo(ruta).suffix().compare("csv", Qt::CaseInsensitive) == 0 ? planilla::EscribirCsv(ruta, cab, salida)
                                                                                          : planilla::EscribirXlsx(ruta, cab, salida);
   if (!error.isEmpty()) {
@@ -101,7 +101,7 @@ void frmCompulsa::ImportarPlanilla() {
   const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   const QString ruta = elegirArchivo(false, QDir(docs.isEmpty() ? QDir::homePath() : docs).filePath("Compulsa_" + numero + ".xlsx"));
   if (ruta.isEmpty()) return;
-  const planilla::Lectura l = planilla::Leer(ruta);
+  const planilla::Lectura l = planilla::Leer(ruta, compulsa::TitulosPrecio());
   if (!l.error.isEmpty()) {
     ui::MsgBox(l.error, ui::vbCritical, "Aviso al operador");
     return;

@@ -1,4 +1,5 @@
 #include "Reporte.h"
+#include "CompulsaLogic.h"
 #include "Ado.h"
 #include "DB_Dll.h"
 #include "Format.h"
@@ -83,6 +84,9 @@ bool LeerInforme(qint64 n, const QStringList& formulas, Informe* inf) {
   inf->localidad = valorFormula(formulas, "Localidad");
   inf->emitido = basic::Format(QDateTime::currentDateTime(), "dd/mm/yyyy hh:mm");
   inf->titulos = {"Código", "Descripción", "Presentación", "Marca", "Precio 1", "Precio 2", "Precio 3", "Menor"};
+  const QStringList titulos = compulsa::TitulosPrecio();
+  for (int k = 0; k < 3; ++k)
+    if (!titulos.value(k).isEmpty()) inf->titulos[4 + k] = titulos.value(k);
 
   ado::Recordset det;
   QString d = "SELECT v.IdArticulo, v.DESCRIPCION, v.PRESENTACION, v.MARCA, v.COMPULSA1, v.COMPULSA2, v.COMPULSA3 "

@@ -218,6 +218,7 @@ bool frmCompulsa::Form_Load(const QString& linea) {
   ui::PropertyBag bag(kordo2::StateFilePath(), "frmCompulsa/VxDbGrid1",
                       {{"PrimaryKey", "IDarticulo"}, {"PageSize", 20}, {"AnchoColFijo", false}});
   VxDbGrid1->ReadProperties(bag);
+  titulosPrecio_ = compulsa::TitulosPrecio();
   RunSteps(kordo2::utilities().HandleErrorRule("Form_Load"), {
       [&] {
         if (!ConectarSesion(linea)) {

@@ -175,4 +175,5 @@ private:
   double desvioMaximo_ = 50;                // percent from the current price that gets a warning
   int filaAyuda_ = -1;                      // the row the strip shows
   QLineEdit* seleccionAlClic_ = nullptr;    // a field whose first click selects its text
+  QStringList titulosPrecio_;               // the price columns' configured names, read at start-up
 };

@@ -34,7 +34,12 @@ QVariant FlexModel::data(const QModelIndex& i, int role) const {
 
 QVariant FlexModel::headerData(int s, Qt::Orientation o, int role) const {
   const int r = o == Qt::Horizontal ? 0 : s + 1, c = o == Qt::Horizontal ? s + 1 : 0;
-  if (role == Qt::DisplayRole) return cells.value(r).value(c);
+  if (role == Qt::DisplayRole) {
+    // The host may caption a column otherwise than the name its code finds it by.
+    if (display && r == 0)
+      if (auto t = display(r, c, cells.value(r).value(c))) return *t;
+    return cells.value(r).value(c);
+  }
   if (role == Qt::BackgroundRole) {
     auto it = back.find(key(r, c));
     if (it != back.end()) return *it;

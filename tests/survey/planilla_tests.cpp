@@ -2,6 +2,7 @@
 #include "CompulsaLogic.h"
 #include "Planilla.h"
 #include "SheetFixture.h"
+#include "Reporte.h"
 #include <QMenu>
 #include <QTimer>
 #include <xlsxwriter.h>
@@ -186,4 +187,50 @@ TEST_F(Planillas, TheImportListsRepeatedCodes) {
       << m->last().text.toStdString();
   EXPECT_EQ(m->last().style, ui::vbExclamation);
   EXPECT_EQ(cell(1, columna("COMPULSA1")), "3");
+}
+
+// The price columns under the names the configuration gives them (the shops surveyed): in the
+// grid, the export, the import (which also takes "Compulsa n") and the report.
+class Titulos : public Planillas {
+protected:
+  void SetUp() override {
+    ini = QCoreApplication::applicationDirPath() + "/CN000pr.INI";
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Compulsa]\nColumna1=Ferretería Norte\nColumna3=Corralón Sur\n");
+    f.close();
+    Planillas::SetUp();
+  }
+  void TearDown() override {
+    Planillas::TearDown();
+    QFile::remove(ini);
+  }
+  QString ini;
+};
+
+TEST_F(Titulos, NameThePriceColumnsEverywhere) {
+  ScopedMessages m;
+  cargar(*m);
+  QAbstractItemModel* mod = grid()->view()->model();
+  auto titulo = [&](const char* col) { return mod->headerData(columna(col) - 1, Qt::Horizontal).toString(); };
+  EXPECT_EQ(titulo("COMPULSA1"), "Ferretería Norte");
+  EXPECT_EQ(titulo("COMPULSA2"), "COMPULSA2");
+  EXPECT_EQ(titulo("COMPULSA3"), "Corralón Sur");
+  exportarA = dir.filePath("tiendas.csv");
+  planilla('E');
+  QFile f(exportarA);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains("Código;Descripción;Presentación;Marca;Ferretería Norte;Compulsa 2;Corralón Sur\r\n"));
+  importarDe = dir.filePath("vuelta.csv");
+  QFile g(importarDe);
+  ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+  g.write("Código;FERRETERIA NORTE;Compulsa 3\r\nA0001;11;13\r\n");
+  g.close();
+  m->answer(ui::vbOK, "Se leyeron 2 precios de vuelta.csv.");
+  planilla('I');
+  EXPECT_EQ(cell(1, columna("COMPULSA1")), "11");
+  EXPECT_EQ(cell(1, columna("COMPULSA3")), "13");
+  reporte::Informe inf;
+  ASSERT_TRUE(reporte::LeerInforme(7, {}, &inf));
+  EXPECT_EQ(inf.titulos.mid(4, 3), (QStringList{"Ferretería Norte", "Precio 2", "Corralón Sur"}));
 }
