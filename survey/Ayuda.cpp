@@ -9,6 +9,7 @@
 #include "Text.h"
 #include "Tolvan.h"
 #include "frmCompulsa.h"
+#include "VentanaHistorial.h"
 #include <QHBoxLayout>
 
 using basic::Variant;
@@ -67,6 +68,7 @@ void frmCompulsa::mostrarAyuda(int r) {
   if (r == filaAyuda_) return;
   filaAyuda_ = r;
   const QString codigo = codigoDeFila(r);
+  if (historial_ && historial_->isVisible()) historial_->Seguir(codigo);
   lblAyuda->setText(codigo.isEmpty() ? QString() : ayuda_.Texto(codigo));
 }
 
@@ -86,4 +88,18 @@ void frmCompulsa::contarPrecios() {
   lblConPrecio->setText(total ? "   Con precio: " + QString::number(con) + " de " + QString::number(total) : QString());
   // The spreadsheet is offered while the sheet has lines.
   Tolvan1->setFlag(ui::Tolvan::kPlanilla, total > 0);
+}
+
+void frmCompulsa::VerHistorial() {
+  if (!historial_)
+    historial_ = new VentanaHistorial(
+        [this](const QString& codigo) { return compulsa::LeerHistorial(codigo, condicionObjetivo(dpdLista->currentText()), ClasePrecio); },
+        this);
+  if (historial_->isVisible()) {
+    historial_->hide();
+    return;
+  }
+  historial_->show();
+  const QString codigo = codigoDeFila(VxDbGrid1->MsFlexGrid->Row());
+  historial_->Mostrar(compulsa::LeerHistorial(codigo, condicionObjetivo(dpdLista->currentText()), ClasePrecio));
 }

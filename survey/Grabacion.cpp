@@ -88,6 +88,8 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
     Grabando = false;
   } else if (basic::TextEq(key, "PLANILLA")) {
     RunSteps(rule, {[&] { Planilla(); }});
+  } else if (basic::TextEq(key, "HISTORIAL")) {
+    RunSteps(rule, {[&] { VerHistorial(); }});
   } else if (basic::TextEq(key, "CONSULTAR")) {
     RunSteps(rule, {[&] { CmdConsultar(); }});
   } else if (basic::TextEq(key, "REPORTE")) {

@@ -109,6 +109,9 @@ public:
   // The spreadsheet: "Planilla" on the action bar.
   void Planilla();
   void ExportarPlanilla();
+  // "Historial" (F11): the current row's price history, following the cursor while open.
+  void VerHistorial();
+  class VentanaHistorial* historial_ = nullptr;
   void ImportarPlanilla();
   // Tests: the file a person would pick (save or open), in place of the file dialog.
   std::function<QString(bool guardar, const QString& sugerido)> ElegirArchivo;

@@ -21,6 +21,7 @@ const Def kDefs[] = {
     {"REPORTE", "Reporte", QStyle::SP_FileDialogDetailedView, basic::vbKeyF8, Tolvan::kReporte},
     {"PLANILLA", "Planilla", QStyle::SP_FileDialogListView, basic::vbKeyF4, Tolvan::kPlanilla},
     {"CANCELAR", "Cancelar", QStyle::SP_DialogCancelButton, basic::vbKeyF9, Tolvan::kCancelar},
+    {"HISTORIAL", "Historial", QStyle::SP_FileDialogInfoView, basic::vbKeyF11, Tolvan::kPlanilla},
     {"CERRAR", "Cerrar", QStyle::SP_DialogCloseButton, basic::vbKeyF12, 0},
 };
 }  // namespace

@@ -1,5 +1,9 @@
 // "Vista previa de la finalización": what finishing will write, shown before it is written.
 #include "DlgVistaPrevia.h"
+#include "VentanaHistorial.h"
+#include <QChart>
+#include <QChartView>
+#include <QDateTimeAxis>
 #include "Planilla.h"
 #include "SheetFixture.h"
 
@@ -85,4 +89,49 @@ TEST_F(Preview, ExportsTheTable) {
   const QString csv = QString::fromUtf8(f.readAll());
   EXPECT_TRUE(csv.contains("Lista;Código;Descripción;Nuevo borrador;Borrador actual;Precio de venta;Cambio %\r\n")) << csv.toStdString();
   EXPECT_TRUE(csv.contains("0001;A0001;TORNILLO 01;95,50;;91,00;+4,9\r\n")) << csv.toStdString();
+}
+
+// An article's history: the lowest surveyed price of each finished sheet over time, its three
+// prices, and today's sale and draft price as lines; F11 opens it and it follows the cursor.
+TEST_F(Preview, PriceHistoryFollowsTheCursor) {
+  // A0001: finished sheet 8 of 10/04/2026 (100, 90, 95), and two more, stored out of date order.
+  db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FECHACARGA, USUARIO, IDLISTA, FINALIZADO) VALUES "
+                       "(21, '01/05/2026', 'X', '0001', 1), (20, '01/06/2026', 'X', '0001', 1)");
+  db().gCnn()->Execute("INSERT INTO MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1, COMPULSA2, COMPULSA3) VALUES "
+                       "(21, '                    A0001', 0, 80, NULL), (20, '                    A0001', 70, 75, 72)");
+  db().gCnn()->Execute("INSERT INTO V_MA_PRECIOS_BORRADOR (IDLISTA, NOMBRE, IDARTICULO, DESCRIPCIONARTICULO, Precio3) VALUES "
+                       "('0001', 'LISTA GENERAL', '                    A0001', 'TORNILLO 01', 85)");
+  const compulsa::Historial h = compulsa::LeerHistorial("A0001", "IDLISTA='0001'", 3);
+  ASSERT_TRUE(h.error.isEmpty()) << h.error.toStdString();
+  QStringList puntos;
+  for (const auto& p : h.puntos) puntos << p.fecha.toString("dd/MM/yyyy") + " " + QString::number(p.menor);
+  EXPECT_EQ(puntos, (QStringList{"10/04/2026 90", "01/05/2026 80", "01/06/2026 70"}));
+  EXPECT_EQ(h.puntos[1].precios[0], 0);
+  EXPECT_EQ(h.puntos[1].precios[2], -1);
+  EXPECT_EQ(h.venta, 91);
+  EXPECT_EQ(h.borrador, 85);
+
+  ScopedMessages m;
+  cargar(*m);
+  clicCelda(1, columna("DESCRIPCION"));
+  tecla(Qt::Key_F11);
+  auto* v = w->findChild<VentanaHistorial*>("VentanaHistorial");
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(v->isVisible());
+  EXPECT_EQ(v->lblTitulo->text(), "A0001 — 3 compulsas finalizadas");
+  QStringList series;
+  for (QAbstractSeries* s : v->grafico->chart()->series()) series << s->name();
+  EXPECT_EQ(series, (QStringList{"Menor precio", "Precios relevados", "Precio de venta 91,00", "Borrador 85,00"}));
+  auto* ejeX = qobject_cast<QDateTimeAxis*>(v->grafico->chart()->axes(Qt::Horizontal).value(0));
+  ASSERT_NE(ejeX, nullptr);
+  EXPECT_EQ(ejeX->format(), "dd/MM/yyyy");
+  // Moving row after row reads nothing until the cursor rests; then the new article shows.
+  sent.clear();
+  for (int r = 2; r <= 4; ++r) clicCelda(r, columna("DESCRIPCION"));
+  EXPECT_TRUE(sent.filter("FINALIZADO = 1").isEmpty());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return v->lblTitulo->text().startsWith("A0004"); }, 2000));
+  EXPECT_EQ(sent.filter("FINALIZADO = 1").size(), 1);
+  tecla(Qt::Key_F11);  // closes it
+  EXPECT_FALSE(v->isVisible());
+  EXPECT_TRUE(w->Tolvan1->Boton("HISTORIAL")->toolTip().contains("F11"));
 }

@@ -1,0 +1,59 @@
+#include "Historial.h"
+#include "CompulsaLogic.h"
+#include "DB_Dll.h"
+#include <algorithm>
+
+namespace compulsa {
+
+Historial LeerHistorial(const QString& codigo, const QString& condicion, int clase) {
+  Historial h;
+  h.codigo = codigo.trimmed();
+  if (h.codigo.isEmpty()) return h;
+  const QString art = ArticuloLiteral(codigo);
+  const QString precio = "Precio" + QString::number(clase);
+  QStringList partes;
+  partes << "SELECT 'U' AS ORIGEN, c.IDCOMPULSA AS HOJA, c.FECHACARGA AS FECHA, d.COMPULSA1 AS C1, d.COMPULSA2 AS C2, d.COMPULSA3 AS C3 "
+            "FROM V_MV_COMPULSA_DETALLE d JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = d.IDCOMPULSA WHERE d.IDARTICULO=" + art +
+            " AND c.FINALIZADO = 1";
+  if (!condicion.isEmpty())
+    for (const char* o : {"P", "B"})
+      partes << QString("SELECT '") + o + "' AS ORIGEN, NULL AS HOJA, NULL AS FECHA, " + precio + " AS C1, NULL AS C2, NULL AS C3 FROM " +
+                    (o[0] == 'P' ? "v_ma_precios" : "v_ma_precios_borrador") + " WHERE IDARTICULO=" + art + " AND " + condicion;
+  QString q = partes.join(" UNION ALL ");
+  try {
+    const DB_Dll::LecturaEstricta estricta(db());
+    ado::Recordset rs;
+    db().AbrirRecordset(q, rs);
+    auto num = [&](int i) {
+      const basic::Variant v = rs.Fields(i).Value();
+      return v.isNull() || v.isEmpty() ? -1.0 : v.toDouble();
+    };
+    for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
+      const QString o = rs.Fields(0).Value().toString();
+      if (o == "U") {
+        PuntoHistorial p;
+        p.hoja = qint64(num(1));
+        const basic::Variant f = rs.Fields(2).Value();
+        p.fecha = f.isNull() ? QDate() : f.toDate().date();
+        for (int k = 0; k < 3; ++k) {
+          p.precios[size_t(k)] = num(3 + k);
+          if (p.precios[size_t(k)] > 0 && (p.menor < 0 || p.precios[size_t(k)] < p.menor)) p.menor = p.precios[size_t(k)];
+        }
+        if (p.fecha.isValid()) h.puntos.push_back(p);
+      } else {
+        double& destino = o == "P" ? h.venta : h.borrador;
+        const double v = num(3);
+        if (v >= 0 && (destino < 0 || v < destino)) destino = v;
+      }
+    }
+    db().CierraRecordset(rs);
+    std::stable_sort(h.puntos.begin(), h.puntos.end(), [](const PuntoHistorial& a, const PuntoHistorial& b) {
+      return a.fecha != b.fecha ? a.fecha < b.fecha : a.hoja < b.hoja;
+    });
+  } catch (const basic::BasicError& e) {
+    h.error = e.Description;
+  }
+  return h;
+}
+
+}  // namespace compulsa

@@ -1,0 +1,28 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <array>
+#include <vector>
+
+// An article's price history: its surveyed prices in every finished sheet, and today's sale and
+// draft price of the class in the target, read in one statement.
+namespace compulsa {
+
+struct PuntoHistorial {
+  QDate fecha;
+  qint64 hoja = 0;
+  double menor = -1;                  // the lowest non-zero surveyed price; -1 when none
+  std::array<double, 3> precios{-1, -1, -1};
+};
+
+struct Historial {
+  QString codigo;
+  std::vector<PuntoHistorial> puntos;  // oldest first
+  double venta = -1, borrador = -1;    // lowest of the target's lists; -1 when none
+  QString error;
+};
+
+// `condicion`: the target's condition on the price tables ("IDLISTA='0001'"; empty for none).
+Historial LeerHistorial(const QString& codigo, const QString& condicion, int clase);
+
+}  // namespace compulsa

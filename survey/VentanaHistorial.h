@@ -1,0 +1,29 @@
+#pragma once
+#include "Historial.h"
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+
+class QChartView;
+class QLabel;
+
+// The current row's article's price history as a chart: the lowest surveyed price of each
+// finished sheet over time, its three prices as points, today's sale and draft prices as lines.
+// It follows the cursor while open; the read waits until the cursor rests, off the typing path.
+class VentanaHistorial : public QDialog {
+  Q_OBJECT
+public:
+  using Lector = std::function<compulsa::Historial(const QString& codigo)>;
+  VentanaHistorial(Lector leer, QWidget* parent = nullptr);
+  // The cursor is on this article now: shown once the cursor has rested `kEspera` ms.
+  void Seguir(const QString& codigo);
+  void Mostrar(const compulsa::Historial& h);
+  static constexpr int kEspera = 250;
+  QChartView* grafico;
+  QLabel* lblTitulo;
+
+private:
+  Lector leer_;
+  QTimer espera_;
+  QString pendiente_, mostrado_;
+};
