@@ -5,6 +5,7 @@
 #include "DB_Dll.h"
 #include "Kordo2.h"
 #include "Latencia.h"
+#include "VistaPrevia.h"
 #include "MessageService.h"
 #include "Text.h"
 #include "frmCompulsa.h"
@@ -259,6 +260,35 @@ int main(int argc, char** argv) {
          for (const QStringView l : QStringView(texto).split(QStringLiteral("\r\n"))) campos += l.split(';').size();
          if (campos < 0) std::printf("-");
          return t.nsecsElapsed() / 1e9;
+       });
+
+  // The finish preview of a 20,000-line sheet of a group: every draft price it would write, read in
+  // one statement, against reading the group's prices bare.
+  caso("Vista previa de la finalización (grupo, 20.000 líneas)", reps,
+       [&] {
+         Hoja h(path);
+         std::vector<compulsa::Linea> lineas;
+         {
+           ado::Recordset rs;
+           rs.Open("SELECT TOP 20000 IDARTICULO, DESCRIPCIONARTICULO, Precio1, Precio2 FROM V_MA_PRECIOS WHERE IDLISTA = '0001'",
+                   db().gCnn());
+           for (; !rs.EOF_(); rs.MoveNext())
+             lineas.push_back({rs.Fields(0).Value().toString(), rs.Fields(1).Value().toString(), rs.Fields(2).Value().toString(),
+                               rs.Fields(3).Value().toString(), {}});
+         }
+         compulsa::Objetivo o;
+         o.tipo = compulsa::Entrada::Grupo;
+         o.grupo = "MINORISTA";
+         QElapsedTimer t;
+         arrancar(t);
+         const compulsa::VistaPrevia v = compulsa::CalcularVistaPrevia(lineas, o, 3, 50);
+         const double s = t.nsecsElapsed() / 1e9;
+         std::printf("(vista previa: %zu precios de borrador de %d líneas)\n", v.filas.size(), v.lineas);
+         return s;
+       },
+       [&] {
+         return bare(path, {"SELECT p.IDARTICULO, p.IDLISTA, p.Precio3, b.Precio3 FROM V_MA_PRECIOS p LEFT JOIN V_MA_PRECIOS_BORRADOR b ON "
+                            "b.IDLISTA = p.IDLISTA AND b.IDARTICULO = p.IDARTICULO WHERE p.GRUPO = 'MINORISTA' ORDER BY p.IDARTICULO, p.IDLISTA"});
        });
 
   // Save and finish a sheet of up to 20,000 lines: each run on a fresh copy of the file.
