@@ -180,9 +180,21 @@ public:
   }
 
 private:
+  // The owner, and a database before it, name the one database the file is: dbo.T, [dbo].[T],
+  // GESTION.dbo.T and GESTION..T are T.
   void dropOwner() {
-    for (size_t i = 0; i + 1 < t_.size(); ++i)
-      if (t_[i].is("dbo") && t_[i + 1].isPunct(".")) t_.erase(t_.begin() + long(i), t_.begin() + long(i) + 2);
+    auto nombre = [](const Token& t) { return t.kind == Token::Word || t.kind == Token::Bracketed; };
+    auto esDbo = [](const Token& t) { return t.is("dbo") || (t.kind == Token::Bracketed && t.text.compare("[dbo]", Qt::CaseInsensitive) == 0); };
+    for (size_t i = 0; i + 1 < t_.size(); ++i) {
+      const bool owner = esDbo(t_[i]) && t_[i + 1].isPunct(".");
+      const bool vacio = t_[i].isPunct(".") && t_[i + 1].isPunct(".") && i > 0 && nombre(t_[i - 1]);  // GESTION..T
+      if (!owner && !vacio) continue;
+      size_t desde = vacio ? i - 1 : i;
+      if (owner && i >= 2 && t_[i - 1].isPunct(".") && nombre(t_[i - 2])) desde = i - 2;  // GESTION.dbo.T
+      t_.erase(t_.begin() + long(desde), t_.begin() + long(i) + 2);
+      i = desde;
+      if (i > 0) --i;
+    }
   }
 
   void brackets() {

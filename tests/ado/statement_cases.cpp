@@ -55,6 +55,11 @@ const Case kCases[] = {
     {32, "SELECT COUNT(*) FROM VT_MV_COMPULSA_DISPONIBLES  where  idlista='0001' AND  DESCRIPCIONARTICULO LIKE 'LATEX%' AND  "
          "RUBRO >= '   2' AND  idFamilia <= '0201'", "8"},
     // NULL in an argument that decides the result gives NULL, as on SQL Server; elsewhere it does not.
+    // The owner and the database before it name the file's own objects; an alias.column stays.
+    {34, "SELECT [DESCRIPCION] FROM [dbo].[V_TA_RUBROS] WHERE IDRUBRO = '   2'", "PINTURERIA"},
+    {35, "SELECT r.DESCRIPCION FROM GESTION.dbo.V_TA_RUBROS r WHERE r.IDRUBRO = '   2'", "PINTURERIA"},
+    {36, "SELECT DESCRIPCION FROM [GESTION].[dbo].[V_TA_RUBROS] WHERE IDRUBRO = '   1'", "HERRAMIENTAS"},
+    {37, "SELECT DESCRIPCION FROM GESTION..V_TA_RUBROS WHERE IDRUBRO = '   1'", "HERRAMIENTAS"},
     {33, "SELECT LEFT(NULL, 2), LEFT('abc', 2), RIGHT('abc', 1), UPPER(NULL), CHARINDEX('a', NULL), CONVERT(INT, NULL), CHARINDEX('r', 'arbol'), "
          "LEN(ISNULL(NULL, 'ab'))", "|ab|c||||2|2"},
 };
