@@ -47,6 +47,13 @@ frmCompulsa::~frmCompulsa() {
   VxDbGrid1->CargarPagina = nullptr;
   VxDbGrid1->MsFlexGridEnterCell = nullptr;
   VxDbGrid1->AntesDeCambiar = nullptr;
+  VxDbGrid1->MsFlexGridGotFocus = nullptr;
+  VxDbGrid1->MSFlexGridLeaveCell = nullptr;
+  VxDbGrid1->txtEditGotFocus = nullptr;
+  // The grid paints (its header too) while the window's children are hidden: the hooks that read
+  // this window's members, gone by then, go first.
+  VxDbGrid1->MsFlexGrid->setDisplayText({});
+  VxDbGrid1->MsFlexGrid->setCellRole({});
 }
 
 void frmCompulsa::construir() {

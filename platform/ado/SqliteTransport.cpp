@@ -40,6 +40,9 @@ constexpr std::array<unsigned char, 256> kMinusculas = [] {
 int nocase(void*, int n1, const void* a, int n2, const void* b) {
   const auto* x = static_cast<const unsigned char*>(a);
   const auto* y = static_cast<const unsigned char*>(b);
+  // As SQL Server pads the shorter text with blanks: trailing blanks never make two texts differ.
+  while (n1 > 0 && x[n1 - 1] == ' ') --n1;
+  while (n2 > 0 && y[n2 - 1] == ' ') --n2;
   const int n = std::min(n1, n2);
   int i = 0;
   for (; i < n; ++i) {

@@ -60,6 +60,10 @@ const Case kCases[] = {
     {35, "SELECT r.DESCRIPCION FROM GESTION.dbo.V_TA_RUBROS r WHERE r.IDRUBRO = '   2'", "PINTURERIA"},
     {36, "SELECT DESCRIPCION FROM [GESTION].[dbo].[V_TA_RUBROS] WHERE IDRUBRO = '   1'", "HERRAMIENTAS"},
     {37, "SELECT DESCRIPCION FROM GESTION..V_TA_RUBROS WHERE IDRUBRO = '   1'", "HERRAMIENTAS"},
+    // Trailing blanks are ignored by = and <>, as SQL Server pads the shorter text; leading ones count.
+    {38, "SELECT IDRUBRO FROM V_TA_RUBROS WHERE DESCRIPCION = 'pintureria   '", "   2"},
+    {39, "SELECT COUNT(*) FROM V_TA_RUBROS WHERE DESCRIPCION <> 'PINTURERIA ' AND IDRUBRO IN ('   1', '   2')", "1"},
+    {40, "SELECT COUNT(*) FROM V_TA_RUBROS WHERE IDRUBRO = '2'", "0"},
     {33, "SELECT LEFT(NULL, 2), LEFT('abc', 2), RIGHT('abc', 1), UPPER(NULL), CHARINDEX('a', NULL), CONVERT(INT, NULL), CHARINDEX('r', 'arbol'), "
          "LEN(ISNULL(NULL, 'ab'))", "|ab|c||||2|2"},
 };
