@@ -99,7 +99,5 @@ void frmCompulsa::VerHistorial() {
     historial_->hide();
     return;
   }
-  historial_->show();
-  const QString codigo = codigoDeFila(VxDbGrid1->MsFlexGrid->Row());
-  historial_->Mostrar(compulsa::LeerHistorial(codigo, condicionObjetivo(dpdLista->currentText()), ClasePrecio));
+  historial_->Abrir(codigoDeFila(VxDbGrid1->MsFlexGrid->Row()));
 }

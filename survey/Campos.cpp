@@ -22,7 +22,6 @@ bool frmCompulsa::CampoValida(QLineEdit* Texto, bool xNumero) {
       } else {
         if (xNumero && !Grabando) {
           const QString v = QString::number(qint64(basic::Val(s)));
-
           ado::Recordset rs;
           if (db().ExisteEnTabla("v_MV_COMPULSA", v, "IDcompulsa", &rs, basic::Variant(qint64(8)), "")) {
             // A stored sheet (this one read again too) replaces the grid and what was typed on it.
@@ -34,8 +33,6 @@ bool frmCompulsa::CampoValida(QLineEdit* Texto, bool xNumero) {
               ErrorValidacion = true;
               return true;
             }
-            if (rs.State() == ado::adStateOpen) rs.Close();
-            numeroHoja_ = s.toLongLong();
             Texto->setText(basic::Format(basic::Variant(s), "00000000"));
             abrirGuardada();
           } else {

@@ -164,6 +164,24 @@ QString Borrador(const Linea& l, int clase, const QString& idLista, const QStrin
   return s;
 }
 
+Objetivo ObjetivoDeEntrada(const QString& sel) {
+  Objetivo o;
+  o.tipo = TipoEntrada(sel);
+  if (o.tipo == Entrada::Lista) o.codigoLista = CodigoLista(sel);
+  if (o.tipo == Entrada::Grupo) o.grupo = NombreGrupo(sel);
+  return o;
+}
+
+ColumnasHoja::ColumnasHoja(const QStringList& h)
+    : codigo(basic::IndexOfName(h, "IdArticulo", 1)), descripcion(basic::IndexOfName(h, "DESCRIPCION", 1)),
+      presentacion(basic::IndexOfName(h, "PRESENTACION", 1)), marca(basic::IndexOfName(h, "MARCA", 1)) {
+  for (int k = 0; k < 3; ++k) precio[k] = basic::IndexOfName(h, kColumnasPrecio[k], 1);
+}
+
+Linea ColumnasHoja::linea(const QStringList& f) const {
+  return {f.value(codigo), f.value(descripcion), f.value(precio[0]), f.value(precio[1]), f.value(precio[2])};
+}
+
 QString TextoLinea(qint64 n, const Linea& l, const QString& borradores) {
   return "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3) " + QString(" Values( ") +
          QString::number(n) + "," + ArticuloLiteral(l.codigo) + "," + M(l.p1) + "," + M(l.p2) + "," + M(l.p3) + ")" + CRLF +

@@ -87,6 +87,14 @@ struct Objetivo {
   Entrada tipo = Entrada::Separador;
   QString codigoLista, nombreLista, grupo;
 };
+// The target as the list selector's entry names it (without the list's name).
+Objetivo ObjetivoDeEntrada(const QString& textoSelector);
+// The sheet's columns in a row of the grid, found by name: the operator's column layout moves none.
+struct ColumnasHoja {
+  int codigo = -1, descripcion = -1, presentacion = -1, marca = -1, precio[3] = {-1, -1, -1};
+  explicit ColumnasHoja(const QStringList& encabezados);
+  Linea linea(const QStringList& fila) const;
+};
 QString CabeceraNueva(qint64 n, const QString& fecha, const QString& usuario, const Objetivo& o, int finalizado);
 QString CabeceraExistente(qint64 n, const QString& fecha, const Objetivo& o, int finalizado);
 QString CabeceraBorrado(qint64 n);

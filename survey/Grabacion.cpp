@@ -19,6 +19,13 @@
 using basic::RunSteps;
 using basic::Variant;
 
+namespace {
+// How a save or a delete that wrote nothing begins its message.
+QString nadaGuardado(bool borrando, const QString& hoja) {
+  return (borrando ? "No se pudo eliminar la compulsa " : "No se pudo grabar la compulsa ") + hoja + "; no se guardó ningún cambio.\r\n";
+}
+}  // namespace
+
 void frmCompulsa::Tolvan1_click(QString& Button) {
   const QString key = Button.toUpper();
   const auto rule = kordo2::utilities().HandleErrorRuleResumingInvalidCall("Tolvan1_click");
@@ -162,11 +169,7 @@ void frmCompulsa::ActualizarDatos() {
   const qint64 n = NumeroHoja();
   QString h;
   QStringList lineas;
-  compulsa::Objetivo o;
-  const QString sel = dpdLista->currentText();
-  o.tipo = compulsa::TipoEntrada(sel);
-  if (o.tipo == compulsa::Entrada::Lista) o.codigoLista = compulsa::CodigoLista(sel);
-  if (o.tipo == compulsa::Entrada::Grupo) o.grupo = compulsa::NombreGrupo(sel);
+  compulsa::Objetivo o = compulsa::ObjetivoDeEntrada(dpdLista->currentText());
   const int fin = ChkFinalizar->isChecked() ? 1 : 0;
   const QString fecha = txtFields[kordo2::fieldBinder().FieldIndex("FECHACARGA", txtFields)]->text();
 
@@ -193,11 +196,7 @@ void frmCompulsa::ActualizarDatos() {
       }
       return *grupo;
     };
-    // Columns by name: the operator's column layout moves none of them.
-    auto col = [&](const QString& n) { return basic::IndexOfName(filas[0], n, 1); };
-    const int cCodigo = col("IdArticulo"), cDesc = col("DESCRIPCION");
-    int cPrecio[3];
-    for (int i = 0; i < 3; ++i) cPrecio[i] = col(compulsa::kColumnasPrecio[i]);
+    const compulsa::ColumnasHoja c(filas[0]);
     QElapsedTimer reloj;
     reloj.start();
     if (filas.size() > 500) progreso.abrir();
@@ -210,12 +209,12 @@ void frmCompulsa::ActualizarDatos() {
                                         QString::number(r) + " de " + QString::number(filas.size() - 1));
       }
       const QStringList& f = filas[r];
-      compulsa::Linea l{f.value(cCodigo), f.value(cDesc), f.value(cPrecio[0]), f.value(cPrecio[1]), f.value(cPrecio[2])};
+      const compulsa::Linea l = c.linea(f);
       // A price that reached its cell without the editor's check stops the whole save.
       for (int i = 0; i < 3; ++i)
-        if (const QString e = compulsa::ErrorPrecio(f.value(cPrecio[i])); !e.isEmpty() && !l.codigo.trimmed().isEmpty()) {
+        if (const QString e = compulsa::ErrorPrecio(f.value(c.precio[i])); !e.isEmpty() && !l.codigo.trimmed().isEmpty()) {
           ErrorValidacion = true;
-          ui::MsgBox(compulsa::MensajePrecio(l.codigo.trimmed(), compulsa::kColumnasPrecio[i], f.value(cPrecio[i]), e), ui::vbCritical,
+          ui::MsgBox(compulsa::MensajePrecio(l.codigo.trimmed(), compulsa::kColumnasPrecio[i], f.value(c.precio[i]), e), ui::vbCritical,
                      "Aviso al operador...");
           throw basic::LeaveProcedure{};
         }
@@ -276,7 +275,7 @@ void frmCompulsa::ActualizarDatos() {
   estricta.reset();
   if (fallaLectura) {
     ErrorValidacion = true;
-    ui::MsgBox("No se pudo grabar la compulsa " + hoja + "; no se guardó ningún cambio.\r\n" + fallaLectura->Description +
+    ui::MsgBox(nadaGuardado(Borrando, hoja) + fallaLectura->Description +
                    (fallaLectura->Number == ado::kErrTimeout ? QString("\r\nIntente grabar nuevamente en unos momentos.") : QString()),
                ui::vbCritical, "Aviso al operador");
     return;
@@ -341,8 +340,7 @@ void frmCompulsa::ActualizarDatos() {
       }
       return;
     }
-    if (reintentarSiOcupada(err, (Borrando ? "No se pudo eliminar la compulsa " : "No se pudo grabar la compulsa ") + hoja +
-                                     "; no se guardó ningún cambio.\r\n" + err.Description))
+    if (reintentarSiOcupada(err, nadaGuardado(Borrando, hoja) + err.Description))
       ActualizarDatos();
     return;
   }
@@ -362,24 +360,15 @@ void frmCompulsa::ActualizarDatos() {
 }
 
 bool frmCompulsa::vistaPreviaFinalizacion() {
-  compulsa::Objetivo o;
-  const QString sel = dpdLista->currentText();
-  o.tipo = compulsa::TipoEntrada(sel);
-  if (o.tipo == compulsa::Entrada::Lista) o.codigoLista = compulsa::CodigoLista(sel);
-  if (o.tipo == compulsa::Entrada::Grupo) o.grupo = compulsa::NombreGrupo(sel);
+  const compulsa::Objetivo o = compulsa::ObjetivoDeEntrada(dpdLista->currentText());
   if (o.tipo == compulsa::Entrada::Separador) return true;  // no list, no drafts: nothing to preview
   std::vector<compulsa::Linea> lineas;
   {
     const auto filas = VxDbGrid1->TodasLasFilas();
     if (filas.empty()) return true;
-    auto col = [&](const QString& n) { return basic::IndexOfName(filas[0], n, 1); };
-    const int cCodigo = col("IdArticulo"), cDesc = col("DESCRIPCION");
-    int cPrecio[3];
-    for (int i = 0; i < 3; ++i) cPrecio[i] = col(compulsa::kColumnasPrecio[i]);
+    const compulsa::ColumnasHoja c(filas[0]);
     lineas.reserve(filas.size());
-    for (size_t r = 1; r < filas.size(); ++r)
-      lineas.push_back({filas[r].value(cCodigo), filas[r].value(cDesc), filas[r].value(cPrecio[0]), filas[r].value(cPrecio[1]),
-                        filas[r].value(cPrecio[2])});
+    for (size_t r = 1; r < filas.size(); ++r) lineas.push_back(c.linea(filas[r]));
   }
   const compulsa::VistaPrevia v = compulsa::CalcularVistaPrevia(lineas, o, ClasePrecio, desvioMaximo_);
   lineas.clear();
@@ -402,9 +391,7 @@ bool frmCompulsa::comprobarOtrosPuestos(bool borrar) {
     c = concurrencia_.Comparar(n);
   } catch (const basic::BasicError& e) {
     ErrorValidacion = true;
-    ui::MsgBox((borrar ? "No se pudo eliminar la compulsa " : "No se pudo grabar la compulsa ") + hoja +
-                   "; no se guardó ningún cambio.\r\n" + e.Description,
-               ui::vbCritical, "Aviso al operador");
+    ui::MsgBox(nadaGuardado(borrar, hoja) + e.Description, ui::vbCritical, "Aviso al operador");
     return false;
   }
   switch (c) {

@@ -139,9 +139,6 @@ QString TextoCsv(const QByteArray& d) {
 
 QString EscribirTabla(const QString& ruta, const QStringList& titulo, const QStringList& encabezados,
                       const std::vector<QStringList>& filas, const QList<int>& numericas) {
-  if (QFileInfo(ruta).suffix().compare("csv", Qt::CaseInsensitive) != 0 && !QFileInfo(ruta).suffix().isEmpty() &&
-      QFileInfo(ruta).suffix().compare("xlsx", Qt::CaseInsensitive) != 0)
-    return "El archivo " + ruta + " debe terminar en .xlsx o .csv.";
   if (QFileInfo(ruta).suffix().compare("csv", Qt::CaseInsensitive) == 0) {
     QFile f(ruta);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return "No se pudo crear el archivo " + ruta + ": " + f.errorString();
@@ -171,10 +168,9 @@ QString EscribirTabla(const QString& ruta, const QStringList& titulo, const QStr
   lxw_row_t r = h + 1;
   for (const QStringList& x : filas) {
     for (int k = 0; k < x.size(); ++k) {
-      bool ok = false;
-      const double v = numericas.contains(k) ? basic::CDblText(x[k]) : 0;
-      ok = numericas.contains(k) && !x[k].trimmed().isEmpty() && basic::IsNumeric(x[k]);
-      if (ok) worksheet_write_number(ws, r, lxw_col_t(k), v, numero);
+      // Amounts were written in the tool's locale ("12,50"): read back the same way.
+      if (numericas.contains(k) && !x[k].trimmed().isEmpty() && basic::IsNumeric(x[k]))
+        worksheet_write_number(ws, r, lxw_col_t(k), basic::CDblText(x[k]), numero);
       else worksheet_write_string(ws, r, lxw_col_t(k), x[k].toUtf8().constData(), nullptr);
     }
     ++r;

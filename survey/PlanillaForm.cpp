@@ -39,18 +39,6 @@ void frmCompulsa::Planilla() {
   else if (elegida == importar) ImportarPlanilla();
 }
 
-namespace {
-// Columns of the sheet's rows by name.
-struct Columnas {
-  int codigo = -1, descripcion = -1, presentacion = -1, marca = -1, precio[3] = {-1, -1, -1};
-  explicit Columnas(const QStringList& h)
-      : codigo(basic::IndexOfName(h, "IdArticulo", 1)), descripcion(basic::IndexOfName(h, "DESCRIPCION", 1)),
-        presentacion(basic::IndexOfName(h, "PRESENTACION", 1)), marca(basic::IndexOfName(h, "MARCA", 1)) {
-    for (int k = 0; k < 3; ++k) precio[k] = basic::IndexOfName(h, compulsa::kColumnasPrecio[k], 1);
-  }
-};
-}  // namespace
-
 void frmCompulsa::ExportarPlanilla() {
   if (!confirmarEdicion()) return;
   const QString numero = basic::Format(double(NumeroHoja()), "00000000");
@@ -58,7 +46,7 @@ void frmCompulsa::ExportarPlanilla() {
   const QString ruta = elegirArchivo(true, QDir(docs.isEmpty() ? QDir::homePath() : docs).filePath("Compulsa_" + numero + ".xlsx"));
   if (ruta.isEmpty()) return;
   const auto filas = VxDbGrid1->TodasLasFilas();
-  const Columnas c(filas.empty() ? QStringList() : filas[0]);
+  const compulsa::ColumnasHoja c(filas.empty() ? QStringList() : filas[0]);
   std::vector<planilla::Fila> salida;
   for (size_t r = 1; r < filas.size(); ++r) {
     const QStringList& f = filas[r];
@@ -81,7 +69,7 @@ void frmCompulsa::ExportarPlanilla() {
   }
   const QString exportador = basic::TextEq(usuario, sesion().UsuarioLogeado) ? QString() : sesion().UsuarioLogeado;
   const planilla::Cabecera cab{LeerConfiguracion("NOMBRE").trimmed(), numero, txtFields[kCampoFecha]->text(), objetivo,
-                               usuario, Finalizada() ? "Finalizada" : "Abierta", exportador, compulsa::TitulosPrecio()};
+                               usuario, Finalizada() ? "Finalizada" : "Abierta", exportador, titulosPrecio_};
   const QString error = QFileInfo(ruta).suffix().compare("csv", Qt::CaseInsensitive) == 0 ? planilla::EscribirCsv(ruta, cab, salida)
                                                                                          : planilla::EscribirXlsx(ruta, cab, salida);
   if (!error.isEmpty()) {
@@ -101,7 +89,7 @@ void frmCompulsa::ImportarPlanilla() {
   const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   const QString ruta = elegirArchivo(false, QDir(docs.isEmpty() ? QDir::homePath() : docs).filePath("Compulsa_" + numero + ".xlsx"));
   if (ruta.isEmpty()) return;
-  const planilla::Lectura l = planilla::Leer(ruta, compulsa::TitulosPrecio());
+  const planilla::Lectura l = planilla::Leer(ruta, titulosPrecio_);
   if (!l.error.isEmpty()) {
     ui::MsgBox(l.error, ui::vbCritical, "Aviso al operador");
     return;

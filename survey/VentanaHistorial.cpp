@@ -29,6 +29,11 @@ VentanaHistorial::VentanaHistorial(Lector leer, QWidget* parent) : QDialog(paren
   });
 }
 
+void VentanaHistorial::Abrir(const QString& codigo) {
+  show();
+  Mostrar(leer_(codigo.trimmed()));
+}
+
 void VentanaHistorial::Seguir(const QString& codigo) {
   pendiente_ = codigo.trimmed();
   espera_.start();  // every move starts the wait again: typing row after row reads nothing

@@ -15,6 +15,8 @@ class VentanaHistorial : public QDialog {
 public:
   using Lector = std::function<compulsa::Historial(const QString& codigo)>;
   VentanaHistorial(Lector leer, QWidget* parent = nullptr);
+  // Shown at once, with this article.
+  void Abrir(const QString& codigo);
   // The cursor is on this article now: shown once the cursor has rested `kEspera` ms.
   void Seguir(const QString& codigo);
   void Mostrar(const compulsa::Historial& h);

@@ -14,12 +14,30 @@ public:
     viaje();
     return real_->execute(sql, params);
   }
-  void begin() override { viaje(), real_->begin(); }
-  void commit() override { viaje(), real_->commit(); }
-  void rollback() override { viaje(), real_->rollback(); }
-  ResultSet tables() override { return viaje(), real_->tables(); }
-  ResultSet columns(const QString& t) override { return viaje(), real_->columns(t); }
-  void setDefaultDatabase(const QString& d) override { viaje(), real_->setDefaultDatabase(d); }
+  void begin() override {
+    viaje();
+    real_->begin();
+  }
+  void commit() override {
+    viaje();
+    real_->commit();
+  }
+  void rollback() override {
+    viaje();
+    real_->rollback();
+  }
+  ResultSet tables() override {
+    viaje();
+    return real_->tables();
+  }
+  ResultSet columns(const QString& t) override {
+    viaje();
+    return real_->columns(t);
+  }
+  void setDefaultDatabase(const QString& d) override {
+    viaje();
+    real_->setDefaultDatabase(d);
+  }
   ServerKind kind() const override { return real_->kind(); }
   bool readOnly() const override { return real_->readOnly(); }
 

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -122,12 +123,22 @@ protected:
     return scalar("SELECT trim(IDARTICULO), COMPULSA1, COMPULSA2, COMPULSA3 FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = " + n +
                   " ORDER BY 1");
   }
+  // A check box brought to `on` by clicking it, as the operator does.
+  void marcar(QCheckBox* c, bool on) {
+    if (c->isChecked() != on) clic(c);
+  }
+  // A button of a dialog clicked through the dialog's window.
+  static void clicEnDialogo(QDialog* d, const char* boton) {
+    QWidget* b = d->findChild<QPushButton*>(boton);
+    ASSERT_NE(b, nullptr) << boton;
+    QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, b->mapTo(d, b->rect().center()));
+  }
   // The finish preview, when it opens, answered Finalizar (after `antes`, if given).
   void finalizarEnVistaPrevia(std::function<void()> antes = {}) {
     OnNextModal([antes](QDialog* d) {
       ASSERT_EQ(d->objectName(), "DlgVistaPrevia");
       if (antes) antes();
-      QTest::mouseClick(d->findChild<QPushButton*>("cmdFinalizar"), Qt::LeftButton);
+      clicEnDialogo(d, "cmdFinalizar");
     });
   }
   // F6 answered Yes, the witness report No.

@@ -53,7 +53,7 @@ TEST_F(Operator, AFinishThatCannotReadItsDraftsSendsNothing) {
     ScopedMessages m;
     elegirLista(c.objetivo);
     precios(*m, {{1, "10"}, {2, "20"}});
-    w->ChkFinalizar->setChecked(true);
+    marcar(w->ChkFinalizar, true);
     const QString hoja = w->txtFields[0]->text();
     {
       // Another process locks the file once the preview was read and accepted.
@@ -73,7 +73,7 @@ TEST_F(Operator, AFinishThatCannotReadItsDraftsSendsNothing) {
     grabarConF6(*m);
     EXPECT_EQ(scalar("SELECT FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA = " + hoja), "1");
     EXPECT_EQ(scalar("SELECT trim(IDARTICULO), IDLISTA, Precio3 FROM V_MA_PRECIOS_BORRADOR ORDER BY 1, 2"), c.borradores);
-    w->ChkFinalizar->setChecked(false);
+    marcar(w->ChkFinalizar, false);
   }
 }
 
@@ -82,7 +82,7 @@ TEST_F(Operator, AFinishThatCannotReadItsDraftsSendsNothing) {
 TEST_F(Operator, TheFinishingQuestionCountsTheLinesAndDefaultsToNo) {
   ScopedMessages m;
   precios(*m, {{1, "10"}, {2, "20"}, {3, "0"}});
-  w->ChkFinalizar->setChecked(true);
+  marcar(w->ChkFinalizar, true);
   finalizarEnVistaPrevia();
   m->answer(ui::vbNo, "¿Está seguro que desea Grabar la Compulsa: ");
   tecla(Qt::Key_F6);
@@ -90,7 +90,7 @@ TEST_F(Operator, TheFinishingQuestionCountsTheLinesAndDefaultsToNo) {
   EXPECT_EQ(m->last().style, ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA = 9"), "0");
   // Not finishing: the question as it was, Yes the default.
-  w->ChkFinalizar->setChecked(false);
+  marcar(w->ChkFinalizar, false);
   m->answer(ui::vbNo, "¿Está seguro que desea Grabar la Compulsa: ");
   tecla(Qt::Key_F6);
   EXPECT_EQ(m->last().style, ui::vbQuestion | ui::vbYesNo);
@@ -263,9 +263,8 @@ TEST_F(Operator, BlankPricesShowBlankAndTheKeyColumnStaysHidden) {
 // The number field focused at start-up: a click on it, then a number, replaces the proposal.
 TEST_F(Operator, AClickOnTheFocusedNumberFieldSelectsIt) {
   QLineEdit* n = w->txtFields[frmCompulsa::kCampoNumero];
-  n->setFocus();
   QCoreApplication::processEvents();
-  ASSERT_TRUE(n->hasFocus());
+  ASSERT_TRUE(n->hasFocus());  // where the window puts it at start-up
   clic(n);
   escribir("7");
   tecla(Qt::Key_Return);

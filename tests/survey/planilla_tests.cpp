@@ -26,6 +26,17 @@ protected:
     });
     QTest::keyClick(w->windowHandle(), Qt::Key_F4);
   }
+  // A file as a person's program left it, and what the tool wrote, as text.
+  static void escribirArchivo(const QString& ruta, const QByteArray& datos) {
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << ruta.toStdString();
+    f.write(datos);
+  }
+  static QString leerArchivo(const QString& ruta) {
+    QFile f(ruta);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
+    return QString::fromUtf8(f.readAll());
+  }
   QTemporaryDir dir;
   QString exportarA, importarDe;
   QStringList sugeridos;
@@ -144,9 +155,7 @@ TEST_F(Planillas, APriceReadsTheSameOnEveryPath) {
       EXPECT_DOUBLE_EQ(v, casos[i].importe) << ext << " " << casos[i].tecleado;
     }
   }
-  QFile f(exportarA);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QString csv = QString::fromUtf8(f.readAll());
+  const QString csv = leerArchivo(exportarA);
   for (const auto& c : casos) EXPECT_TRUE(csv.contains(";" + QString(c.csv) + ";")) << c.csv << "\n" << csv.toStdString();
   // The csv read back puts the same amounts in the grid, and the save stores them.
   importarDe = exportarA;
@@ -165,9 +174,7 @@ TEST_F(Planillas, TheExportNamesTheSheetsUser) {
   teclearNumero("7");
   exportarA = dir.filePath("siete.csv");
   planilla('E');
-  QFile f(exportarA);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QString csv = QString::fromUtf8(f.readAll());
+  const QString csv = leerArchivo(exportarA);
   EXPECT_TRUE(csv.contains("Usuario: JUAN\r\n")) << csv.toStdString();
   EXPECT_TRUE(csv.contains("Exportado por: OPERADOR\r\n")) << csv.toStdString();
 }
@@ -177,10 +184,7 @@ TEST_F(Planillas, TheImportListsRepeatedCodes) {
   ScopedMessages m;
   cargar(*m);
   importarDe = dir.filePath("rep.csv");
-  QFile f(importarDe);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("Código;Compulsa 1\r\nA0001;1\r\nA0002;2\r\nA0001;3\r\n");
-  f.close();
+  escribirArchivo(importarDe, "Código;Compulsa 1\r\nA0001;1\r\nA0002;2\r\nA0001;3\r\n");
   m->answer(ui::vbOK, "Se leyeron 2 precios de rep.csv.");
   planilla('I');
   EXPECT_TRUE(m->last().text.contains("Artículos repetidos en el archivo (se tomó su última fila):\r\nA0001 (filas 2, 4)"))
@@ -195,10 +199,7 @@ class Titulos : public Planillas {
 protected:
   void SetUp() override {
     ini = QCoreApplication::applicationDirPath() + "/CN000pr.INI";
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Compulsa]\nColumna1=Ferretería Norte\nColumna3=Corralón Sur\n");
-    f.close();
+    escribirArchivo(ini, "[Compulsa]\nColumna1=Ferretería Norte\nColumna3=Corralón Sur\n");
     Planillas::SetUp();
   }
   void TearDown() override {
@@ -218,14 +219,9 @@ TEST_F(Titulos, NameThePriceColumnsEverywhere) {
   EXPECT_EQ(titulo("COMPULSA3"), "Corralón Sur");
   exportarA = dir.filePath("tiendas.csv");
   planilla('E');
-  QFile f(exportarA);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains("Código;Descripción;Presentación;Marca;Ferretería Norte;Compulsa 2;Corralón Sur\r\n"));
+  EXPECT_TRUE(leerArchivo(exportarA).contains("Código;Descripción;Presentación;Marca;Ferretería Norte;Compulsa 2;Corralón Sur\r\n"));
   importarDe = dir.filePath("vuelta.csv");
-  QFile g(importarDe);
-  ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-  g.write("Código;FERRETERIA NORTE;Compulsa 3\r\nA0001;11;13\r\n");
-  g.close();
+  escribirArchivo(importarDe, "Código;FERRETERIA NORTE;Compulsa 3\r\nA0001;11;13\r\n");
   m->answer(ui::vbOK, "Se leyeron 2 precios de vuelta.csv.");
   planilla('I');
   EXPECT_EQ(cell(1, columna("COMPULSA1")), "11");

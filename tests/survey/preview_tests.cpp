@@ -47,7 +47,7 @@ TEST_F(Preview, ShowsWhatTheFinishWritesAndVolverSavesNothing) {
     tecla(Qt::Key_Return);
     teclearPrecio(2, "COMPULSA2", "276");
     tecla(Qt::Key_Return);
-    w->ChkFinalizar->setChecked(true);
+    marcar(w->ChkFinalizar, true);
     const QString hoja = w->txtFields[0]->text();
     QStringList vista;
     QString totales;
@@ -65,7 +65,7 @@ TEST_F(Preview, ShowsWhatTheFinishWritesAndVolverSavesNothing) {
     finalizarEnVistaPrevia();
     grabarConF6(*m);
     EXPECT_EQ(scalar("SELECT trim(IDARTICULO), IDLISTA, Precio3 FROM V_MA_PRECIOS_BORRADOR ORDER BY 1, 2"), c.borradores);
-    w->ChkFinalizar->setChecked(false);
+    marcar(w->ChkFinalizar, false);
   }
 }
 
@@ -75,13 +75,13 @@ TEST_F(Preview, ExportsTheTable) {
   cargar(*m);
   teclearPrecio(1, "COMPULSA1", "95,5");
   tecla(Qt::Key_Return);
-  w->ChkFinalizar->setChecked(true);
+  marcar(w->ChkFinalizar, true);
   QTemporaryDir dir;
   const QString ruta = dir.filePath("vista.csv");
   w->ElegirArchivo = [&](bool, const QString&) { return ruta; };
   OnNextModal([&](QDialog* d) {
-    QTest::mouseClick(d->findChild<QPushButton*>("cmdExportar"), Qt::LeftButton);
-    QTest::mouseClick(d->findChild<QPushButton*>("cmdVolver"), Qt::LeftButton);
+    clicEnDialogo(d, "cmdExportar");
+    clicEnDialogo(d, "cmdVolver");
   });
   tecla(Qt::Key_F6);
   QFile f(ruta);

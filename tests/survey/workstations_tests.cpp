@@ -9,11 +9,10 @@ protected:
     b = fx.open();
   }
   // A opens the open sheet 7 (A0042 10|12,5|-, A0043 0|8|9, A0045 5|-|-) and types a price on A0043.
-  void abrirYTeclear(ScriptedMessages& m) {
+  void abrirYTeclear() {
     teclearNumero("7");
     teclearPrecio(2, "COMPULSA1", "77");
     tecla(Qt::Key_Return);
-    Q_UNUSED(m);
   }
   void bFinaliza() { b->Execute("UPDATE V_MV_COMPULSA SET FINALIZADO=1 WHERE IDCOMPULSA=7"); }
   void bCambiaUnPrecio() { b->Execute("UPDATE V_MV_COMPULSA_DETALLE SET COMPULSA1=99 WHERE IDCOMPULSA=7 AND IDARTICULO='                    A0042'"); }
@@ -28,7 +27,7 @@ protected:
 // B finishes the sheet; A's save and A's delete are both refused, and A sees the sheet as stored.
 TEST_F(Workstations, ASheetFinishedElsewhereIsNeitherSavedNorDeleted) {
   ScopedMessages m;
-  abrirYTeclear(*m);
+  abrirYTeclear();
   bFinaliza();
   m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
   m->answer(ui::vbOK, "La Compulsa 00000007 fue finalizada en otro puesto.\r\nNo puede grabarse ni eliminarse: se muestra como está grabada.");
@@ -59,7 +58,7 @@ TEST_F(Workstations, ADeleteOfASheetFinishedElsewhereDeletesNothing) {
 // B finishes after A's check and before A's batch: the batch stops itself, nothing is written.
 TEST_F(Workstations, AFinishBetweenTheCheckAndTheBatchStopsTheBatch) {
   ScopedMessages m;
-  abrirYTeclear(*m);
+  abrirYTeclear();
   db().gCnn()->setObserver([this](const QString& s) {
     if (s.startsWith("BEGIN TRANSACTION")) bFinaliza();
   });
@@ -91,7 +90,7 @@ TEST_F(Workstations, ASaveOverAnotherWorkstationsChangeAsks) {
                "(7, '                    A0042', 10, 12.5, NULL), (7, '                    A0043', 0, 8, 9), "
                "(7, '                    A0045', 5, NULL, NULL)");
     ScopedMessages m;
-    abrirYTeclear(*m);
+    abrirYTeclear();
     bCambiaUnPrecio();
     m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
     m->answer(c.respuesta, "La Compulsa 00000007 fue modificada en otro puesto desde que la abrió. ¿Desea reemplazarla con lo que ve en pantalla?");
@@ -107,7 +106,7 @@ TEST_F(Workstations, ASaveOverAnotherWorkstationsChangeAsks) {
 // B deleted the sheet: A's save says so and stores it as a new sheet with that number.
 TEST_F(Workstations, ASheetDeletedElsewhereIsSavedAsNew) {
   ScopedMessages m;
-  abrirYTeclear(*m);
+  abrirYTeclear();
   b->Execute("DELETE FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=7");
   b->Execute("DELETE FROM V_MV_COMPULSA WHERE IDCOMPULSA=7");
   m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
@@ -121,7 +120,7 @@ TEST_F(Workstations, ASheetDeletedElsewhereIsSavedAsNew) {
 // A's own save, then A reopens and saves again: no question.
 TEST_F(Workstations, OwnSaveThenReopenAsksNothing) {
   ScopedMessages m;
-  abrirYTeclear(*m);
+  abrirYTeclear();
   grabarConF6(*m);
   teclearNumero("7");
   teclearPrecio(3, "COMPULSA2", "33");
