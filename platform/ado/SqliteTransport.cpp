@@ -8,6 +8,7 @@
 #include <array>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QHash>
 #include <QSet>
 #include <cmath>
 #include <sqlite3.h>
@@ -135,21 +136,77 @@ void fnCharIndex(sqlite3_context* c, int argc, sqlite3_value** v) {
 }
 
 QString canonicalFromAny(const QString& s, bool* ok) {
-  QString c = sql::CanonicalDate(s);
-  if (!c.isEmpty()) { *ok = true; return c; }
-  static const QRegularExpression iso(R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2}))?(?:\.\d+)?)?\s*$)");
-  auto m = iso.match(s);
-  if (m.hasMatch()) {
-    QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    if (d.isValid() && t.isValid()) { *ok = true; return QDateTime(d, t).toString("yyyy-MM-dd hh:mm:ss"); }
+  QString c = sql::CanonicalDateAny(s);
+  *ok = !c.isEmpty();
+  return c;
+}
+
+void resultError(sqlite3_context* c, const QString& msg) { sqlite3_result_error16(c, msg.utf16(), int(msg.size() * 2)); }
+
+// A date as text in one of SQL Server's CONVERT styles; empty for a style it has not.
+QString dateStyle(const QDateTime& d, int style) {
+  switch (style) {
+    case 1: return d.toString("MM/dd/yy");
+    case 101: return d.toString("MM/dd/yyyy");
+    case 2: return d.toString("yy.MM.dd");
+    case 102: return d.toString("yyyy.MM.dd");
+    case 3: return d.toString("dd/MM/yy");
+    case 103: return d.toString("dd/MM/yyyy");
+    case 4: return d.toString("dd.MM.yy");
+    case 104: return d.toString("dd.MM.yyyy");
+    case 5: return d.toString("dd-MM-yy");
+    case 105: return d.toString("dd-MM-yyyy");
+    case 8: case 108: return d.toString("hh:mm:ss");
+    case 10: return d.toString("MM-dd-yy");
+    case 110: return d.toString("MM-dd-yyyy");
+    case 11: return d.toString("yy/MM/dd");
+    case 111: return d.toString("yyyy/MM/dd");
+    case 12: return d.toString("yyMMdd");
+    case 112: return d.toString("yyyyMMdd");
+    case 20: case 120: return d.toString("yyyy-MM-dd hh:mm:ss");
+    case 21: case 121: return d.toString("yyyy-MM-dd hh:mm:ss.zzz");
+    case 23: return d.toString("yyyy-MM-dd");
+    case 126: return d.toString("yyyy-MM-ddThh:mm:ss");
+    default: return {};
   }
-  *ok = false;
-  return {};
+}
+
+// A number rounded to `scale` decimals half away from zero, as DECIMAL(p,s) stores it: rounded
+// on its shortest decimal form, so 2.345 gives 2.35 although the double is 2.34499...
+double roundDecimal(double v, int scale) {
+  const QString t = QString::number(std::fabs(v), 'f', 15);
+  const int dot = int(t.indexOf('.'));
+  QString digits = t.left(dot) + t.mid(dot + 1, scale);
+  const bool up = dot + 1 + scale < t.size() && t[dot + 1 + scale] >= '5';
+  long double n = digits.toDouble();
+  if (up) n += 1;
+  const long double r = n / std::pow(10.0L, scale);
+  return double(v < 0 ? -r : r);
+}
+
+// Text met by a number in '+' or '-': converted to that number's type, or the server's error.
+void fnNum(sqlite3_context* c, int, sqlite3_value** v) {
+  const int st = sqlite3_value_type(v[0]);
+  if (st == SQLITE_INTEGER) { sqlite3_result_int64(c, sqlite3_value_int64(v[0])); return; }
+  if (st == SQLITE_FLOAT) { sqlite3_result_double(c, sqlite3_value_double(v[0])); return; }
+  const QString x = text16(v[0]), type = text16(v[1]);
+  const QString t = x.trimmed();
+  bool ok = false;
+  if (type == "INT") {
+    const qint64 n = t.isEmpty() ? 0 : t.toLongLong(&ok);
+    if (!ok && !t.isEmpty()) return resultError(c, "Conversion failed when converting the varchar value '" + x + "' to data type int.");
+    sqlite3_result_int64(c, n);
+    return;
+  }
+  static const QRegularExpression decimal(R"(^[+-]?(\d+\.?\d*|\.\d+)$)");
+  const double d = t.toDouble(&ok);
+  if (!ok || (type == "DECIMAL" && !decimal.match(t).hasMatch()))
+    return resultError(c, "Error converting data type varchar to " + QString(type == "FLOAT" ? "float" : "numeric") + ".");
+  sqlite3_result_double(c, d);
 }
 
 // CONVERT(type, value) with SQL Server's meaning.
-void fnConvert(sqlite3_context* c, int, sqlite3_value** v) {
+void fnConvert(sqlite3_context* c, int argc, sqlite3_value** v) {
   const QString type = text16(v[0]).toUpper();
   sqlite3_value* x = v[1];
   const int st = sqlite3_value_type(x);
@@ -157,7 +214,17 @@ void fnConvert(sqlite3_context* c, int, sqlite3_value** v) {
     QString msg = "Conversion failed when converting the value '" + text16(x) + "' to data type " + target.toLower() + ".";
     sqlite3_result_error16(c, msg.utf16(), int(msg.size() * 2));
   };
+  const bool styled = argc > 2 && sqlite3_value_type(v[2]) != SQLITE_NULL;
+  const int style = styled ? sqlite3_value_int(v[2]) : 0;
   if (type.contains("DATE")) {
+    if (st == SQLITE_TEXT && styled && (style == 1 || style == 101)) {
+      // mm/dd/yyyy: read as the day-first form with day and month swapped
+      static const QRegularExpression us(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{2,4})(.*)$)");
+      if (auto m = us.match(text16(x)); m.hasMatch()) {
+        const QString swapped = m.captured(2) + "/" + m.captured(1) + "/" + m.captured(3) + m.captured(4);
+        if (QString canon = sql::CanonicalDate(swapped); !canon.isEmpty()) return resultText(c, canon);
+      }
+    }
     if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) {
       QDateTime base(QDate(1900, 1, 1), QTime(0, 0));
       double d = sqlite3_value_double(x);
@@ -190,10 +257,23 @@ void fnConvert(sqlite3_context* c, int, sqlite3_value** v) {
     return;
   }
   if (type.startsWith("FLOAT") || type == "REAL" || type.startsWith("DECIMAL") || type.startsWith("NUMERIC") || type == "MONEY") {
-    if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) { sqlite3_result_double(c, sqlite3_value_double(x)); return; }
-    bool ok = false;
-    double d = text16(x).trimmed().toDouble(&ok);
-    if (!ok) { failConv(type); return; }
+    double d = 0;
+    if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) d = sqlite3_value_double(x);
+    else {
+      bool ok = false;
+      d = text16(x).trimmed().toDouble(&ok);
+      if (!ok) return resultError(c, "Error converting data type varchar to " + QString(type.startsWith("FLOAT") || type == "REAL" ? "float" : "numeric") + ".");
+    }
+    if (type.startsWith("DECIMAL") || type.startsWith("NUMERIC") || type == "MONEY") {
+      // DECIMAL is DECIMAL(18,0); MONEY keeps four decimals
+      static const QRegularExpression ps(R"(\((\d+)(?:,(\d+))?\))");
+      const auto m = ps.match(type);
+      const int precision = type == "MONEY" ? 19 : m.hasMatch() ? m.captured(1).toInt() : 18;
+      const int scale = type == "MONEY" ? 4 : m.hasMatch() ? m.captured(2).toInt() : 0;
+      d = roundDecimal(d, scale);
+      if (std::fabs(d) >= std::pow(10.0, precision - scale))
+        return resultError(c, "Arithmetic overflow error converting " + QString(st == SQLITE_TEXT ? "varchar" : "numeric") + " to data type numeric.");
+    }
     sqlite3_result_double(c, d);
     return;
   }
@@ -201,6 +281,15 @@ void fnConvert(sqlite3_context* c, int, sqlite3_value** v) {
   QString s;
   if (st == SQLITE_FLOAT) s = QString::number(sqlite3_value_double(x), 'g', 15);
   else s = text16(x);
+  if (styled && st == SQLITE_TEXT) {
+    // A stored date written in the style asked for.
+    bool ok = false;
+    const QString canon = canonicalFromAny(s, &ok);
+    if (ok) {
+      s = dateStyle(QDateTime::fromString(canon, "yyyy-MM-dd hh:mm:ss"), style);
+      if (s.isEmpty()) return resultError(c, QString::number(style) + " is not a valid style number when converting from datetime to a character string.");
+    }
+  }
   static const QRegularExpression len(R"(\((\d+)\))");
   auto m = len.match(type);
   int n = m.hasMatch() ? m.captured(1).toInt() : (type.contains("MAX") || type.contains("TEXT") ? -1 : 30);
@@ -223,6 +312,7 @@ const Funcion kFunciones[] = {
     {"LOWER", 1, fnLower, 0b1, true},         {"GETDATE", 0, fnGetDate, 0, false},
     {"CHARINDEX", 2, fnCharIndex, 0b11, true}, {"CHARINDEX", 3, fnCharIndex, 0b11, true},
     {"tsql_convert", 2, fnConvert, 0b10, true}, {"tsql_convert", 3, fnConvert, 0b10, true},
+    {"tsql_num", 2, fnNum, 0b1, true},
 };
 
 void llamar(sqlite3_context* c, int argc, sqlite3_value** v) {
@@ -335,18 +425,35 @@ private:
     return p ? QString::fromUtf8(reinterpret_cast<const char*>(p), sqlite3_column_bytes(s, i)) : QString();
   }
 
+  // The columns' types, read again whenever the file's schema changed, by this connection or
+  // another one.
   const sql::Schema& schema() {
-    if (!dateColsLoaded_) {
+    int version = -1;
+    {
+      Stmt st;
+      if (sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &st.s, nullptr) == SQLITE_OK && sqlite3_step(st.s) == SQLITE_ROW)
+        version = sqlite3_column_int(st.s, 0);
+    }
+    if (!dateColsLoaded_ || version != schemaVersion_) {
       dateCols_.clear();
+      colTypes_.clear();
       for (auto& row : tables().rows) {
         Stmt st;
         QString q = "PRAGMA table_info(\"" + row[0].toString().replace('"', "\"\"") + "\")";
         sqlite3_prepare16_v2(db_, q.utf16(), -1, &st.s, nullptr);
-        while (st.s && sqlite3_step(st.s) == SQLITE_ROW)
-          if (isDateDecl(colText(st.s, 2))) dateCols_.insert(colText(st.s, 1).toUpper());
+        while (st.s && sqlite3_step(st.s) == SQLITE_ROW) {
+          const QString name = colText(st.s, 1).toUpper(), decl = colText(st.s, 2);
+          if (isDateDecl(decl)) dateCols_.insert(name);
+          const sql::ValueType t = sql::TypeOfDeclaration(decl);
+          auto it = colTypes_.find(name);
+          if (it == colTypes_.end()) colTypes_.insert(name, t);
+          else if (*it != t) *it = sql::ValueType::Unknown;  // tables disagree
+        }
       }
       dateColsLoaded_ = true;
+      schemaVersion_ = version;
       schema_.isDateColumn = [this](const QString& c) { return dateCols_.contains(c.toUpper()); };
+      schema_.columnType = [this](const QString& c) { return colTypes_.value(c.toUpper(), sql::ValueType::Unknown); };
     }
     return schema_;
   }
@@ -443,6 +550,12 @@ private:
       e = {kErrCommand, msg, "22007", 241, e.Source};
     } else if (msg.startsWith("Conversion failed")) {
       e = {kErrCommand, msg, "22018", 245, e.Source};
+    } else if (msg.startsWith("Error converting data type")) {
+      e = {kErrCommand, msg, "22018", 8114, e.Source};
+    } else if (msg.startsWith("Arithmetic overflow")) {
+      e = {kErrCommand, msg, "22003", 8115, e.Source};
+    } else if (msg.contains("is not a valid style number")) {
+      e = {kErrCommand, msg, "22018", 281, e.Source};
     }
     throw TransportError{{e}};
   }
@@ -522,6 +635,10 @@ private:
       for (int p = 1; p <= sqlite3_bind_parameter_count(stmt); ++p)
         bind(stmt, p, paramIndex < params.size() ? params[paramIndex++] : basic::Variant::Null());
     }
+    const sqlite3_int64 before = sqlite3_total_changes64(db_);
+    // The columns are read after the first step: a table another connection altered makes the
+    // engine prepare the statement again there, and SELECT * then has the table's new columns.
+    int rc = sqlite3_step(stmt);
     const int ncol = sqlite3_column_count(stmt);
     const bool capture = keepRows && ncol > 0 && !r.hasRows;
     std::vector<int> types(size_t(ncol), -1);
@@ -536,9 +653,7 @@ private:
         r.rows.columns.push_back(c);
       }
     }
-    const sqlite3_int64 before = sqlite3_total_changes64(db_);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
       if (!capture) continue;
       std::vector<basic::Variant> row;
       row.reserve(size_t(ncol));
@@ -594,7 +709,9 @@ private:
   sqlite3* db_;
   int trancount_ = 0;
   bool dateColsLoaded_ = false;
+  int schemaVersion_ = -1;
   QSet<QString> dateCols_;
+  QHash<QString, sql::ValueType> colTypes_;
   sql::Schema schema_;
   QHash<QString, sqlite3_stmt*> prepared_;
 };

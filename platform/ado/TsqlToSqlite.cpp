@@ -1,4 +1,5 @@
 #include "TsqlToSqlite.h"
+#include <QDate>
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
@@ -73,6 +74,30 @@ QString CanonicalDate(const QString& text) {
   return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
 }
 
+QString CanonicalDateAny(const QString& text) {
+  if (QString c = CanonicalDate(text); !c.isEmpty()) return c;
+  static const QRegularExpression iso(R"(^\s*(\d{4})-?(\d{2})-?(\d{2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?(?:\.\d{1,3})?)?\s*$)");
+  const auto m = iso.match(text);
+  if (!m.hasMatch()) return {};
+  // yyyymmdd has no separators at all; yyyy-mm-dd has both
+  const bool dashes = text.trimmed().mid(4, 1) == "-";
+  if (dashes != (text.trimmed().mid(7, 1) == "-")) return {};
+  const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+  const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+  if (!d.isValid() || !t.isValid()) return {};
+  return d.toString("yyyy-MM-dd") + t.toString(" hh:mm:ss");
+}
+
+ValueType TypeOfDeclaration(const QString& declaration) {
+  const QString d = declaration.trimmed().toUpper();
+  if (d.contains("DATE") || d.contains("TIME")) return ValueType::Date;
+  if (d.contains("CHAR") || d.contains("TEXT")) return ValueType::Text;
+  if (d.startsWith("BIT") || d.contains("INT")) return ValueType::Integer;
+  if (d.startsWith("DECIMAL") || d.startsWith("NUMERIC") || d.contains("MONEY")) return ValueType::Decimal;
+  if (d.startsWith("FLOAT") || d.startsWith("REAL") || d.startsWith("DOUBLE")) return ValueType::Float;
+  return ValueType::Unknown;
+}
+
 namespace {
 
 // Reads a batch one statement at a time, as SQL Server splits it: only the statement being read
@@ -114,6 +139,9 @@ private:
       }
       if (t.isPunct("(")) ++depth_;
       if (t.isPunct(")")) --depth_;
+      // CASE ... END is one expression: its ELSE never starts a statement.
+      if (t.is("CASE")) ++cases_;
+      if (t.is("END") && cases_ > 0) --cases_;
       if (depth_ == 0 && t.isPunct(";")) {
         if (hasSignificant(cur_)) {
           next_ = std::move(cur_);
@@ -123,7 +151,7 @@ private:
         cur_.clear();
         continue;
       }
-      if (depth_ == 0 && isStarter(t) && splitsBefore(t)) {
+      if (depth_ == 0 && cases_ == 0 && isStarter(t) && splitsBefore(t)) {
         next_ = std::move(cur_);
         cur_.clear();
         cur_.push_back(std::move(t));
@@ -154,6 +182,7 @@ private:
   const QString& text_;
   qsizetype pos_ = 0;
   int depth_ = 0;
+  int cases_ = 0;
   Tokens cur_, next_;
 };
 
@@ -169,12 +198,14 @@ public:
   Tokens& runTokens() {
     for (auto& tok : t_)
       if (tok.kind == Token::Word && tok.text.startsWith('@')) throw Unsupported("variable " + tok.text);
+    national();
     dropOwner();
     brackets();
+    collations();
     top();
     convert();
     renames();
-    concatenation();
+    arithmetic();
     dates();
     return t_;
   }
@@ -194,6 +225,30 @@ private:
       t_.erase(t_.begin() + long(desde), t_.begin() + long(i) + 2);
       i = desde;
       if (i > 0) --i;
+    }
+  }
+
+  // N'text' is text as any other: outside the places a literal is bound it is written plainly.
+  void national() {
+    for (auto& tok : t_)
+      if (tok.kind == Token::String && !tok.text.startsWith('\'')) tok = StringToken(StringValue(tok));
+  }
+
+  // Text columns made by CREATE TABLE or ALTER TABLE ... ADD compare as the server's default
+  // collation does: ignoring case (and trailing blanks).
+  void collations() {
+    const size_t f = nextSig(t_, 0), s = nextSig(t_, f + 1);
+    if (f >= t_.size() || s >= t_.size() || !(t_[f].is("CREATE") || t_[f].is("ALTER")) || !t_[s].is("TABLE")) return;
+    static const char* types[] = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT"};
+    for (size_t i = s + 1; i < t_.size(); ++i) {
+      if (t_[i].kind != Token::Word || !std::any_of(std::begin(types), std::end(types), [&](const char* w) { return t_[i].is(w); })) continue;
+      const size_t p = prevSig(t_, i);
+      if (p == size_t(-1) || !(t_[p].kind == Token::Word || t_[p].kind == Token::DoubleQuoted) || t_[p].is("TABLE")) continue;
+      size_t end = i;
+      if (size_t n = nextSig(t_, i + 1); n < t_.size() && t_[n].isPunct("(")) end = closeParen(t_, n);
+      if (size_t n = nextSig(t_, end + 1); n < t_.size() && t_[n].is("COLLATE")) continue;
+      t_.insert(t_.begin() + long(end) + 1, {{Token::Space, " "}, {Token::Word, "COLLATE"}, {Token::Space, " "}, {Token::Word, "NOCASE"}});
+      i = end + 4;
     }
   }
 
@@ -279,14 +334,272 @@ private:
     }
   }
 
-  // '+' next to a text literal concatenates in SQL Server.
-  void concatenation() {
-    for (size_t i = 0; i < t_.size(); ++i) {
-      if (!t_[i].isPunct("+")) continue;
-      size_t p = prevSig(t_, i), n = nextSig(t_, i + 1);
-      if ((p != size_t(-1) && t_[p].kind == Token::String) || (n < t_.size() && t_[n].kind == Token::String))
-        t_[i].text = dialect_.concatenation;
+  // ---- '+' and '-' with SQL Server's type precedence ----
+  // Text + text concatenates; text meeting a number is converted to that number (an error when it
+  // is not one); numbers add. Where a type is not known, '+' next to a text literal concatenates.
+  struct Unit {
+    Tokens toks;
+    ValueType type = ValueType::Unknown;
+    enum Kind { Operand, Plus, Minus, OtherOp, Blank } kind = Operand;
+    bool literal = false;  // a text literal
+  };
+
+  static bool isNumber(ValueType t) { return t == ValueType::Integer || t == ValueType::Decimal || t == ValueType::Float; }
+  static ValueType wider(ValueType a, ValueType b) {
+    if (a == ValueType::Float || b == ValueType::Float) return ValueType::Float;
+    if (a == ValueType::Decimal || b == ValueType::Decimal) return ValueType::Decimal;
+    return ValueType::Integer;
+  }
+  static bool endsExpression(const Token& t) {
+    static const char* words[] = {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "ON", "SET", "THEN", "ELSE", "WHEN",
+                                  "CASE", "END", "AS", "BY", "HAVING", "LIKE", "IN", "BETWEEN", "IS", "VALUES", "DISTINCT",
+                                  "LIMIT", "UNION", "ALL", "EXISTS", "INTO", "JOIN", "INNER", "OUTER", "LEFT", "RIGHT",
+                                  "CROSS", "ORDER", "GROUP", "ESCAPE", "DESC", "ASC", "INSERT", "UPDATE", "DELETE",
+                                  "EXCEPT", "INTERSECT", "COLLATE", "WITH"};
+    if (t.kind == Token::Punct)
+      return t.isPunct(",") || t.isPunct(";") || isComparison(t);
+    if (t.kind != Token::Word) return false;
+    for (auto* w : words)
+      if (t.is(w)) return true;
+    return false;
+  }
+  ValueType nameType(const Token& t) const {
+    if (!schema_.columnType) return ValueType::Unknown;
+    if (t.kind == Token::Word) return t.is("NULL") ? ValueType::Null : schema_.columnType(t.text);
+    if (t.kind == Token::DoubleQuoted) return schema_.columnType(t.text.mid(1, t.text.size() - 2).replace("\"\"", "\""));
+    return ValueType::Unknown;
+  }
+  static ValueType literalType(const Token& t) {
+    if (t.kind == Token::String) return ValueType::Text;
+    if (t.kind != Token::Number) return ValueType::Unknown;
+    if (t.text.contains('e') || t.text.contains('E')) return ValueType::Float;
+    return t.text.contains('.') ? ValueType::Decimal : ValueType::Integer;
+  }
+  // The type a function gives, from its name and its arguments' tokens.
+  ValueType callType(const QString& name, const Tokens& args, ValueType firstArg) const {
+    const QString f = name.toUpper();
+    static const QStringList text{"LTRIM", "RTRIM", "TRIM", "UPPER", "LOWER", "SUBSTR", "SUBSTRING", "TSQL_LEFT", "TSQL_RIGHT",
+                                  "REPLACE", "REPLICATE", "SPACE", "STR", "CHAR", "NCHAR", "STUFF", "REVERSE"};
+    static const QStringList integer{"LEN", "CHARINDEX", "COUNT", "DATEDIFF", "DAY", "MONTH", "YEAR", "ASCII", "PATINDEX"};
+    static const QStringList same{"IFNULL", "ISNULL", "COALESCE", "MIN", "MAX", "ABS", "ROUND", "FLOOR", "CEILING"};
+    if (text.contains(f)) return ValueType::Text;
+    if (integer.contains(f)) return ValueType::Integer;
+    if (f == "GETDATE" || f == "DATEADD") return ValueType::Date;
+    if (same.contains(f)) return firstArg;
+    if (f == "SUM" || f == "AVG") return isNumber(firstArg) ? firstArg : ValueType::Decimal;
+    if (f == dialect_.convertFunction.toUpper()) {
+      const size_t a = nextSig(args, 0);
+      return a < args.size() && args[a].kind == Token::String ? TypeOfDeclaration(StringValue(args[a])) : ValueType::Unknown;
     }
+    if (f == "CAST") {
+      for (size_t k = args.size(); k-- > 0;)
+        if (args[k].is("AS")) return TypeOfDeclaration(Join(args, k + 1));
+    }
+    return ValueType::Unknown;
+  }
+
+  void arithmetic() {
+    if (std::none_of(t_.begin(), t_.end(), [](const Token& x) { return x.isPunct("+") || x.isPunct("-"); })) return;
+    Tokens out;
+    for (size_t i = 0; i < t_.size(); ++i) {  // a stray ')' is kept for the engine to refuse
+      Tokens part = level(i, nullptr);
+      out.insert(out.end(), part.begin(), part.end());
+      if (i < t_.size()) out.push_back(t_[i]);
+    }
+    t_ = std::move(out);
+  }
+
+  // Rewrites one parenthesis level from i up to (not including) its closing ')' or the end.
+  // *first gets the type of the level's first expression when the level is one expression.
+  Tokens level(size_t& i, ValueType* first) {
+    Tokens out;
+    std::vector<Unit> seg;
+    bool firstDone = false;
+    auto flush = [&]() {
+      ValueType t = ValueType::Unknown;
+      Tokens e = expression(seg, &t);
+      if (!firstDone && first) *first = t;
+      firstDone = true;
+      out.insert(out.end(), e.begin(), e.end());
+      seg.clear();
+    };
+    for (; i < t_.size() && !t_[i].isPunct(")"); ++i) {
+      const Token& tok = t_[i];
+      if (tok.isPunct("(")) {
+        ++i;
+        ValueType inner = ValueType::Unknown;
+        Tokens in = level(i, &inner);
+        Tokens group{tok};
+        group.insert(group.end(), in.begin(), in.end());
+        if (i < t_.size()) group.push_back(t_[i]);  // ')'
+        // A name right before the '(' calls a function: the call is one operand.
+        size_t p = seg.size();
+        while (p > 0 && seg[p - 1].kind == Unit::Blank) --p;
+        if (p > 0 && seg[p - 1].kind == Unit::Operand && seg[p - 1].toks.size() == 1 && seg[p - 1].toks[0].kind == Token::Word &&
+            !endsExpression(seg[p - 1].toks[0])) {
+          Unit& call = seg[p - 1];
+          call.type = callType(call.toks[0].text, in, inner);
+          for (size_t b = p; b < seg.size(); ++b) call.toks.insert(call.toks.end(), seg[b].toks.begin(), seg[b].toks.end());
+          seg.resize(p);
+          call.toks.insert(call.toks.end(), group.begin(), group.end());
+        } else {
+          seg.push_back({group, inner, Unit::Operand, false});
+        }
+        if (i >= t_.size()) break;
+        continue;
+      }
+      if (endsExpression(tok)) {
+        flush();
+        out.push_back(tok);
+        continue;
+      }
+      Unit u{{tok}, ValueType::Unknown, Unit::Operand, tok.kind == Token::String};
+      if (!tok.significant()) u.kind = Unit::Blank;
+      else if (tok.isPunct("+")) u.kind = Unit::Plus;
+      else if (tok.isPunct("-")) u.kind = Unit::Minus;
+      else if (tok.isPunct("*") || tok.isPunct("/") || tok.isPunct("%")) u.kind = Unit::OtherOp;
+      else if (tok.isPunct(".")) u.kind = Unit::OtherOp;  // joined below: a.b is one name
+      else u.type = tok.kind == Token::String || tok.kind == Token::Number ? literalType(tok) : nameType(tok);
+      // alias.column: the column's name gives the type
+      if (u.kind == Unit::Operand && !seg.empty() && seg.back().kind == Unit::OtherOp && seg.back().toks[0].isPunct(".") && seg.size() >= 2) {
+        Unit dot = seg.back();
+        seg.pop_back();
+        Unit& name = seg.back();
+        name.toks.insert(name.toks.end(), dot.toks.begin(), dot.toks.end());
+        name.toks.insert(name.toks.end(), u.toks.begin(), u.toks.end());
+        name.type = u.type;
+        continue;
+      }
+      seg.push_back(std::move(u));
+    }
+    flush();
+    return out;
+  }
+
+  // One expression of a level: its '+' and '-' given SQL Server's meaning.
+  Tokens expression(std::vector<Unit>& seg, ValueType* type) {
+    auto flat = [&]() {
+      Tokens t;
+      for (auto& u : seg) t.insert(t.end(), u.toks.begin(), u.toks.end());
+      return t;
+    };
+    // Terms between binary '+' and '-'; a sign after an operator or at the start is unary.
+    struct Term {
+      std::vector<size_t> units;
+      ValueType type = ValueType::Unknown;
+    };
+    std::vector<Term> terms(1);
+    std::vector<size_t> ops;  // unit index of each binary operator
+    bool wantOperand = true, anyPlus = false;
+    for (size_t k = 0; k < seg.size(); ++k) {
+      const Unit& u = seg[k];
+      if (u.kind == Unit::Blank) continue;
+      if ((u.kind == Unit::Plus || u.kind == Unit::Minus) && !wantOperand) {
+        ops.push_back(k);
+        anyPlus = anyPlus || u.kind == Unit::Plus;
+        terms.emplace_back();
+        wantOperand = true;
+        continue;
+      }
+      terms.back().units.push_back(k);
+      wantOperand = u.kind != Unit::Operand;
+    }
+    for (Term& t : terms) {
+      if (t.units.size() == 1) t.type = seg[t.units[0]].type;
+      else if (!t.units.empty()) {
+        // a product, a quotient or a signed value is a number
+        ValueType w = ValueType::Integer;
+        bool number = true;
+        for (size_t k : t.units) {
+          const Unit& u = seg[k];
+          if (u.kind != Unit::Operand) continue;
+          if (isNumber(u.type)) w = wider(w, u.type);
+          else if (u.type != ValueType::Null) number = u.type == ValueType::Unknown ? number : false;
+        }
+        t.type = number ? w : ValueType::Unknown;
+      }
+    }
+    if (type && terms.size() == 1) *type = terms[0].type;
+    if (!anyPlus && std::none_of(terms.begin(), terms.end(), [](const Term& t) { return t.type == ValueType::Text; })) return flat();
+    if (terms.size() < 2 || std::any_of(terms.begin(), terms.end(), [](const Term& t) { return t.units.empty(); })) return flat();
+
+    auto termTokens = [&](const Term& t) {
+      Tokens out;
+      for (size_t k = t.units.front(); k <= t.units.back(); ++k) out.insert(out.end(), seg[k].toks.begin(), seg[k].toks.end());
+      return out;
+    };
+    auto textLiteralNear = [&](size_t op) {
+      size_t a = op, b = op;
+      while (a > 0 && seg[a - 1].kind == Unit::Blank) --a;
+      while (b + 1 < seg.size() && seg[b + 1].kind == Unit::Blank) ++b;
+      return (a > 0 && seg[a - 1].literal) || (b + 1 < seg.size() && seg[b + 1].literal);
+    };
+    auto toNumber = [&](Tokens e, ValueType target) {
+      Tokens out = Tokenize("tsql_num(");
+      out.insert(out.end(), e.begin(), e.end());
+      const Tokens tail{{Token::Punct, ","}, StringToken(target == ValueType::Integer ? "INT" : target == ValueType::Float ? "FLOAT" : "DECIMAL"),
+                        {Token::Punct, ")"}};
+      out.insert(out.end(), tail.begin(), tail.end());
+      return out;
+    };
+    auto paren = [](Tokens e) {
+      e.insert(e.begin(), {Token::Punct, "("});
+      e.push_back({Token::Punct, ")"});
+      return e;
+    };
+    auto isText = [](ValueType t) { return t == ValueType::Text; };
+
+    Tokens acc = termTokens(terms[0]);
+    ValueType at = terms[0].type;
+    QString lastOp;
+    bool accCompound = false;
+    for (size_t n = 1; n < terms.size(); ++n) {
+      const size_t opUnit = ops[n - 1];
+      const bool plus = seg[opUnit].kind == Unit::Plus;
+      Tokens b = termTokens(terms[n]);
+      const ValueType bt = terms[n].type;
+      const bool bCompound = terms[n].units.size() > 1;
+      QString op = plus ? "+" : "-";
+      ValueType rt = ValueType::Unknown;
+      const bool known = at != ValueType::Unknown && at != ValueType::Date && bt != ValueType::Unknown && bt != ValueType::Date &&
+                         !(at == ValueType::Null && bt == ValueType::Null);
+      if (known) {
+        if ((isText(at) || at == ValueType::Null) && (isText(bt) || bt == ValueType::Null)) {
+          if (!plus) throw Refused(8117, "El tipo de datos del operando varchar no es válido para el operador subtract.");
+          op = dialect_.concatenation;
+          rt = ValueType::Text;
+        } else if (isText(at)) {
+          acc = toNumber(acc, bt);
+          accCompound = false;
+          rt = bt;
+        } else if (isText(bt)) {
+          b = toNumber(b, at);
+          rt = at == ValueType::Null ? ValueType::Decimal : at;
+        } else {
+          rt = at == ValueType::Null ? bt : bt == ValueType::Null ? at : wider(at, bt);
+        }
+      } else if (plus && textLiteralNear(opUnit)) {
+        op = dialect_.concatenation;
+        rt = ValueType::Text;
+      }
+      // SQLite binds '||' tighter than any arithmetic: a compound side keeps its own grouping.
+      if (!lastOp.isEmpty() && lastOp != op && accCompound) acc = paren(acc);
+      if (bCompound && (op == dialect_.concatenation || op == "-")) b = paren(b);
+      acc.push_back({Token::Space, " "});
+      acc.push_back({Token::Punct, op});
+      acc.push_back({Token::Space, " "});
+      acc.insert(acc.end(), b.begin(), b.end());
+      accCompound = true;
+      lastOp = op;
+      at = rt;
+    }
+    if (type) *type = at;
+    // Blanks before the first term and after the last stay where they were.
+    Tokens out;
+    for (size_t k = 0; k < terms.front().units.front(); ++k) out.insert(out.end(), seg[k].toks.begin(), seg[k].toks.end());
+    out.insert(out.end(), acc.begin(), acc.end());
+    for (size_t k = terms.back().units.back() + 1; k < seg.size(); ++k) out.insert(out.end(), seg[k].toks.begin(), seg[k].toks.end());
+    return out;
   }
 
   bool isDateCol(size_t i) const {
@@ -315,11 +628,11 @@ private:
   }
 
   void toDate(size_t i) {
-    QString c = CanonicalDate(StringValue(t_[i]));
+    QString c = CanonicalDateAny(StringValue(t_[i]));
     if (!c.isEmpty()) t_[i] = StringToken(c);
   }
 
-  // Date literals written dd/mm/yyyy compared with, or stored into, date columns become dates.
+  // Date literals compared with, or stored into, date columns become dates.
   void dates() {
     for (size_t i = 0; i < t_.size(); ++i) {
       if (t_[i].kind != Token::String) continue;
@@ -348,7 +661,7 @@ private:
     size_t close = closeParen(t_, open);
     QStringList cols;
     for (size_t i = open + 1; i < close; ++i)
-      if (t_[i].kind == Token::Word || t_[i].kind == Token::DoubleQuoted) cols << t_[i].text.remove('"');
+      if (t_[i].kind == Token::Word || t_[i].kind == Token::DoubleQuoted) cols << QString(t_[i].text).remove('"');
     size_t v = nextSig(t_, close + 1);
     if (v >= t_.size() || !t_[v].is("VALUES")) return;
     size_t vo = nextSig(t_, v + 1);

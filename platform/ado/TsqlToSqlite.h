@@ -62,10 +62,18 @@ struct Dialect {
 };
 const Dialect& SqliteDialect();
 
+// What a value is to SQL Server's type precedence.
+enum class ValueType { Unknown, Null, Text, Integer, Decimal, Float, Date };
+
 struct Schema {
   // Whether a column name is a date column anywhere in the database (date literals there are dates).
   std::function<bool(const QString& column)> isDateColumn;
+  // The type a column name has in every table that has it; Unknown when tables disagree.
+  std::function<ValueType(const QString& column)> columnType;
 };
+
+// The type of a declared column type (VARCHAR(20), DECIMAL(10,2), DATETIME, ...).
+ValueType TypeOfDeclaration(const QString& decl);
 
 // Translates a T-SQL batch (several statements separated by blanks, line breaks, ';' or GO lines)
 // into the steps the SQLite transport runs. Throws Unsupported naming what it cannot translate.
@@ -77,5 +85,8 @@ QString WithLiterals(const Node& node);
 // A date literal as dd/mm/yyyy or dd/mm/yy [hh:mm[:ss]] in the canonical stored form
 // "yyyy-mm-dd hh:mm:ss"; empty when the text is not such a date.
 QString CanonicalDate(const QString& text);
+// A date literal in any form SQL Server reads for a DATETIME: dd/mm/yyyy as above, yyyymmdd and
+// yyyy-mm-dd[Thh:mm[:ss]]; empty when the text is none of them.
+QString CanonicalDateAny(const QString& text);
 
 }  // namespace ado::sql
