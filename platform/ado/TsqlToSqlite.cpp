@@ -535,7 +535,7 @@ private:
       return (a > 0 && seg[a - 1].literal) || (b + 1 < seg.size() && seg[b + 1].literal);
     };
     auto toNumber = [&](Tokens e, ValueType target) {
-      Tokens out = Tokenize("tsql_num(");
+      Tokens out{{Token::Word, QStringLiteral("tsql_num")}, {Token::Punct, QStringLiteral("(")}};
       out.insert(out.end(), e.begin(), e.end());
       const Tokens tail{{Token::Punct, ","}, StringToken(target == ValueType::Integer ? "INT" : target == ValueType::Float ? "FLOAT" : "DECIMAL"),
                         {Token::Punct, ")"}};
