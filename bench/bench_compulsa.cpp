@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTimer>
@@ -167,6 +168,34 @@ int main(int argc, char** argv) {
       }
     });
     medir("Página siguiente", [&] { w->VxDbGrid1->cmdSiguiente->click(); });
+    {
+      // Prices typed row after row as an operator types them: every key through the focus widget.
+      g->setRow(1);
+      g->setCol(1);
+      g->view()->setFocus();
+      QApplication::processEvents();
+      double maxima = 0;
+      auto tecla = [&](int key, const QString& texto) {
+        QElapsedTimer t;
+        t.start();
+        for (QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease}) {
+          QKeyEvent e(tipo, key, Qt::NoModifier, texto);
+          if (QWidget* f = QApplication::focusWidget()) QApplication::sendEvent(f, &e);
+        }
+        QApplication::processEvents();
+        maxima = std::max(maxima, t.nsecsElapsed() / 1e6);
+      };
+      medir("Escribir diez precios (12,5 y Enter)", [&] {
+        for (int r = 0; r < 10; ++r) {
+          for (QChar c : QString("12,5")) tecla(c == ',' ? Qt::Key_Comma : Qt::Key_0 + c.digitValue(), QString(c));
+          tecla(Qt::Key_Return, "\r");
+        }
+      });
+      int escritos = 0;
+      for (int r = 1; r < g->Rows(); ++r)
+        for (int c = 1; c < g->Cols(); ++c) escritos += g->TextMatrix(r, c) == "12,5" || g->TextMatrix(r, c) == "12,50";
+      std::printf("%-38s %4d precios %8.1f ms\n", "  la tecla más lenta", escritos, maxima);
+    }
     w->VxDbGrid1->FijarValor("IdArticulo", g->TextMatrix(1, 1), "COMPULSA1", "10");
     w->ChkFinalizar->setChecked(true);
     medir("Grabar y finalizar (un precio)", [&] {

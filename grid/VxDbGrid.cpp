@@ -338,16 +338,33 @@ void VxDbGrid::LoadVxDBGrid() {
   cargaFilas_.clear();
   cargaClave_ = -1;
   clavesCarga_.clear();
-  CargarCampos();
-  CargarPaginas();
+  // The whole statement is read once, in one round trip: its fields name the columns, its rows
+  // give the count and the rows kept for the save.
+  ado::Recordset rs;
+  const bool leida = RunSteps(kordo2::utilities().HandleErrorRule(""), {[&] {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Cursor {
+      ~Cursor() { QApplication::restoreOverrideCursor(); }
+    } cursor;
+    db().AbrirRecordset(sql_, rs);
+  }});
+  if (!leida || rs.State() != ado::adStateOpen) return;
+  CargarCampos(&rs);
+  CargarPaginas(&rs);
 }
 
-void VxDbGrid::CargarCampos() {
-  ado::Recordset rs;
+void VxDbGrid::CargarCampos(ado::Recordset* leida) {
+  ado::Recordset propia;
+  ado::Recordset& rs = leida ? *leida : propia;
   QString discovery;
   RunSteps(kordo2::utilities().HandleErrorRule(""), {
       [&] { CboFiltroCampo->clear(); CboFiltroCampo->addItem("Todos"); },
-      [&] { discovery = gridsql::Descubrimiento(sql_); campos_.clear(); db().AbrirRecordset(discovery, rs); },
+      [&] {
+        campos_.clear();
+        if (leida) return;
+        discovery = gridsql::Descubrimiento(sql_);
+        db().AbrirRecordset(discovery, rs);
+      },
       [&] {
         for (int i = 0; i < rs.FieldCount(); ++i) {
           const ado::Field f = rs.Fields(i);
@@ -361,7 +378,7 @@ void VxDbGrid::CargarCampos() {
       },
       [&] {
         campos_ += (campos_.isEmpty() ? "" : ", ") + (primaryKey_.isEmpty() ? QString("ID") : primaryKey_);
-        db().CierraRecordset(rs);
+        if (!leida) db().CierraRecordset(rs);
       },
       [&] {
         if (!camposSel_.trimmed().isEmpty()) {
@@ -372,14 +389,15 @@ void VxDbGrid::CargarCampos() {
   });
 }
 
-void VxDbGrid::CargarPaginas() {
+void VxDbGrid::CargarPaginas(ado::Recordset* leida) {
   if (!confirmarEdicion()) return;
-  ado::Recordset rs;
+  ado::Recordset propia;
+  ado::Recordset& rs = leida && totalRegistros_ == 0 && filtro_.isEmpty() ? *leida : propia;
   QString conteo;
   bool contar = totalRegistros_ == 0, vacio = false;
   RunSteps(kordo2::utilities().HandleErrorRule(""), {
       [&] {
-        if (!contar) return;
+        if (!contar || &rs != &propia) return;
         if (filtro_.isEmpty()) {
           QApplication::setOverrideCursor(Qt::WaitCursor);
           db().AbrirRecordset(sql_, rs);  // Sql takes the rewritten text

@@ -74,9 +74,11 @@ public:
 
   // Methods.
   void LoadVxDBGrid();
-  void CargarPaginas();
+  // `leida`: the whole statement already read, to count and keep its rows without reading again.
+  void CargarPaginas(ado::Recordset* leida = nullptr);
   void CargarGrid();
-  void CargarCampos();
+  // `leida`: the whole statement already read: its fields are the columns, no discovery is sent.
+  void CargarCampos(ado::Recordset* leida = nullptr);
   void AsignarOrdinal();
   QString EquiCampo(const QString& campo, int equivalencia) const;
   void Inicializa();

@@ -167,7 +167,11 @@ QString Borrador(const Linea& l, int clase, const QString& idLista, const QStrin
 Objetivo ObjetivoDeEntrada(const QString& sel) {
   Objetivo o;
   o.tipo = TipoEntrada(sel);
-  if (o.tipo == Entrada::Lista) o.codigoLista = CodigoLista(sel);
+  if (o.tipo == Entrada::Lista) {
+    o.codigoLista = CodigoLista(sel);
+    // The name as the selector got it from the lists' table, kept to the last blank
+    if (const qsizetype fin = sel.lastIndexOf(k100); fin >= 0) o.nombreLista = sel.left(fin);
+  }
   if (o.tipo == Entrada::Grupo) o.grupo = NombreGrupo(sel);
   return o;
 }

@@ -87,7 +87,7 @@ struct Objetivo {
   Entrada tipo = Entrada::Separador;
   QString codigoLista, nombreLista, grupo;
 };
-// The target as the list selector's entry names it (without the list's name).
+// The target as the list selector's entry names it, with the list's name as it was read.
 Objetivo ObjetivoDeEntrada(const QString& textoSelector);
 // The sheet's columns in a row of the grid, found by name: the operator's column layout moves none.
 struct ColumnasHoja {

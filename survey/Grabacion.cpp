@@ -176,8 +176,7 @@ void frmCompulsa::ActualizarDatos() {
   // Every line of the sheet, from all pages, with what the operator typed and appended.
   auto construirLineas = [&] {
     lineas << QString();
-    if (o.tipo == compulsa::Entrada::Lista)
-      o.nombreLista = db().DatosTabla("v_mA_precioscab", o.codigoLista, "NOMBRE", "idlista", Variant(qint64(8)), "").toString();
+    // The list's name comes with the selector's entry, read with the lists: no round trip here.
     const auto filas = VxDbGrid1->TodasLasFilas();
     // The lists of the group that price each article, read once for every line.
     std::optional<QHash<QString, QList<std::pair<QString, QString>>>> grupo;

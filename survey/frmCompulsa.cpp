@@ -346,20 +346,24 @@ void frmCompulsa::ProximoNumero() {
 
 void frmCompulsa::CargarListas() {
   dpdLista->clear();
+  // Sale lists and groups in one round trip: lists first, by code, then groups by name.
   ado::Recordset rs;
-  QString s = "SELECT IdLista, nombre FROM v_ma_preciosCab WHERE TIPOLISTA= 'V' GROUP BY IdLista,nombre ";
+  QString s =
+      "SELECT 0 AS TIPO, IdLista AS CLAVE, nombre FROM v_ma_preciosCab WHERE TIPOLISTA= 'V' GROUP BY IdLista,nombre "
+      "UNION ALL SELECT 1 AS TIPO, GRUPO AS CLAVE, NULL AS nombre FROM V_MA_PRECIOSCab WHERE NOT GRUPO IS NULL AND GRUPO <>'' GROUP BY GRUPO "
+      "ORDER BY TIPO, CLAVE";
   db().AbrirRecordset(s, rs);
   if (rs.State() == ado::adStateOpen) {
-    for (; !rs.EOF_(); rs.MoveNext())
-      dpdLista->addItem(compulsa::EntradaLista(rs.Fields("nombre").Value().toString(), rs.Fields("IdLista").Value().toString()));
-    db().CierraRecordset(rs);
-  }
-  QString g = "SELECT GRUPO FROM V_MA_PRECIOSCab WHERE NOT GRUPO IS NULL AND GRUPO <>'' GROUP BY GRUPO";
-  db().AbrirRecordset(g, rs);
-  if (rs.State() == ado::adStateOpen) {
-    if (!rs.EOF_()) {
-      dpdLista->addItem(compulsa::EntradaSeparador());
-      for (; !rs.EOF_(); rs.MoveNext()) dpdLista->addItem(compulsa::EntradaGrupo(rs.Fields("GRUPO").Value().toString()));
+    bool grupos = false;
+    for (; !rs.EOF_(); rs.MoveNext()) {
+      const QString clave = rs.Fields("CLAVE").Value().toString();
+      if (rs.Fields("TIPO").Value().toDouble() == 0) {
+        dpdLista->addItem(compulsa::EntradaLista(rs.Fields("nombre").Value().toString(), clave));
+        continue;
+      }
+      if (!grupos) dpdLista->addItem(compulsa::EntradaSeparador());
+      grupos = true;
+      dpdLista->addItem(compulsa::EntradaGrupo(clave));
     }
     db().CierraRecordset(rs);
   }
