@@ -100,6 +100,36 @@ struct Hoja {
   }
 };
 
+// Prices typed row after row from the grid's current row, as an operator types them: every key
+// through the focus widget. Gives the slowest key in ms; *escritos, the prices the grid shows.
+double escribirPrecios(frmCompulsa& w, int filas, int* escritos) {
+  ui::FlexGrid* g = w.VxDbGrid1->MsFlexGrid;
+  w.activateWindow();
+  QApplication::processEvents();
+  g->setCol(1);
+  g->view()->setFocus();
+  QApplication::processEvents();
+  double maxima = 0;
+  auto tecla = [&](int key, const QString& texto) {
+    QElapsedTimer t;
+    t.start();
+    for (QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent e(tipo, key, Qt::NoModifier, texto);
+      if (QWidget* f = QApplication::focusWidget()) QApplication::sendEvent(f, &e);
+    }
+    QApplication::processEvents();
+    maxima = std::max(maxima, t.nsecsElapsed() / 1e6);
+  };
+  for (int r = 0; r < filas; ++r) {
+    for (QChar c : QString("12,5")) tecla(c == ',' ? Qt::Key_Comma : Qt::Key_0 + c.digitValue(), QString(c));
+    tecla(Qt::Key_Return, "\r");
+  }
+  *escritos = 0;
+  for (int r = 1; r < g->Rows(); ++r)
+    for (int c = 1; c < g->Cols(); ++c) *escritos += g->TextMatrix(r, c) == "12,5";
+  return maxima;
+}
+
 // BENCH_CASO=text runs only the cases whose name contains it (for profiling one of them).
 void caso(const char* nombre, int reps, const std::function<double()>& proyecto, const std::function<double()>& desnudo) {
   if (const QByteArray solo = qgetenv("BENCH_CASO"); !solo.isEmpty() && !QByteArray(nombre).contains(solo)) return;
@@ -169,31 +199,9 @@ int main(int argc, char** argv) {
     });
     medir("Página siguiente", [&] { w->VxDbGrid1->cmdSiguiente->click(); });
     {
-      // Prices typed row after row as an operator types them: every key through the focus widget.
-      g->setRow(1);
-      g->setCol(1);
-      g->view()->setFocus();
-      QApplication::processEvents();
       double maxima = 0;
-      auto tecla = [&](int key, const QString& texto) {
-        QElapsedTimer t;
-        t.start();
-        for (QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease}) {
-          QKeyEvent e(tipo, key, Qt::NoModifier, texto);
-          if (QWidget* f = QApplication::focusWidget()) QApplication::sendEvent(f, &e);
-        }
-        QApplication::processEvents();
-        maxima = std::max(maxima, t.nsecsElapsed() / 1e6);
-      };
-      medir("Escribir diez precios (12,5 y Enter)", [&] {
-        for (int r = 0; r < 10; ++r) {
-          for (QChar c : QString("12,5")) tecla(c == ',' ? Qt::Key_Comma : Qt::Key_0 + c.digitValue(), QString(c));
-          tecla(Qt::Key_Return, "\r");
-        }
-      });
       int escritos = 0;
-      for (int r = 1; r < g->Rows(); ++r)
-        for (int c = 1; c < g->Cols(); ++c) escritos += g->TextMatrix(r, c) == "12,5" || g->TextMatrix(r, c) == "12,50";
+      medir("Escribir diez precios (12,5 y Enter)", [&] { maxima = escribirPrecios(*w, 10, &escritos); });
       std::printf("%-38s %4d precios %8.1f ms\n", "  la tecla más lenta", escritos, maxima);
     }
     w->VxDbGrid1->FijarValor("IdArticulo", g->TextMatrix(1, 1), "COMPULSA1", "10");
@@ -253,8 +261,23 @@ int main(int argc, char** argv) {
        },
        [&] {
          return bare(path, {"SELECT IdArticulo FROM VT_MV_COMPULSA_DISPONIBLES WHERE idlista='0005'",
-                            "SELECT * FROM V_MA_ARTICULOS ORDER BY IDARTICULO", "SELECT IDARTICULO FROM VT_MV_COMPULSA_ABIERTO"});
+                            "SELECT IdArticulo, Descripcion, presentacion FROM V_MA_ARTICULOS ORDER BY IDARTICULO",
+                            "SELECT IDARTICULO FROM VT_MV_COMPULSA_ABIERTO"});
        });
+  // Typing on the page that received every article: each key still answers at once.
+  if (qgetenv("BENCH_CASO") == "Teclas") {
+    Hoja h(path);
+    h.lista("0005");
+    h.w.cmdFiltrar_Click();
+    h.w.VxDbGrid1->cmdUltimo->click();
+    h.w.CmdOpcion_Click(2);
+    int escritos = 0;
+    h.w.VxDbGrid1->MsFlexGrid->setRow(h.w.VxDbGrid1->MsFlexGrid->Rows() - 20);
+    const double maxima = escribirPrecios(h.w, 10, &escritos);
+    std::printf("%-42s %d filas en la página, %d precios escritos, la tecla más lenta %.1f ms\n", "Teclas tras Todos los Articulos",
+                h.w.VxDbGrid1->MsFlexGrid->Rows() - 1, escritos, maxima);
+    return 0;
+  }
   // Import a price for every row of the loaded list from a .csv, against reading the same file bare.
   QTemporaryDir archivos;
   const QString csv = archivos.filePath("precios.csv");

@@ -868,30 +868,65 @@ QString VxDbGrid::claveDeFila(int r) const {
 
 void VxDbGrid::guardarEdiciones() {
   ui::FlexGrid* g = MsFlexGrid;
+  const quint64 forma = g->Forma();
+  const std::vector<int> tocadas = g->TomarFilasTocadas();
+  const bool incremental = forma == formaGuardada_;
+  formaGuardada_ = kSinGuardar;
   if (headersLoaded_.isEmpty()) return;
   const int loaded = int(rowsLoaded_.size());
-  QStringList headers;
-  for (int c = 0; c < g->Cols(); ++c) headers << g->TextMatrix(0, c);
-  if (headers != headersLoaded_) return;  // another statement's layout: nothing to compare with
   const int keyCol = g->Cols() - 1;
-  for (int r = 1; r <= loaded && r < g->Rows(); ++r) {
+  // A row of the page as loaded: what differs from the load is kept by the row's key.
+  auto guardarCargada = [&](int r) {
     const QStringList& orig = rowsLoaded_[size_t(r - 1)];
     const QString key = orig.value(keyCol).trimmed().toUpper();
     for (int c = 1; c < keyCol; ++c) {
       const QString now = g->TextMatrix(r, c);
-      if (now != orig.value(c)) kept_[key][headers[c]] = now;
-      else if (kept_.contains(key)) kept_[key].remove(headers[c]);
+      if (now != orig.value(c)) kept_[key][headersLoaded_[c]] = now;
+      else if (kept_.contains(key)) kept_[key].remove(headersLoaded_[c]);
     }
-  }
-  std::vector<QStringList> found;
-  for (int r = loaded + 1; r < g->Rows(); ++r) {
+  };
+  // An added row on screen, and whether it holds anything.
+  auto agregada = [&](int r, bool* any) {
     QStringList row;
-    bool any = false;
+    *any = false;
     for (int c = 0; c < g->Cols(); ++c) {
       row << (c == 0 ? QString() : g->TextMatrix(r, c));
-      if (c > 0 && c < keyCol && !g->TextMatrix(r, c).trimmed().isEmpty()) any = true;
+      if (c > 0 && c < keyCol && !row.last().trimmed().isEmpty()) *any = true;
     }
-    if (any) found.push_back(row);
+    return row;
+  };
+  // Only the rows typed on since the last time, when nothing else changed: a page of thousands
+  // of appended rows is not read whole at every entry.
+  if (incremental && std::none_of(tocadas.begin(), tocadas.end(), [](int r) { return r == 0; })) {
+    bool completa = false;
+    for (int r : tocadas) {
+      if (r <= loaded) {
+        guardarCargada(r);
+        continue;
+      }
+      const size_t k = size_t(r - loaded - 1);
+      const int m = k < agregadaDeFila_.size() ? agregadaDeFila_[k] : -1;
+      bool any = false;
+      QStringList row = agregada(r, &any);
+      if (m >= 0 && any) added_[size_t(m)] = std::move(row);
+      else if (m >= 0 || any) completa = true;  // a row gone blank or a blank one filled: the list shifts
+    }
+    if (!completa) {
+      formaGuardada_ = forma;
+      return;
+    }
+  }
+  QStringList headers;
+  for (int c = 0; c < g->Cols(); ++c) headers << g->TextMatrix(0, c);
+  if (headers != headersLoaded_) return;  // another statement's layout: nothing to compare with
+  for (int r = 1; r <= loaded && r < g->Rows(); ++r) guardarCargada(r);
+  std::vector<QStringList> found;
+  std::vector<int> deFila;
+  for (int r = loaded + 1; r < g->Rows(); ++r) {
+    bool any = false;
+    QStringList row = agregada(r, &any);
+    deFila.push_back(any ? int(found.size()) : -1);
+    if (any) found.push_back(std::move(row));
   }
   for (auto& a : added_) a = alineada(a, headers);
   addedHeaders_ = headers;
@@ -899,9 +934,13 @@ void VxDbGrid::guardarEdiciones() {
   const size_t start = std::min(addedStart_, added_.size());
   const size_t count = std::min(addedCount_, added_.size() - start);
   added_.erase(added_.begin() + long(start), added_.begin() + long(start + count));
-  added_.insert(added_.begin() + long(start), found.begin(), found.end());
+  added_.insert(added_.begin() + long(start), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
   addedStart_ = start;
-  addedCount_ = found.size();
+  addedCount_ = size_t(std::count_if(deFila.begin(), deFila.end(), [](int i) { return i >= 0; }));
+  for (int& i : deFila)
+    if (i >= 0) i += int(start);
+  agregadaDeFila_ = std::move(deFila);
+  formaGuardada_ = forma;
 }
 
 void VxDbGrid::restaurarEdiciones() {
@@ -910,6 +949,7 @@ void VxDbGrid::restaurarEdiciones() {
   QStringList headers;
   for (int c = 0; c < g->Cols(); ++c) headers << g->TextMatrix(0, c);
   // Remember the page as loaded; no added row is on screen yet.
+  formaGuardada_ = kSinGuardar;
   headersLoaded_ = headers;
   addedStart_ = added_.size();
   addedCount_ = 0;
@@ -1119,30 +1159,56 @@ void VxDbGrid::ContarFilas(const QString& columnaCodigo, const QStringList& colu
     }
     return;
   }
-  guardarEdiciones();
+  // The page on screen is counted as it is now, the other rows as they were kept: counting
+  // after every entry does not copy a page of thousands of rows.
+  ui::FlexGrid* g = MsFlexGrid;
+  QStringList headers;
+  for (int col = 0; col < g->Cols(); ++col) headers << g->TextMatrix(0, col);
+  const bool pantalla = !headersLoaded_.isEmpty() && headers == headersLoaded_;
+  if (!pantalla) guardarEdiciones();
+  QSet<QString> claveEnPantalla;
+  if (pantalla)
+    for (const QStringList& f : rowsLoaded_) claveEnPantalla.insert(f.value(g->Cols() - 1).trimmed().toUpper());
   const int c = basic::IndexOfName(cargaCampos_, columnaCodigo);
   QList<int> cs;
   for (const QString& n : columnas) cs << basic::IndexOfName(cargaCampos_, n);
   QStringList v;
   for (const auto& f : cargaFilas_) {
     if (EnBlanco(textoDe(f, c))) continue;
+    const QString clave = textoDe(f, cargaClave_).trimmed().toUpper();
+    if (claveEnPantalla.contains(clave)) continue;
     ++*total;
     v.clear();
     for (int i : cs) v << textoDe(f, i);
     if (!kept_.isEmpty()) {
-      auto it = kept_.constFind(textoDe(f, cargaClave_).trimmed().toUpper());
+      auto it = kept_.constFind(clave);
       if (it != kept_.constEnd())
         for (auto e = it->begin(); e != it->end(); ++e)
           if (const int k = basic::IndexOfName(columnas, e.key()); k >= 0) v[k] = e.value();
     }
     if (tieneValor(v)) ++*con;
   }
-  for (const auto& a : added_) {
-    const int ca = basic::IndexOfName(addedHeaders_, columnaCodigo);
-    if (a.value(ca).trimmed().isEmpty()) continue;
+  const int ca = basic::IndexOfName(addedHeaders_, columnaCodigo);
+  QList<int> cas;
+  for (const QString& n : columnas) cas << basic::IndexOfName(addedHeaders_, n);
+  for (size_t i = 0; i < added_.size(); ++i) {
+    if (pantalla && i >= addedStart_ && i < addedStart_ + addedCount_) continue;  // on screen
+    const QStringList& a = added_[i];
+    if (EnBlanco(a.value(ca))) continue;
     ++*total;
     v.clear();
-    for (const QString& n : columnas) v << a.value(basic::IndexOfName(addedHeaders_, n));
+    for (int k : cas) v << a.value(k);
+    if (tieneValor(v)) ++*con;
+  }
+  if (!pantalla) return;
+  const int cg = basic::IndexOfName(headers, columnaCodigo, 1);
+  QList<int> csg;
+  for (const QString& n : columnas) csg << basic::IndexOfName(headers, n, 1);
+  for (int r = 1; cg > 0 && r < g->Rows(); ++r) {
+    if (EnBlanco(g->TextMatrix(r, cg))) continue;
+    ++*total;
+    v.clear();
+    for (int k : csg) v << (k > 0 ? g->TextMatrix(r, k) : QString());
     if (tieneValor(v)) ++*con;
   }
 }

@@ -198,6 +198,11 @@ private:
 
   // What the page showed when it was loaded, and what the operator changed.
   QStringList headersLoaded_;
+  // The grid's shape when the edits were last kept (kSinGuardar: read the page whole next time),
+  // and for each added row on screen its place in added_ (-1: a blank row, not kept).
+  static constexpr quint64 kSinGuardar = ~quint64(0);
+  quint64 formaGuardada_ = kSinGuardar;
+  std::vector<int> agregadaDeFila_;
   std::vector<QStringList> rowsLoaded_;
   QHash<QString, QHash<QString, QString>> kept_;  // key -> header -> text
   std::vector<QStringList> added_;                // cell texts by column

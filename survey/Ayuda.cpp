@@ -48,8 +48,10 @@ QString frmCompulsa::codigoDeFila(int r) const {
 void frmCompulsa::leerPreciosPagina() {
   QStringList codigos;
   ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
-  for (int r = 1; r < g->Rows(); ++r)
-    if (const QString c = codigoDeFila(r); !c.isEmpty()) codigos << c;
+  const int c = columnaDe("IdArticulo");
+  codigos.reserve(g->Rows());
+  for (int r = 1; c > 0 && r < g->Rows(); ++r)
+    if (const QString k = g->TextMatrix(r, c).trimmed(); !k.isEmpty()) codigos << k;
   ayuda_.Leer(codigos, condicionObjetivo(dpdLista->currentText()), ClasePrecio, NumeroHoja());
 }
 

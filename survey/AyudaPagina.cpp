@@ -12,29 +12,53 @@ QString importe(double v) { return basic::Format(v, "########0.00"); }
 QString clave(const QString& c) { return c.trimmed().toUpper(); }
 }  // namespace
 
-void AyudaPagina::Leer(const QStringList& codigos, const QString& condicion, int clase, qint64 hoja) {
+void AyudaPagina::Vaciar() {
   datos_.clear();
+  posicion_.clear();
+  leido_.clear();
+  codigos_.clear();
+}
+
+void AyudaPagina::Leer(const QStringList& codigos, const QString& condicion, int clase, qint64 hoja) {
+  Vaciar();
+  condicion_ = condicion;
+  clase_ = clase;
+  hoja_ = hoja;
   conObjetivo_ = !condicion.isEmpty();
-  QStringList literales;
+  posicion_.reserve(codigos.size());
+  codigos_.reserve(codigos.size());
   for (const QString& c : codigos)
-    if (!c.trimmed().isEmpty()) {
-      literales << ArticuloLiteral(c);
-      datos_.insert(clave(c), {});
+    if (const QString k = clave(c); !k.isEmpty() && !posicion_.contains(k)) {
+      posicion_.insert(k, int(codigos_.size()));
+      codigos_ << c;
     }
-  if (literales.isEmpty()) return;
+  // A page the grid offers is read whole; a longer one (every article appended) in stretches.
+  tramo_ = codigos_.size() <= kPaginaMayor ? std::max<qsizetype>(1, codigos_.size()) : kTramo;
+  leido_.assign(size_t((codigos_.size() + tramo_ - 1) / tramo_), false);
+  if (!leido_.empty()) leerTramo(0);
+}
+
+void AyudaPagina::leerTramo(int tramo) const {
+  leido_[size_t(tramo)] = true;
+  QStringList literales;
+  const qsizetype desde = qsizetype(tramo) * tramo_, hasta = std::min(codigos_.size(), desde + tramo_);
+  for (qsizetype i = desde; i < hasta; ++i) {
+    literales << ArticuloLiteral(codigos_[i]);
+    datos_.insert(clave(codigos_[i]), {});
+  }
   const QString en = " IN (" + literales.join(",") + ")";
-  const QString precio = "Precio" + QString::number(clase);
-  // One statement for the page: the current and draft prices of the target's lists ('P', 'B')
+  const QString precio = "Precio" + QString::number(clase_);
+  // One statement for the stretch: the current and draft prices of the target's lists ('P', 'B')
   // and every finished survey of the articles ('U', newest first).
   QStringList partes;
-  if (!condicion.isEmpty())
+  if (!condicion_.isEmpty())
     for (const char* o : {"P", "B"})
       partes << QString("SELECT '") + o + "' AS ORIGEN, IDARTICULO, IDLISTA AS CLAVE, " + precio +
                     " AS VALOR, NULL AS FECHA, NULL AS C1, NULL AS C2, NULL AS C3 FROM " +
-                    (o[0] == 'P' ? "v_ma_precios" : "v_ma_precios_borrador") + " WHERE " + condicion + " AND IDARTICULO" + en;
+                    (o[0] == 'P' ? "v_ma_precios" : "v_ma_precios_borrador") + " WHERE " + condicion_ + " AND IDARTICULO" + en;
   partes << "SELECT 'U' AS ORIGEN, d.IDARTICULO, NULL AS CLAVE, c.IDCOMPULSA AS VALOR, c.FECHACARGA AS FECHA, d.COMPULSA1 AS C1, "
             "d.COMPULSA2 AS C2, d.COMPULSA3 AS C3 FROM V_MV_COMPULSA_DETALLE d JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = d.IDCOMPULSA "
-            "WHERE d.IDARTICULO" + en + " AND c.FINALIZADO = 1 AND c.IDCOMPULSA <> " + QString::number(hoja);
+            "WHERE d.IDARTICULO" + en + " AND c.FINALIZADO = 1 AND c.IDCOMPULSA <> " + QString::number(hoja_);
   QString q = partes.join(" UNION ALL ") + " ORDER BY 1, 2, 5 DESC, 4 DESC, 3";
   basic::RunSteps(basic::ErrorRule::Skip(), {[&] {
     ado::Recordset rs;
@@ -69,16 +93,20 @@ void AyudaPagina::Leer(const QStringList& codigos, const QString& condicion, int
     db().CierraRecordset(rs);
   }});
   // Lists in their code's order, whatever order their prices came in.
-  for (AyudaArticulo& a : datos_) {
+  for (qsizetype i = desde; i < hasta; ++i) {
+    AyudaArticulo& a = datos_[clave(codigos_[i])];
     a.actuales.sort();
     a.borradores.sort();
-  }
-  for (AyudaArticulo& a : datos_)
     if (a.ultima.isEmpty()) a.ultima = "Sin compulsas finalizadas anteriores";
+  }
 }
 
 const AyudaArticulo* AyudaPagina::De(const QString& codigo) const {
-  auto it = datos_.constFind(clave(codigo));
+  const QString k = clave(codigo);
+  auto p = posicion_.constFind(k);
+  if (p == posicion_.constEnd()) return nullptr;
+  if (const int tramo = int(*p / tramo_); !leido_[size_t(tramo)]) leerTramo(tramo);
+  auto it = datos_.constFind(k);
   return it == datos_.constEnd() ? nullptr : &*it;
 }
 

@@ -2,9 +2,12 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
-// What the help strip shows for the rows of one page, read with the page (two statements),
-// so that moving from row to row sends nothing to the server.
+// What the help strip shows for the rows of one page, read with the page in one statement, so
+// that moving from row to row sends nothing to the server. A page longer than one stretch (all
+// articles appended to it) is read a stretch at a time: the first with the page, the others
+// when a row of theirs is first asked for.
 namespace compulsa {
 
 struct AyudaArticulo {
@@ -20,13 +23,26 @@ public:
   // for none); `clase`: the price class; `hoja`: the sheet on screen, left out of the history.
   // A failed read leaves the strip empty rather than stop the page.
   void Leer(const QStringList& codigos, const QString& condicion, int clase, qint64 hoja);
-  void Vaciar() { datos_.clear(); }
+  void Vaciar();
   const AyudaArticulo* De(const QString& codigo) const;
   // The strip's line for an article of the page.
   QString Texto(const QString& codigo) const;
 
+  static constexpr qsizetype kPaginaMayor = 2000;  // the longest page the grid offers: one statement
+  static constexpr qsizetype kTramo = 500;         // rows per statement beyond that
+
 private:
-  QHash<QString, AyudaArticulo> datos_;  // by code, trimmed and upper case
+  void leerTramo(int tramo) const;
+
+  // Read on demand, hence mutable: asking for a row is not a change of the page.
+  mutable QHash<QString, AyudaArticulo> datos_;  // by code, trimmed and upper case
+  mutable QHash<QString, int> posicion_;          // code -> its place among the page's codes
+  mutable std::vector<bool> leido_;               // stretches read
+  QStringList codigos_;
+  qsizetype tramo_ = kTramo;
+  QString condicion_;
+  int clase_ = 0;
+  qint64 hoja_ = 0;
   bool conObjetivo_ = false;
 };
 

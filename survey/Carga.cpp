@@ -132,8 +132,10 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
       }
     }
   }
-  QString sql = otraCompulsa ? "SELECT * FROM V_MV_COMPULSA_detalle " + s + " ORDER BY IDARTICULO"
-                             : "SELECT * from v_ma_articulos " + s + " ORDER BY IDARTICULO";
+  // Only the three columns a new row takes: the whole articles table is not carried over the
+  // network, nor held in memory, for them.
+  QString sql = otraCompulsa ? "SELECT IdArticulo, Descripcion, presentacion FROM V_MV_COMPULSA_detalle " + s + " ORDER BY IDARTICULO"
+                             : "SELECT IdArticulo, Descripcion, presentacion from v_ma_articulos " + s + " ORDER BY IDARTICULO";
   ado::Recordset fuente;
   basic::SkipErrors([&] { db().AbrirRecordset(sql, fuente); });
   int agregados = 0;
@@ -178,6 +180,8 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
     const int campoDesc = fuente.HasField("Descripcion") ? fuente.FieldIndex("Descripcion") : -1;
     const int campoPres = fuente.HasField("presentacion") ? fuente.FieldIndex("presentacion") : -1;
     QVector<QVector<QString>> nuevas;
+    nuevas.reserve(fuente.RecordCount());
+    indiceCodigos_.reserve(indiceCodigos_.size() + fuente.RecordCount());
     const int primera = g->Rows() - 1;  // the blank row where the first article goes
     QElapsedTimer reloj;
     reloj.start();
@@ -199,8 +203,8 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
       }
       const QString clave = id.trimmed().toUpper();
       if (abiertos.contains(clave)) continue;
-      int encontrada = 0;
-      if (ExisteArticuloEnGrid(id, -1, encontrada)) continue;
+      // As ExisteArticuloEnGrid(id, -1): on this page or on another page of the sheet.
+      if (indiceCodigos_.contains(clave) || codigosHoja_.contains(clave)) continue;
       basic::SkipErrors([&] {
         QVector<QString> fila(g->Cols());
         fila[cCodigo] = id.trimmed();
@@ -211,8 +215,10 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
         ++agregados;
       });
     }
+    // The source is let go before the rows move into the grid: the two are never held at once.
+    fuente.Close();
     // One insertion into the grid: its rows and header sizes are computed once.
-    basic::SkipErrors([&] { g->InsertRowsAt(primera, nuevas); });
+    basic::SkipErrors([&] { g->InsertRowsAt(primera, std::move(nuevas)); });
     leerPreciosPagina();  // the appended rows get their warning too
     contarPrecios();
   }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "FlexGrid.h"
 #include "Ado.h"
 #include "Colors.h"
@@ -48,6 +49,7 @@ QVariant FlexModel::headerData(int s, Qt::Orientation o, int role) const {
 }
 
 void FlexModel::resize(int r, int c) {
+  cambioDeForma();
   r = std::max(1, r);
   c = std::max(1, c);
   if (c == cols && r != rows) {
@@ -84,6 +86,7 @@ void FlexModel::resize(int r, int c) {
 }
 
 void FlexModel::insertRowAt(int r) {
+  cambioDeForma();
   beginInsertRows({}, r - 1, r - 1);
   cells.insert(r, QVector<QString>(cols));
   ++rows;
@@ -96,14 +99,16 @@ void FlexModel::insertRowAt(int r) {
   endInsertRows();
 }
 
-void FlexModel::insertRowsAt(int r, const QVector<QVector<QString>>& nuevas) {
+void FlexModel::insertRowsAt(int r, QVector<QVector<QString>> nuevas) {
   if (nuevas.isEmpty()) return;
+  cambioDeForma();
   const int n = int(nuevas.size());
   beginInsertRows({}, r - 1, r - 1 + n - 1);
   cells.insert(r, n, QVector<QString>());
+  // Rows move in: a row already as wide as the grid is held once, not copied.
   for (int i = 0; i < n; ++i) {
-    cells[r + i] = nuevas[i];
-    cells[r + i].resize(cols);
+    cells[r + i] = std::move(nuevas[i]);
+    if (cells[r + i].size() != cols) cells[r + i].resize(cols);
   }
   rows += n;
   QHash<quint64, QColor> moved;
@@ -116,6 +121,7 @@ void FlexModel::insertRowsAt(int r, const QVector<QVector<QString>>& nuevas) {
 }
 
 void FlexModel::replaceAll(QVector<QVector<QString>> c, int ncols) {
+  cambioDeForma();
   beginResetModel();
   cells = std::move(c);
   rows = int(cells.size());
@@ -127,6 +133,8 @@ void FlexModel::replaceAll(QVector<QVector<QString>> c, int ncols) {
 void FlexModel::setText(int r, int c, const QString& t) {
   if (r < 0 || c < 0 || r >= rows || c >= cols) return;
   cells[r][c] = t;
+  if (tocadas.size() >= kMaxTocadas) cambioDeForma();
+  else if (tocadas.empty() || tocadas.back() != r) tocadas.push_back(r);
   if (r == 0) emit headerDataChanged(Qt::Horizontal, c - 1, c - 1);
   else if (c == 0) emit headerDataChanged(Qt::Vertical, r - 1, r - 1);
   else emit dataChanged(index(r - 1, c - 1), index(r - 1, c - 1));
@@ -236,12 +244,13 @@ void FlexGrid::AddItemAt(int r) {
   if (row_ >= r) ++row_;
 }
 
-void FlexGrid::InsertRowsAt(int r, const QVector<QVector<QString>>& rows) {
+void FlexGrid::InsertRowsAt(int r, QVector<QVector<QString>> rows) {
   if (r < 1 || r > Rows()) throw basic::BasicError(30009, "Invalid Row value");
+  const int n = int(rows.size());
   syncing_ = true;
-  model_->insertRowsAt(r, rows);
+  model_->insertRowsAt(r, std::move(rows));
   syncing_ = false;
-  if (row_ >= r) row_ += int(rows.size());
+  if (row_ >= r) row_ += n;
 }
 
 int FlexGrid::TopRow() const { return view_->rowAt(0) + 1; }
@@ -304,7 +313,18 @@ QColor FlexGrid::BackColorAt(int r, int c) const {
   return it == model_->back.end() ? QColor() : *it;
 }
 
+quint64 FlexGrid::Forma() const { return model_->forma; }
+
+std::vector<int> FlexGrid::TomarFilasTocadas() {
+  std::vector<int> t = std::move(model_->tocadas);
+  model_->tocadas.clear();
+  std::sort(t.begin(), t.end());
+  t.erase(std::unique(t.begin(), t.end()), t.end());
+  return t;
+}
+
 void FlexGrid::Clear() {
+  model_->cambioDeForma();
   for (auto& row : model_->cells)
     for (auto& cell : row) cell.clear();
   model_->back.clear();

@@ -6,6 +6,7 @@
 #include <QVector>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace ado { class Recordset; }
 
@@ -51,7 +52,7 @@ public:
   // Inserts a blank row at index r (AddItem with an index).
   void AddItemAt(int r);
   // Inserts rows of texts (one text a column) before row r, in one go.
-  void InsertRowsAt(int r, const QVector<QVector<QString>>& rows);
+  void InsertRowsAt(int r, QVector<QVector<QString>> rows);
   // Where a selection began: Row() is where it ends when the operator extended it.
   int SelStartRow() const { return anchor_; }
   // Row 0 the field names; one record a row from row 1, field i in column i + 1.
@@ -61,6 +62,11 @@ public:
   void ensureCurrentVisible();
 
   QTableView* view() const { return view_; }
+  // What changed since the caller last took it: Forma() moves whenever rows or columns change (or
+  // too many cells to list); between two equal values, TomarFilasTocadas() lists the rows whose
+  // text changed, each once.
+  quint64 Forma() const;
+  std::vector<int> TomarFilasTocadas();
   // How a cell is shown, right-aligned, when the function gives a text; the cell's own text is
   // unchanged (what is read and saved).
   using DisplayFn = std::function<std::optional<QString>(int r, int c, const QString& text)>;
@@ -89,7 +95,14 @@ private:
 
 class FlexModel : public QAbstractTableModel {
 public:
+  static constexpr size_t kMaxTocadas = 4096;
   int rows = 2, cols = 2;
+  quint64 forma = 0;
+  std::vector<int> tocadas;
+  void cambioDeForma() {
+    ++forma;
+    tocadas.clear();
+  }
   QVector<QVector<QString>> cells{QVector<QString>(2), QVector<QString>(2)};
   QHash<quint64, QColor> back;
   FlexGrid::DisplayFn display;
@@ -104,7 +117,7 @@ public:
   void setText(int r, int c, const QString& t);
   void replaceAll(QVector<QVector<QString>> cells, int cols);
   void insertRowAt(int r);
-  void insertRowsAt(int r, const QVector<QVector<QString>>& rows);
+  void insertRowsAt(int r, QVector<QVector<QString>> rows);
   void refresh() { beginResetModel(); endResetModel(); }
 };
 

@@ -217,3 +217,38 @@ TEST_F(GridFixture, TypedValuesAndAppendedRowsSurvivePageChanges) {
   EXPECT_EQ(cell(3, 5), "");
   EXPECT_EQ(grid->TodasLasFilas().size(), 42u);
 }
+
+// Rows kept once, then typed on again: each later reading keeps exactly what is on screen, whether
+// a typed cell, a blank row filled, an appended row emptied or a cell typed back as it was loaded.
+TEST_F(GridFixture, EditsBetweenTwoReadingsOfTheRowsAreKept) {
+  load(kLista0001);
+  ui::FlexGrid* g = grid->MsFlexGrid;
+  QTest::mouseClick(grid->cmdUltimo, Qt::LeftButton);  // A0041 alone
+  const QString cargado = cell(1, 5);
+  g->setRows(g->Rows() + 3);
+  g->setTextMatrix(2, 1, "B1");
+  g->setTextMatrix(3, 1, "B2");  // the third appended row stays blank
+  ASSERT_EQ(grid->TodasLasFilas().size(), 44u);
+  g->setTextMatrix(2, 5, "3");
+  g->setTextMatrix(1, 5, "9");
+  auto all = grid->TodasLasFilas();
+  ASSERT_EQ(all.size(), 44u);
+  EXPECT_EQ(all[41][5], "9");
+  EXPECT_EQ(all[42][1], "B1");
+  EXPECT_EQ(all[42][5], "3");
+  g->setTextMatrix(4, 1, "B3");
+  g->setTextMatrix(2, 1, "");
+  g->setTextMatrix(2, 5, "");
+  g->setTextMatrix(1, 5, cargado);
+  all = grid->TodasLasFilas();
+  ASSERT_EQ(all.size(), 44u);
+  EXPECT_EQ(all[41][5], cargado);
+  EXPECT_EQ(all[42][1], "B2");
+  EXPECT_EQ(all[43][1], "B3");
+  // Another page and back: the same rows come back.
+  QTest::mouseClick(grid->cmdPrimero, Qt::LeftButton);
+  QTest::mouseClick(grid->cmdUltimo, Qt::LeftButton);
+  ASSERT_EQ(rows(), 4);
+  EXPECT_EQ(cell(2, 1), "B2");
+  EXPECT_EQ(cell(3, 1), "B3");
+}
