@@ -1086,6 +1086,34 @@ std::vector<QStringList> VxDbGrid::TodasLasFilas() {
   return out;
 }
 
+QStringList VxDbGrid::Columna(const QString& nombre) {
+  QStringList out;
+  if (!cargaTomada_) {
+    const auto filas = TodasLasFilas();
+    const int c = filas.empty() ? -1 : basic::IndexOfName(filas[0], nombre, 1);
+    for (size_t r = 1; c > 0 && r < filas.size(); ++r) out << filas[r].value(c);
+    return out;
+  }
+  guardarEdiciones();
+  ui::FlexGrid* g = MsFlexGrid;
+  QString encabezado;  // the grid's name of the column, under which its edits are kept
+  for (int c = 1; c < g->Cols(); ++c)
+    if (basic::TextEq(g->TextMatrix(0, c), nombre)) encabezado = g->TextMatrix(0, c);
+  const int campo = basic::IndexOfName(cargaCampos_, nombre);
+  out.reserve(qsizetype(cargaFilas_.size() + added_.size()));
+  for (const auto& f : cargaFilas_) {
+    QString v = textoDe(f, campo);
+    if (!kept_.isEmpty() && !encabezado.isEmpty()) {
+      auto it = kept_.constFind(textoDe(f, cargaClave_).trimmed().toUpper());
+      if (it != kept_.constEnd() && it->contains(encabezado)) v = it->value(encabezado);
+    }
+    out << v;
+  }
+  const int ca = basic::IndexOfName(addedHeaders_, nombre);
+  for (const auto& a : added_) out << a.value(ca);
+  return out;
+}
+
 bool VxDbGrid::FijarValor(const QString& columnaClave, const QString& valorClave, const QString& columna, const QString& texto) {
   return FijarValores(columnaClave, {{valorClave, columna, texto}}).front();
 }

@@ -96,6 +96,8 @@ public:
   // the operator typed on any page and the rows the host appended at the end. Row 0 the headers.
   // Columns the host did not show come after the grid's own, by the statement's field names.
   std::vector<QStringList> TodasLasFilas();
+  // One column of TodasLasFilas, without building the rows.
+  QStringList Columna(const QString& nombre);
   // Whether anything was typed or appended since the statement was loaded.
   bool HayCambios();
   // Rows with a value in `columnaCodigo` (total) and, of those, the rows for which `tieneValor`

@@ -146,10 +146,8 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   // Every code of the sheet, on every page, kept and appended.
   codigosHoja_.clear();
   basic::SkipErrors([&] {
-    const auto filas = VxDbGrid1->TodasLasFilas();
-    const int c = basic::IndexOfName(filas[0], "IdArticulo", 1);
-    for (size_t r = 1; c > 0 && r < filas.size(); ++r)
-      if (const QString k = filas[r][c].trimmed().toUpper(); !k.isEmpty()) codigosHoja_.insert(k);
+    for (const QString& codigo : VxDbGrid1->Columna("IdArticulo"))
+      if (const QString k = codigo.trimmed().toUpper(); !k.isEmpty()) codigosHoja_.insert(k);
   });
   const int cCodigo = columnaDe("IdArticulo"), cDesc = columnaDe("Descripcion"), cPres = columnaDe("presentacion");
   basic::SkipErrors([&] {
