@@ -24,10 +24,15 @@
 #include <vector>
 
 namespace {
+long gViajesGrabado = -1;  // round trips counted when the save asks about printing: the save is done
+
 class Automatico : public ui::MessageService {
 public:
   int MsgBox(const QString& p, int style, const QString&) override {
-    if (p.contains("Imprimir")) return ui::vbNo;
+    if (p.contains("Imprimir")) {
+      gViajesGrabado = ado::ViajesContados();
+      return ui::vbNo;
+    }
     return (style & 7) == ui::vbYesNo ? ui::vbYes : ui::vbOK;
   }
   QString InputBox(const QString&, const QString&, const QString& d) override { return d; }
@@ -206,11 +211,14 @@ int main(int argc, char** argv) {
     }
     w->VxDbGrid1->FijarValor("IdArticulo", g->TextMatrix(1, 1), "COMPULSA1", "10");
     w->ChkFinalizar->setChecked(true);
+    const long antes = ado::ViajesContados();
     medir("Grabar y finalizar (un precio)", [&] {
       aceptarVistaPrevia();
       QString k = "GRABAR";
       w->Tolvan1_click(k);
     });
+    std::printf("%-38s %4ld viajes (vista previa y lote), %ld la hoja nueva\n", "  de ellos la grabación", gViajesGrabado - antes,
+                ado::ViajesContados() - gViajesGrabado);
     w->Form_Unload();
     delete w;
     return 0;

@@ -193,9 +193,14 @@ QString TextoLinea(qint64 n, const Linea& l, const QString& borradores) {
 }
 
 QString Lote(const QString& cabecera, const QStringList& lineas) {
+  // One round trip commits the save: with XACT_ABORT ON, any error ends the batch and rolls its
+  // transaction back on the server, so the COMMIT at the end is reached only when every
+  // statement before it worked.
+  static const QString inicio = "SET XACT_ABORT ON" + CR + "BEGIN TRANSACTION " + CR + CR;
+  static const QString fin = "COMMIT TRANSACTION" + CR;
   // Written once into its final size: a sheet of 20,000 lines is a batch of millions of characters.
-  QString b = "BEGIN TRANSACTION " + CR + CR + cabecera + CR;
-  qsizetype n = b.size() + 1;
+  QString b = inicio + cabecera + CR;
+  qsizetype n = b.size() + fin.size() + 1;
   for (const QString& x : lineas) n += x.size() + 1;
   b.reserve(n);
   for (const QString& x : lineas) {
@@ -203,6 +208,7 @@ QString Lote(const QString& cabecera, const QStringList& lineas) {
     b += x;
   }
   b += CR;
+  b += fin;
   return b;
 }
 

@@ -102,6 +102,7 @@ QString CabeceraBorrado(qint64 n);
 QString Borrador(const Linea& l, int clase, const QString& idLista, const QString& nombreLista, const QString* grupo,
                  double precio);
 QString TextoLinea(qint64 n, const Linea& l, const QString& borradores);
+// The save's whole batch, committed at its end: nothing of it stays when any statement fails.
 QString Lote(const QString& cabecera, const QStringList& lineas);
 QString ArticuloLiteral(const QString& codigo);  // the code in its stored 25-character form, quoted
 

@@ -60,9 +60,10 @@ QString MensajeFinalizadaEnOtroPuesto(qint64 n) { return "La Compulsa " + hoja(n
 
 QString GuardaNoFinalizada(qint64 n) {
   const QString id = QString::number(n);
-  return " UPDATE V_MV_COMPULSA SET FINALIZADO=FINALIZADO WHERE IDCOMPULSA=" + id + "\r\n" +
-         " IF EXISTS(SELECT * FROM V_MV_COMPULSA WHERE IDCOMPULSA=" + id + " AND FINALIZADO=1) RAISERROR('" +
-         MensajeFinalizadaEnOtroPuesto(n) + "',16,1)\r\n";
+  // THROW, unlike RAISERROR, ends the batch under XACT_ABORT ON: the COMMIT after it is never reached.
+  return " UPDATE V_MV_COMPULSA SET FINALIZADO=FINALIZADO WHERE IDCOMPULSA=" + id + ";\r\n" +
+         " IF EXISTS(SELECT * FROM V_MV_COMPULSA WHERE IDCOMPULSA=" + id + " AND FINALIZADO=1) THROW " +
+         QString::number(kErrorUsuario) + ", '" + MensajeFinalizadaEnOtroPuesto(n) + "', 1;\r\n";
 }
 
 }  // namespace compulsa

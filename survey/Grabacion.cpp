@@ -295,7 +295,8 @@ void frmCompulsa::ActualizarDatos() {
     // The server's answer is in the connection's error list.
   }
   progreso.cerrar();
-  // Any failure ends the transaction, logs, and leaves the sheet on screen as it was.
+  // The batch commits at its end. Any failure ends the transaction (the server has rolled it back
+  // already; the ROLLBACK is for a server that has not), logs, and leaves the sheet on screen.
   auto fallo = [&] {
     const ado::Error err = cn->errors().Item(0);
     cn->errors().Clear();
@@ -340,17 +341,6 @@ void frmCompulsa::ActualizarDatos() {
       return;
     }
     if (reintentarSiOcupada(err, nadaGuardado(Borrando, hoja) + err.Description))
-      ActualizarDatos();
-    return;
-  }
-  try {
-    cn->Execute("COMMIT TRANSACTION", nullptr, -1);
-  } catch (const basic::BasicError&) {
-  }
-  if (cn->errors().Count() > 0) {
-    const ado::Error err = fallo();
-    if (reintentarSiOcupada(err, "No se pudo confirmar la grabación de la compulsa " + hoja + "; no se guardó ningún cambio.\r\n" +
-                                     err.Description))
       ActualizarDatos();
     return;
   }

@@ -362,7 +362,16 @@ public:
     }
     ExecResult r;
     int paramIndex = 0;
-    runNodes(nodes, params, paramIndex, r);
+    try {
+      runNodes(nodes, params, paramIndex, r);
+    } catch (const TransportError&) {
+      // With XACT_ABORT ON, as on the server, an error ends the batch and its transaction.
+      if (xactAbort_ && trancount_ > 0) {
+        trancount_ = 0;
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      }
+      throw;
+    }
     return r;
   }
 
@@ -694,7 +703,8 @@ private:
         case sql::Node::BeginTran: begin(); break;
         case sql::Node::CommitTran: commit(); break;
         case sql::Node::RollbackTran: rollback(); break;
-        case sql::Node::Raise: throw TransportError{{Error{kErrCommand, n.sql, "42000", 50000, kFuente}}};
+        case sql::Node::Raise: throw TransportError{{Error{kErrCommand, n.sql, "42000", n.number, kFuente}}};
+        case sql::Node::XactAbort: xactAbort_ = n.sql == "ON"; break;
         case sql::Node::If: {
           ExecResult cond;
           runSql(n, params, pi, cond, true);
@@ -708,6 +718,7 @@ private:
 
   sqlite3* db_;
   int trancount_ = 0;
+  bool xactAbort_ = false;
   bool dateColsLoaded_ = false;
   int schemaVersion_ = -1;
   QSet<QString> dateCols_;

@@ -13,10 +13,10 @@ using Tokens = std::vector<Token>;
 // Keywords that open a statement at depth 0.
 const char* kStarters[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "BEGIN", "COMMIT", "ROLLBACK", "IF",
                            "ELSE", "CREATE", "DROP", "ALTER", "GO", "DECLARE", "EXEC", "EXECUTE",
-                           "PRINT", "RETURN", "WHILE", "SET", "USE", "TRUNCATE", "MERGE", "WITH", "RAISERROR"};
+                           "PRINT", "RETURN", "WHILE", "SET", "USE", "TRUNCATE", "MERGE", "WITH", "RAISERROR", "THROW"};
 // Of those, the ones this transport gives SQL Server's meaning to.
 const char* kKnown[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "BEGIN", "COMMIT", "ROLLBACK", "IF",
-                        "ELSE", "CREATE", "DROP", "ALTER", "GO", "RAISERROR"};
+                        "ELSE", "CREATE", "DROP", "ALTER", "GO", "RAISERROR", "THROW", "SET"};
 
 
 bool isStarter(const Token& t) {
@@ -784,6 +784,25 @@ private:
       if (k < st.size() && st[k].text == "(") k = nextSig(st, k + 1);
       if (k >= st.size() || st[k].kind != Token::String) throw Unsupported("RAISERROR sin texto");
       return {Node::Raise, StringValue(st[k]), {}, {}, {}};
+    }
+    if (first.is("THROW")) {
+      // THROW number, 'text', state: the batch stops with that number and text.
+      std::vector<size_t> k;
+      for (size_t i = 0; i < st.size(); ++i)
+        if (st[i].significant()) k.push_back(i);
+      if (k.size() != 6 || st[k[1]].kind != Token::Number || !st[k[2]].isPunct(",") || st[k[3]].kind != Token::String ||
+          !st[k[4]].isPunct(",") || st[k[5]].kind != Token::Number)
+        throw Unsupported("THROW sin número, texto y estado");
+      Node n{Node::Raise, StringValue(st[k[3]]), {}, {}, {}};
+      n.number = st[k[1]].text.toLong();
+      return n;
+    }
+    if (first.is("SET")) {
+      // Of the session's settings, only XACT_ABORT changes what a batch does here.
+      const Token& third = sig(st, 2);
+      if (!second.is("XACT_ABORT") || !(third.is("ON") || third.is("OFF")) || sig(st, 3).significant())
+        throw Unsupported("SET " + second.text.toUpper());
+      return {Node::XactAbort, third.text.toUpper(), {}, {}, {}};
     }
     if (first.is("ELSE")) throw Unsupported("ELSE sin IF");
     if (first.is("IF")) {

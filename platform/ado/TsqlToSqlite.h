@@ -39,14 +39,16 @@ struct Literal {
 
 // One step of a translated batch.
 struct Node {
-  enum Kind { Sql, BeginTran, CommitTran, RollbackTran, If, Raise };
+  enum Kind { Sql, BeginTran, CommitTran, RollbackTran, If, Raise, XactAbort };
   Kind kind = Sql;
-  QString sql;              // SQLite statement; for If, a SELECT giving 1 or 0; for Raise, the message
+  QString sql;              // SQLite statement; for If, a SELECT giving 1 or 0; for Raise, the message;
+                            // for XactAbort, "ON" or "OFF"
   std::vector<Node> then;   // If
   std::vector<Node> otherwise;
   // When not empty, `sql` has a '?' for each of these: statements of one shape share one text,
   // so the engine prepares it once for a whole batch of lines.
   std::vector<Literal> literals;
+  long number = 50000;      // Raise: the error's number
 };
 
 // What the rewriter writes for the target engine: everything it changes is named here.

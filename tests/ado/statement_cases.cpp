@@ -166,32 +166,36 @@ TEST(StatementErrors, UnknownColumnIs207AndUnknownConstructIsNamed) {
 }
 
 // A save's batch of a stored sheet locks the header, then stops itself when another connection
-// finished the sheet: the check and the write are one transaction, and the rollback keeps
-// the other connection's sheet whole.
+// finished the sheet: under XACT_ABORT ON the THROW ends the batch rolled back, before its COMMIT,
+// and the other connection's sheet stays whole. Otherwise the batch commits at its end.
 TEST(StatementBatches, AGuardedBatchStopsOnASheetFinishedElsewhere) {
   TestDb db;
   auto a = db.open();
   auto b = db.open();
   const QString guarda =
-      " UPDATE V_MV_COMPULSA SET FINALIZADO=FINALIZADO WHERE IDCOMPULSA=7\r\n"
-      " IF EXISTS(SELECT * FROM V_MV_COMPULSA WHERE IDCOMPULSA=7 AND FINALIZADO=1) RAISERROR('La Compulsa 00000007 fue finalizada en otro puesto.',16,1)\r\n";
-  const QString batch = "BEGIN TRANSACTION \r\r" + guarda +
+      " UPDATE V_MV_COMPULSA SET FINALIZADO=FINALIZADO WHERE IDCOMPULSA=7;\r\n"
+      " IF EXISTS(SELECT * FROM V_MV_COMPULSA WHERE IDCOMPULSA=7 AND FINALIZADO=1) THROW 50000, 'La Compulsa 00000007 fue finalizada en otro puesto.', 1;\r\n";
+  const QString batch = "SET XACT_ABORT ON\rBEGIN TRANSACTION \r\r" + guarda +
                         " Update V_MV_COMPULSA set FINALIZADO='0' , fechacarga='01/06/2026' , idlista='0001' , grupo=null where idCOMPULSA=7\r\n"
-                        " DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=7\r";
+                        " DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=7\rCOMMIT TRANSACTION\r";
   b->Execute("UPDATE V_MV_COMPULSA SET FINALIZADO=1 WHERE IDCOMPULSA=7");
   EXPECT_THROW(a->Execute(batch), basic::BasicError);
   ASSERT_EQ(a->errors().Count(), 1);
   EXPECT_EQ(a->errors().Item(0).NativeError, 50000);
   EXPECT_EQ(a->errors().Item(0).Description, "La Compulsa 00000007 fue finalizada en otro puesto.");
-  a->Execute("ROLLBACK TRANSACTION");
-  EXPECT_EQ(scalar(b, "SELECT FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA=7"), "1");
+  // Nothing is left open: the other connection writes at once, and a ROLLBACK finds nothing to undo.
+  b->Execute("UPDATE V_MV_COMPULSA SET FINALIZADO=1 WHERE IDCOMPULSA=7");
+  EXPECT_THROW(a->Execute("ROLLBACK TRANSACTION"), basic::BasicError);
   EXPECT_EQ(scalar(b, "SELECT COUNT(*) FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=7"), "3");
-  // Open: the same batch runs, and while it is not committed the other connection cannot write.
+  // Open: the same batch runs and commits; a failing statement in another one undoes all of it.
   b->Execute("UPDATE V_MV_COMPULSA SET FINALIZADO=0 WHERE IDCOMPULSA=7");
   a->Execute(batch);
-  EXPECT_THROW(b->Execute("UPDATE V_MV_COMPULSA SET FINALIZADO=1 WHERE IDCOMPULSA=7"), basic::BasicError);
-  a->Execute("COMMIT TRANSACTION");
   EXPECT_EQ(scalar(b, "SELECT COUNT(*) FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=7"), "0");
+  EXPECT_THROW(a->Execute("SET XACT_ABORT ON\rBEGIN TRANSACTION\rDELETE FROM V_MV_COMPULSA WHERE IDCOMPULSA=8\r"
+                          "INSERT INTO v_mv_compulsa (idcompulsa) VALUES(7)\rCOMMIT TRANSACTION\r"),
+               basic::BasicError);
+  EXPECT_EQ(a->errors().Item(0).NativeError, 2627);
+  EXPECT_EQ(scalar(b, "SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA=8"), "1");
 }
 
 // A quote never closed is refused as SQL Server refuses it: never read as one literal running

@@ -67,7 +67,7 @@ TEST(Saving, LinesHeadersDraftsAndBatch) {
   EXPECT_TRUE(Borrador(l, 2, "0003", "LISTA MAYORISTA", &g, 12.5)
                   .endsWith("(IDLISTA,NOMBRE,GRUPO,IDARTICULO,DESCRIPCIONARTICULO,Precio2) VALUES('0003' ,'LISTA MAYORISTA' ,'MAYORISTA' ," +
                             A + " ,'PINZA D''ANGELO' ,12.5)"));
-  EXPECT_EQ(Lote("H", {"", "L1", "L2", ""}), "BEGIN TRANSACTION \r\rH\r\r\rL1\rL2\r\r");
+  EXPECT_EQ(Lote("H", {"", "L1", "L2", ""}), "SET XACT_ABORT ON\rBEGIN TRANSACTION \r\rH\r\r\rL1\rL2\r\rCOMMIT TRANSACTION\r");
 }
 
 TEST(Dates, TheLoadDateIsARealDayAsDdMmYyyy) {

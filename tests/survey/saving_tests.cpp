@@ -63,12 +63,13 @@ TEST_F(Saving, TheExactBatchForASmallSheet) {
   teclearEn(w->txtFields[frmCompulsa::kCampoFecha], "12/12/2026");
   sent.clear();
   grabar(*m);
-  const QString esperado = "BEGIN TRANSACTION \r\r INSERT INTO v_mv_compulsa ( idcompulsa, FECHACARGA, USUARIO,IDLISTA,GRUPO,FINALIZADO) "
+  // One round trip: the batch commits at its end, and any error in it ends it rolled back.
+  const QString esperado = "SET XACT_ABORT ON\rBEGIN TRANSACTION \r\r INSERT INTO v_mv_compulsa ( idcompulsa, FECHACARGA, USUARIO,IDLISTA,GRUPO,FINALIZADO) "
                            "VALUES(21,'12/12/2026','OPERADOR','0002',null,'0')\r\r\rinsert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,"
-                           "COMPULSA1,COMPULSA2,COMPULSA3)  Values( 21,'" + A("A0001") + "',10,0,0)\r\n\r\r";
+                           "COMPULSA1,COMPULSA2,COMPULSA3)  Values( 21,'" + A("A0001") + "',10,0,0)\r\n\r\rCOMMIT TRANSACTION\r";
   const int i = int(sent.indexOf(esperado));
   ASSERT_GE(i, 0) << sent.join("\n---\n").toStdString();
-  EXPECT_EQ(sent.value(i + 1), "COMMIT TRANSACTION");
+  EXPECT_FALSE(sent.mid(i + 1).contains("COMMIT TRANSACTION"));
 }
 
 TEST_F(Saving, GroupTargetWritesOneDraftPerListThatPricesTheArticle) {
@@ -166,9 +167,9 @@ TEST_F(Saving, ABusyDatabaseRefusesTheSaveInSpanishAndKeepsTheSheet) {
   auto lector = std::make_unique<ado::Recordset>();
   lector->Open("SELECT * FROM V_MV_COMPULSA", other, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
   m->answer(ui::vbYes, "Grabar la Compulsa");
-  m->answer(ui::vbRetry, "No se pudo confirmar la grabación de la compulsa 00000009; no se guardó ningún cambio.\r\n"
+  m->answer(ui::vbRetry, "No se pudo grabar la compulsa 00000009; no se guardó ningún cambio.\r\n"
                          "La base de datos está ocupada por otro usuario");
-  m->answer(ui::vbCancel, "No se pudo confirmar la grabación de la compulsa 00000009");
+  m->answer(ui::vbCancel, "No se pudo grabar la compulsa 00000009");
   boton("GRABAR");
   EXPECT_EQ(m->pending(), 0u);
   EXPECT_EQ(m->last().style, ui::vbRetryCancel | ui::vbExclamation);

@@ -60,7 +60,7 @@ TEST_F(Workstations, AFinishBetweenTheCheckAndTheBatchStopsTheBatch) {
   ScopedMessages m;
   abrirYTeclear();
   db().gCnn()->setObserver([this](const QString& s) {
-    if (s.startsWith("BEGIN TRANSACTION")) bFinaliza();
+    if (s.contains("BEGIN TRANSACTION")) bFinaliza();
   });
   m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
   m->answer(ui::vbOK, "La Compulsa 00000007 fue finalizada en otro puesto.\r\nNo se guardó ningún cambio");
