@@ -201,8 +201,8 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
       }
       const QString clave = id.trimmed().toUpper();
       if (abiertos.contains(clave)) continue;
-      // As ExisteArticuloEnGrid(id, -1): on this page or on another page of the sheet.
-      if (indiceCodigos_.contains(clave) || codigosHoja_.contains(clave)) continue;
+      int encontrada = 0;
+      if (ExisteArticuloEnGrid(id, -1, encontrada)) continue;
       basic::SkipErrors([&] {
         QVector<QString> fila(g->Cols());
         fila[cCodigo] = id.trimmed();

@@ -135,12 +135,6 @@ void fnCharIndex(sqlite3_context* c, int argc, sqlite3_value** v) {
   sqlite3_result_int(c, int(text16(v[1]).indexOf(text16(v[0]), start - 1, Qt::CaseInsensitive)) + 1);
 }
 
-QString canonicalFromAny(const QString& s, bool* ok) {
-  QString c = sql::CanonicalDateAny(s);
-  *ok = !c.isEmpty();
-  return c;
-}
-
 void resultError(sqlite3_context* c, const QString& msg) { sqlite3_result_error16(c, msg.utf16(), int(msg.size() * 2)); }
 
 // A date as text in one of SQL Server's CONVERT styles; empty for a style it has not.
@@ -231,9 +225,8 @@ void fnConvert(sqlite3_context* c, int argc, sqlite3_value** v) {
       resultText(c, base.addSecs(qint64(std::llround(d * 86400))).toString("yyyy-MM-dd hh:mm:ss"));
       return;
     }
-    bool ok = false;
-    QString canon = canonicalFromAny(text16(x), &ok);
-    if (!ok) {
+    QString canon = sql::CanonicalDateAny(text16(x));
+    if (canon.isEmpty()) {
       QString msg = "Conversion failed when converting date and/or time from character string.";
       sqlite3_result_error16(c, msg.utf16(), int(msg.size() * 2));
       return;
@@ -283,9 +276,7 @@ void fnConvert(sqlite3_context* c, int argc, sqlite3_value** v) {
   else s = text16(x);
   if (styled && st == SQLITE_TEXT) {
     // A stored date written in the style asked for.
-    bool ok = false;
-    const QString canon = canonicalFromAny(s, &ok);
-    if (ok) {
+    if (const QString canon = sql::CanonicalDateAny(s); !canon.isEmpty()) {
       s = dateStyle(QDateTime::fromString(canon, "yyyy-MM-dd hh:mm:ss"), style);
       if (s.isEmpty()) return resultError(c, QString::number(style) + " is not a valid style number when converting from datetime to a character string.");
     }
@@ -503,9 +494,8 @@ private:
     if (st == SQLITE_NULL) return basic::Variant::Null();
     switch (adoType) {
       case adDBTimeStamp: {
-        bool ok = false;
-        QString canon = canonicalFromAny(colText(s, i), &ok);
-        if (ok) return basic::Variant(QDateTime::fromString(canon, "yyyy-MM-dd hh:mm:ss"));
+        const QString canon = sql::CanonicalDateAny(colText(s, i));
+        if (!canon.isEmpty()) return basic::Variant(QDateTime::fromString(canon, "yyyy-MM-dd hh:mm:ss"));
         return basic::Variant(colText(s, i));
       }
       case adBoolean: return basic::Variant(sqlite3_column_int64(s, i) != 0);
@@ -674,8 +664,6 @@ private:
     if (ncol == 0 && !sqlite3_stmt_readonly(stmt)) {
       // Rows changed by the statement, including those an INSTEAD OF trigger of a view changes.
       r.affected = (r.affected < 0 ? 0 : r.affected) + long(sqlite3_total_changes64(db_) - before);
-      const QString head = text.trimmed().section(' ', 0, 0).toUpper();
-      if (head == "CREATE" || head == "ALTER" || head == "DROP") dateColsLoaded_ = false;
     }
   }
 
