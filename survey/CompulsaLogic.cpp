@@ -152,7 +152,9 @@ QString ArticuloLiteral(const QString& codigo) { return Q(PAD(codigo, 25)); }
 QString Borrador(const Linea& l, int clase, const QString& idLista, const QString& nombreLista, const QString* grupo,
                  double precio) {
   const QString A = ArticuloLiteral(l.codigo), L = Q(idLista), P = M(basic::NumberText(precio)), C = QString::number(clase);
-  QString s = " if Exists(Select * from v_ma_precios_borrador where idarticulo=" + A + " and idlista=" + L + ")" + CRLF +
+  // The key range stays locked until the commit: two finishes writing one article of one list
+  // update in turn instead of both inserting.
+  QString s = " if Exists(Select * from v_ma_precios_borrador WITH (UPDLOCK, HOLDLOCK) where idarticulo=" + A + " and idlista=" + L + ")" + CRLF +
               " Update v_ma_precios_borrador set Precio" + C + "=" + P + " Where idlista=" + L + " and idarticulo=" + A +
               " else " + CRLF;
   if (grupo)

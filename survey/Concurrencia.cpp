@@ -1,69 +1,130 @@
 #include "Concurrencia.h"
 #include "DB_Dll.h"
 #include "Format.h"
-#include <QCryptographicHash>
+#include <QHash>
+#include <map>
 
 namespace compulsa {
 
 namespace {
 QString hoja(qint64 n) { return basic::Format(double(n), "00000000"); }
-QString precio(const basic::Variant& v) { return v.isNull() || v.isEmpty() ? QString("0") : QString::number(v.toDouble(), 'g', 17); }
+double numero(const basic::Variant& v) { return v.isNull() || v.isEmpty() ? 0.0 : v.toDouble(); }
+QString precioTexto(double p) { return p == 0 ? QString("-") : basic::Format(p, "########0.00"); }
+QString throwDe(long numero, const QString& texto) { return " THROW " + QString::number(numero) + ", '" + texto + "', 1;\r\n"; }
 }  // namespace
 
-EstadoGuardado LeerEstado(qint64 n) {
+QString ColumnasHuella(qint64 n) {
+  const QString de = " FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + QString::number(n) + ")";
+  return "(SELECT COUNT(*)" + de + " AS LINEAS, (SELECT ISNULL(SUM(CAST(CHECKSUM(IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3) AS BIGINT)),0)" +
+         de + " AS SUMA";
+}
+
+EstadoGuardado LeerEstado(qint64 n, bool conLineas) {
   EstadoGuardado e;
-  QString q = "SELECT c.FINALIZADO, d.IDARTICULO, d.COMPULSA1, d.COMPULSA2, d.COMPULSA3 FROM V_MV_COMPULSA c LEFT JOIN "
-              "V_MV_Compulsa_Detalle d ON d.IDCOMPULSA = c.IDCOMPULSA WHERE c.IDCOMPULSA = " + QString::number(n) +
-              " ORDER BY d.IDARTICULO";
+  const QString id = QString::number(n);
+  // One statement: the summary describes exactly the lines read with it.
+  QString q = "SELECT c.FINALIZADO, " + ColumnasHuella(n);
+  if (conLineas)
+    q += ", d.IDARTICULO, d.COMPULSA1, d.COMPULSA2, d.COMPULSA3 FROM V_MV_COMPULSA c LEFT JOIN V_MV_Compulsa_Detalle d ON "
+         "d.IDCOMPULSA = c.IDCOMPULSA WHERE c.IDCOMPULSA = " + id + " ORDER BY d.IDARTICULO";
+  else
+    q += " FROM V_MV_COMPULSA c WHERE c.IDCOMPULSA = " + id;
   ado::Recordset rs;
   const DB_Dll::LecturaEstricta estricta(db());
   db().AbrirRecordset(q, rs);
-  QCryptographicHash h(QCryptographicHash::Sha1);
   for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
     if (!e.existe) {
-      const basic::Variant f = rs.Fields(0).Value();
-      e.finalizada = !f.isNull() && !f.isEmpty() && f.toDouble() != 0;
+      e.existe = true;
+      e.finalizada = numero(rs.Fields(0).Value()) != 0;
+      e.huella = {qint64(numero(rs.Fields(1).Value())), qint64(numero(rs.Fields(2).Value()))};
     }
-    e.existe = true;
-    const basic::Variant art = rs.Fields(1).Value();
+    if (!conLineas) break;
+    const basic::Variant art = rs.Fields(3).Value();
     if (art.isNull()) continue;
-    h.addData((art.toString().trimmed().toUpper() + '|' + precio(rs.Fields(2).Value()) + '|' + precio(rs.Fields(3).Value()) + '|' +
-               precio(rs.Fields(4).Value()) + '\n')
-                  .toUtf8());
+    LineaGuardada l;
+    l.codigo = art.toString().trimmed();
+    for (int i = 0; i < 3; ++i) l.precio[i] = numero(rs.Fields(4 + i).Value());
+    e.lineas.push_back(l);
   }
   db().CierraRecordset(rs);
-  e.huella = h.result();
   return e;
 }
 
-void ControlConcurrencia::Tomar(qint64 n) {
-  tomada_ = false;
-  try {
-    const EstadoGuardado e = LeerEstado(n);
-    if (!e.existe) return;
-    numero_ = n;
-    huella_ = e.huella;
-    tomada_ = true;
-  } catch (const basic::BasicError&) {
+Cambio CambioDeError(long nativo) {
+  switch (nativo) {
+    case kErrorEliminada: return Cambio::Eliminada;
+    case kErrorFinalizada: return Cambio::Finalizada;
+    case kErrorModificada: return Cambio::Modificada;
+    default: return Cambio::Ninguno;
   }
 }
 
-Cambio ControlConcurrencia::Comparar(qint64 n) const {
-  const EstadoGuardado e = LeerEstado(n);
-  if (!e.existe) return Cambio::Eliminada;
-  if (e.finalizada) return Cambio::Finalizada;
-  if (tomada_ && numero_ == n && e.huella != huella_) return Cambio::Modificada;
-  return Cambio::Ninguno;
+QString MensajeFinalizadaEnOtroPuesto(qint64 n) { return "La Compulsa " + hoja(n) + " fue finalizada en otro puesto."; }
+QString MensajeEliminadaEnOtroPuesto(qint64 n) { return "La Compulsa " + hoja(n) + " fue eliminada en otro puesto."; }
+QString MensajeModificadaEnOtroPuesto(qint64 n) {
+  return "La Compulsa " + hoja(n) + " fue modificada en otro puesto desde que la abrió.";
 }
 
-QString MensajeFinalizadaEnOtroPuesto(qint64 n) { return "La Compulsa " + hoja(n) + " fue finalizada en otro puesto."; }
-
-QString GuardaNoFinalizada(qint64 n) {
+QString Guardas(qint64 n, const Huella* huella) {
   const QString id = QString::number(n);
-  // THROW, unlike RAISERROR, ends the batch under XACT_ABORT ON: the COMMIT after it is never reached.
-  return " UPDATE V_MV_COMPULSA SET FINALIZADO=FINALIZADO WHERE IDCOMPULSA=" + id + ";\r\n" +
-         " IF EXISTS(SELECT * FROM V_MV_COMPULSA WHERE IDCOMPULSA=" + id + " AND FINALIZADO=1) THROW " +
-         QString::number(kErrorUsuario) + ", '" + MensajeFinalizadaEnOtroPuesto(n) + "', 1;\r\n";
+  // THROW, unlike RAISERROR, ends the batch under XACT_ABORT ON: the COMMIT after it is never
+  // reached. The UPDATE holds the header's row lock to the end of the transaction, and every
+  // batch that writes the sheet's lines takes it first.
+  QString s = " UPDATE V_MV_COMPULSA SET FINALIZADO=FINALIZADO WHERE IDCOMPULSA=" + id + ";\r\n" +
+              " IF NOT EXISTS(SELECT * FROM V_MV_COMPULSA WHERE IDCOMPULSA=" + id + ")" +
+              throwDe(kErrorEliminada, MensajeEliminadaEnOtroPuesto(n)) +
+              " IF EXISTS(SELECT * FROM V_MV_COMPULSA WHERE IDCOMPULSA=" + id + " AND FINALIZADO=1)" +
+              throwDe(kErrorFinalizada, MensajeFinalizadaEnOtroPuesto(n));
+  if (huella) {
+    const QString de = " FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + id + ")";
+    s += " IF (SELECT COUNT(*)" + de + " <> " + QString::number(huella->lineas) +
+         " OR (SELECT ISNULL(SUM(CAST(CHECKSUM(IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3) AS BIGINT)),0)" + de + " <> " +
+         QString::number(huella->suma) + throwDe(kErrorModificada, MensajeModificadaEnOtroPuesto(n));
+  }
+  return s;
+}
+
+QString Diferencias(const std::vector<LineaGuardada>& guardadas, const std::vector<Linea>& pantalla, const QStringList& columnas,
+                    int maximo) {
+  struct Par {
+    QString codigo;
+    const double* guardado = nullptr;
+    double enPantalla[3] = {0, 0, 0};
+    bool visto = false;
+  };
+  std::map<QString, Par> pares;  // by code, upper case: the order the operator finds them in the grid's lookups
+  for (const LineaGuardada& g : guardadas) {
+    Par& p = pares[g.codigo.toUpper()];
+    p.codigo = g.codigo;
+    p.guardado = g.precio;
+  }
+  for (const Linea& l : pantalla) {
+    const QString c = l.codigo.trimmed();
+    if (c.isEmpty()) continue;
+    Par& p = pares[c.toUpper()];
+    if (p.codigo.isEmpty()) p.codigo = c;
+    p.visto = true;
+    const QString* t[3] = {&l.p1, &l.p2, &l.p3};
+    for (int i = 0; i < 3; ++i)
+      if (double v = 0; LeerPrecio(*t[i], &v)) p.enPantalla[i] = v;
+  }
+  QStringList out;
+  int total = 0;
+  for (const auto& [k, p] : pares) {
+    QStringList cols;
+    for (int i = 0; i < 3; ++i) {
+      const double g = p.guardado ? p.guardado[i] : 0, s = p.enPantalla[i];
+      if (g != s) cols << columnas.value(i) + ": " + precioTexto(g) + " grabado, " + precioTexto(s) + " en pantalla";
+    }
+    if (cols.isEmpty()) continue;
+    if (++total > maximo) continue;
+    QString x = p.codigo + ": " + cols.join("; ");
+    if (!p.guardado) x += " (no está grabado)";
+    else if (!p.visto) x += " (no está en pantalla)";
+    out << x;
+  }
+  if (total > maximo) out << "y " + QString::number(total - maximo) + " artículos más.";
+  return out.join("\r\n");
 }
 
 }  // namespace compulsa

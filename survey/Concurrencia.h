@@ -1,43 +1,80 @@
 #pragma once
-#include <QByteArray>
+#include "CompulsaLogic.h"
 #include <QString>
+#include <QStringList>
+#include <vector>
 
-// Several workstations may hold one sheet. What its stored lines were when this one opened it
-// is kept as a digest; before a save or a delete the stored sheet is read again (one statement)
-// and compared, so that no save silently undoes another's and no finished sheet is reopened.
+// Several workstations may hold one sheet. The stored lines are summed up by the server (a count
+// and a sum of row checksums, the same aggregate here and in the save's batch). The value read
+// when a sheet is opened travels in the save's batch, which locks the header and stops itself
+// when the sheet is gone, finished or its lines differ: the decision is taken inside the
+// transaction that writes, never against an earlier read.
 namespace compulsa {
+
+// The server's summary of a sheet's stored lines.
+struct Huella {
+  qint64 lineas = 0;
+  qint64 suma = 0;
+  bool operator==(const Huella& o) const { return lineas == o.lineas && suma == o.suma; }
+  bool operator!=(const Huella& o) const { return !(*this == o); }
+};
+
+// Two select-list columns, LINEAS and SUMA, giving the summary of sheet n.
+QString ColumnasHuella(qint64 n);
+
+struct LineaGuardada {
+  QString codigo;  // trimmed
+  double precio[3] = {0, 0, 0};
+};
 
 struct EstadoGuardado {
   bool existe = false;
   bool finalizada = false;
-  QByteArray huella;  // digest of the stored lines: codes and prices, in code order
+  Huella huella;
+  std::vector<LineaGuardada> lineas;  // only when asked for, in code order
 };
 
-// The stored sheet as it is now. A failed read throws (the caller's save stops).
-EstadoGuardado LeerEstado(qint64 n);
+// The stored sheet as it is now, in one statement (its lines too when asked). A failed read
+// throws: the caller's action stops.
+EstadoGuardado LeerEstado(qint64 n, bool conLineas = false);
 
-// What happened to the sheet since it was opened here.
-enum class Cambio { Ninguno, Modificada, Finalizada, Eliminada };
-
+// The summary of the sheet as this workstation opened it.
 class ControlConcurrencia {
 public:
-  // The stored sheet as opened here (nothing kept when the read fails: no question later).
-  void Tomar(qint64 n);
+  void Tomar(qint64 n, const Huella& h) {
+    numero_ = n;
+    huella_ = h;
+    tomada_ = true;
+  }
   void Olvidar() { tomada_ = false; }
-  Cambio Comparar(qint64 n) const;
-  bool Tomada() const { return tomada_; }
+  // The summary to hold the stored sheet n to, or null when none was taken for it.
+  const Huella* Para(qint64 n) const { return tomada_ && numero_ == n ? &huella_ : nullptr; }
 
 private:
   bool tomada_ = false;
   qint64 numero_ = 0;
-  QByteArray huella_;
+  Huella huella_;
 };
 
-// Statements that open a save's or a delete's batch of a stored sheet: the header row is locked
-// first, so that no other save slips between the check and the write, then a sheet finished
-// meanwhile stops the batch with this error.
-QString GuardaNoFinalizada(qint64 n);
+// The errors the batch raises when it stops itself (the server's user error numbers).
+inline constexpr long kErrorEliminada = 50001;
+inline constexpr long kErrorFinalizada = 50002;
+inline constexpr long kErrorModificada = 50003;
+enum class Cambio { Ninguno, Eliminada, Finalizada, Modificada };
+Cambio CambioDeError(long nativo);
+
+// The statements that open a save's or a delete's batch of a stored sheet: the header row is
+// locked first, so that no other save or delete slips in until this one commits; then the batch
+// stops when the sheet no longer exists, is finished, or (when `huella` is given) its lines
+// differ from those this workstation opened.
+QString Guardas(qint64 n, const Huella* huella);
 QString MensajeFinalizadaEnOtroPuesto(qint64 n);
-inline constexpr long kErrorUsuario = 50000;  // the server's number for an error the batch raises
+QString MensajeEliminadaEnOtroPuesto(qint64 n);
+QString MensajeModificadaEnOtroPuesto(qint64 n);
+
+// What differs between the stored lines and those on screen, a line an article (at most
+// `maximo`, then how many more): the operator answers the replace question knowing it.
+QString Diferencias(const std::vector<LineaGuardada>& guardadas, const std::vector<Linea>& pantalla, const QStringList& columnas,
+                    int maximo = 12);
 
 }  // namespace compulsa

@@ -46,11 +46,18 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
           if (ui::MsgBox("Esta seguro que desea eliminar la Compulsa?", ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, {}) != ui::vbYes)
             throw basic::LeaveProcedure{};
         },
-        // The stored sheet decides, not what this screen showed when it was opened.
-        [&] { if (!comprobarOtrosPuestos(true)) throw basic::LeaveProcedure{}; },
         [&] { Borrando = true; Existente = false; Grabando = true; },
-        [&] { ActualizarDatos(); },
-        [&] { if (!Finalizada()) Inicializa(); },  // a sheet finished elsewhere stays on screen, as stored
+        // The batch decides against the stored sheet: gone, finished or changed elsewhere stops it.
+        [&] {
+          const QString hoja = txtFields[kCampoNumero]->text();
+          if (!ActualizarDatos()) {
+            if (Borrando) Borrando = false, Existente = true;  // not deleted: the sheet stays as it was opened
+            return;
+          }
+          Inicializa();
+          mostrarHojaVacia();  // the deleted lines are no new sheet's
+          lblEstado->setText("Compulsa " + hoja + " eliminada.");
+        },
         [&] { Grabando = false; },
     });
     Grabando = false;
@@ -80,14 +87,11 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
         },
         [&] { Grabando = true; },
         [&] {
-          if (Datosvalidos(true) && (!Existente || comprobarOtrosPuestos(false))) {
-            ActualizarDatos();
-            if (!ErrorValidacion) {
-              lblEstado->setText("Compulsa " + basic::Format(basic::Variant(NumeroHoja()), "00000000") +
-                                 (ChkFinalizar->isChecked() ? " grabada y finalizada." : " grabada."));
-              Inicializa();
-              mostrarHojaVacia();  // the saved lines are not the new sheet's
-            }
+          if (Datosvalidos(true) && ActualizarDatos()) {
+            lblEstado->setText("Compulsa " + basic::Format(basic::Variant(NumeroHoja()), "00000000") +
+                               (ChkFinalizar->isChecked() ? " grabada y finalizada." : " grabada."));
+            Inicializa();
+            mostrarHojaVacia();  // the saved lines are not the new sheet's
           }
         },
         [&] { Grabando = false; },
@@ -152,7 +156,7 @@ bool frmCompulsa::numeroConfirmado() {
   return false;
 }
 
-void frmCompulsa::ActualizarDatos() {
+bool frmCompulsa::ActualizarDatos() {
   // A large sheet shows its progress while it is built and sent; the window never outlives the save.
   struct Progreso {
     bool abierto = false;
@@ -245,27 +249,33 @@ void frmCompulsa::ActualizarDatos() {
     return int(basic::kAbortar);
   });
   bool enviar = false;
+  bool soloCabecera = false;  // a delete: the header's statements are the whole batch
   // The reads the batch needs (the list's name, the group's lists) stop the save when they fail.
   std::optional<DB_Dll::LecturaEstricta> estricta(std::in_place, db());
   RunSteps(rule, {
       [&] {
         lineas.clear();  // a retried step starts over
+        soloCabecera = false;
         if (EsNueva) {
-          h = compulsa::CabeceraNueva(n, fecha, sesion().UsuarioLogeado, o, fin);
+          // Lines left under this number without a header (by an older version) are no part of it.
+          h = compulsa::CabeceraNueva(n, fecha, sesion().UsuarioLogeado, o, fin) + "\r\n DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" +
+              QString::number(n);
           construirLineas();
         } else if (Existente) {
-          h = compulsa::GuardaNoFinalizada(n) + compulsa::CabeceraExistente(n, fecha, o, fin);
+          h = compulsa::Guardas(n, concurrencia_.Para(n)) + compulsa::CabeceraExistente(n, fecha, o, fin);
           construirLineas();
         } else if (!Finalizada() && Borrando) {
-          h = compulsa::GuardaNoFinalizada(n) + compulsa::CabeceraBorrado(n);
-          lineas = {h, QString()};
+          h = compulsa::Guardas(n, concurrencia_.Para(n)) + compulsa::CabeceraBorrado(n);
+          lineas = {QString(), QString()};
+          soloCabecera = true;
         } else {
           lineas = {QString()};
         }
       },
       [&] {
-        if (std::all_of(lineas.begin(), lineas.end(), [](const QString& x) { return QString(x).remove('\r').trimmed().isEmpty(); })) {
+        if (!soloCabecera && std::all_of(lineas.begin(), lineas.end(), [](const QString& x) { return QString(x).remove('\r').trimmed().isEmpty(); })) {
           ui::MsgBox("No se detectaron movimientos.\r\nImposible generar La Preparacion.", ui::vbInformation, "Aviso al Usuario");
+          lblEstado->setText("Compulsa " + hoja + " no grabada: ninguna línea tiene precio.");
           throw basic::LeaveProcedure{};
         }
         enviar = true;
@@ -277,9 +287,10 @@ void frmCompulsa::ActualizarDatos() {
     ui::MsgBox(nadaGuardado(Borrando, hoja) + fallaLectura->Description +
                    (fallaLectura->Number == ado::kErrTimeout ? QString("\r\nIntente grabar nuevamente en unos momentos.") : QString()),
                ui::vbCritical, "Aviso al operador");
-    return;
+    lblEstado->setText("Compulsa " + hoja + (Borrando ? " no eliminada." : " no grabada."));
+    return false;
   }
-  if (!enviar) return;
+  if (!enviar) return false;
   const QString lote = compulsa::Lote(h, lineas);
   const qsizetype enviadas = lineas.size() - 2;
   lineas.clear();  // the batch holds them now: a large sheet is not kept twice
@@ -295,57 +306,115 @@ void frmCompulsa::ActualizarDatos() {
     // The server's answer is in the connection's error list.
   }
   progreso.cerrar();
+  if (cn->errors().Count() == 0) {
+    if (!Borrando && ui::MsgBox("Desea Imprimir el Testigo ?", ui::vbQuestion | ui::vbYesNo, "Opciones de Impresion") == ui::vbYes)
+      ImprimirTestigo(n, 1);
+    return true;
+  }
   // The batch commits at its end. Any failure ends the transaction (the server has rolled it back
   // already; the ROLLBACK is for a server that has not), logs, and leaves the sheet on screen.
-  auto fallo = [&] {
-    const ado::Error err = cn->errors().Item(0);
-    cn->errors().Clear();
-    // Roll back before logging: a log record written inside the failed transaction would be undone with it.
-    try {
-      cn->Execute("ROLLBACK TRANSACTION", nullptr, -1);
-    } catch (const basic::BasicError&) {
+  const ado::Error err = cn->errors().Item(0);
+  cn->errors().Clear();
+  try {
+    cn->Execute("ROLLBACK TRANSACTION", nullptr, -1);
+  } catch (const basic::BasicError&) {
+  }
+  cn->errors().Clear();
+  // Roll back before logging: a log record written inside the failed transaction would be undone
+  // with it. A busy database would hold the log's write as long again: the operator waits once.
+  if (err.Number != ado::kErrTimeout && compulsa::CambioDeError(err.NativeError) == compulsa::Cambio::Ninguno) {
+    basic::SkipErrors([&] { RegistrarError(lote, 0, "v_mv_compulsa - ACTUALIZARDATOS (ERROR:" + err.Description + ")"); });
+  }
+  ErrorValidacion = true;
+  lblEstado->setText("Compulsa " + hoja + (Borrando ? " no eliminada." : " no grabada."));
+  // The batch stopped itself: the stored sheet is not as this workstation opened it.
+  if (const compulsa::Cambio c = compulsa::CambioDeError(err.NativeError); c != compulsa::Cambio::Ninguno)
+    return resolverCambio(c);
+  // Another operator saved this number meanwhile: offer the next free one, keeping the lines.
+  if (EsNueva && !Borrando && err.NativeError == 2627 &&
+      db().ExisteEnTabla("v_MV_COMPULSA", QString::number(n), "IDcompulsa", nullptr, Variant(qint64(8)), "")) {
+    ProximoNumero();
+    if (ui::MsgBox("El número de compulsa " + hoja + " fue grabado por otro usuario mientras tanto.\r\n¿Desea grabar esta compulsa con el número " +
+                       txtFields[kCampoNumero]->text() + "?",
+                   ui::vbQuestion | ui::vbYesNo, "Aviso al operador") == ui::vbYes) {
+      numeroHoja_ = NumeroHoja();
+      ErrorValidacion = false;
+      return ActualizarDatos();
     }
-    cn->errors().Clear();
-    try {
-      RegistrarError(lote, 0, "v_mv_compulsa - ACTUALIZARDATOS (ERROR:" + err.Description + ")");
-    } catch (const basic::BasicError&) {
-    }
-    ErrorValidacion = true;
-    return err;
-  };
-  if (cn->errors().Count() > 0) {
-    const ado::Error err = fallo();
-    // Finished at another workstation between the check and this batch: the batch stopped itself.
-    if (err.NativeError == compulsa::kErrorUsuario && err.Description.contains(compulsa::MensajeFinalizadaEnOtroPuesto(n))) {
+    txtFields[kCampoNumero]->setText(hoja);
+    numeroHoja_ = n;
+    return false;
+  }
+  if (reintentarSiOcupada(err, nadaGuardado(Borrando, hoja) + err.Description)) return ActualizarDatos();
+  return false;
+}
+
+// What the batch found instead of the sheet this workstation opened; true when a second batch,
+// sent with the operator's answer, wrote.
+bool frmCompulsa::resolverCambio(compulsa::Cambio c) {
+  const qint64 n = numeroHoja_;
+  const QString hoja = basic::Format(double(n), "00000000");
+  switch (c) {
+    case compulsa::Cambio::Ninguno: return false;
+    case compulsa::Cambio::Finalizada:
       ui::MsgBox(compulsa::MensajeFinalizadaEnOtroPuesto(n) + "\r\nNo se guardó ningún cambio: se muestra como está grabada.",
                  ui::vbExclamation, "Aviso al operador");
-      numeroHoja_ = n;
-      txtFields[kCampoNumero]->setText(hoja);
       abrirGuardada();
-      return;
-    }
-    // Another operator saved this number meanwhile: offer the next free one, keeping the lines.
-    if (EsNueva && !Borrando && err.NativeError == 2627 &&
-        db().ExisteEnTabla("v_MV_COMPULSA", QString::number(n), "IDcompulsa", nullptr, Variant(qint64(8)), "")) {
-      ProximoNumero();
-      if (ui::MsgBox("El número de compulsa " + hoja + " fue grabado por otro usuario mientras tanto.\r\n¿Desea grabar esta compulsa con el número " +
-                         txtFields[kCampoNumero]->text() + "?",
-                     ui::vbQuestion | ui::vbYesNo, "Aviso al operador") == ui::vbYes) {
-        numeroHoja_ = NumeroHoja();
-        ErrorValidacion = false;
-        ActualizarDatos();
-      } else {
-        txtFields[kCampoNumero]->setText(hoja);
-        numeroHoja_ = n;
+      return false;
+    case compulsa::Cambio::Eliminada:
+      if (Borrando) {
+        ui::MsgBox("La Compulsa " + hoja + " ya fue eliminada en otro puesto.", ui::vbInformation, "Aviso al operador");
+        Inicializa();
+        mostrarHojaVacia();
+        lblEstado->setText("Compulsa " + hoja + " eliminada en otro puesto.");
+        return false;
       }
-      return;
-    }
-    if (reintentarSiOcupada(err, nadaGuardado(Borrando, hoja) + err.Description))
-      ActualizarDatos();
-    return;
+      ui::MsgBox(compulsa::MensajeEliminadaEnOtroPuesto(n) + "\r\nSe grabará como una compulsa nueva con ese número.", ui::vbInformation,
+                 "Aviso al operador");
+      EsNueva = true;
+      Existente = false;
+      concurrencia_.Olvidar();
+      ErrorValidacion = false;
+      return ActualizarDatos();
+    case compulsa::Cambio::Modificada: break;
   }
-  if (!Borrando && ui::MsgBox("Desea Imprimir el Testigo ?", ui::vbQuestion | ui::vbYesNo, "Opciones de Impresion") == ui::vbYes)
-    ImprimirTestigo(n, 1);
+  // The stored lines as they are now, and the summary the next batch holds them to.
+  compulsa::EstadoGuardado e;
+  try {
+    e = compulsa::LeerEstado(n, true);
+  } catch (const basic::BasicError& x) {
+    ui::MsgBox(nadaGuardado(Borrando, hoja) + x.Description, ui::vbCritical, "Aviso al operador");
+    return false;
+  }
+  if (!e.existe) return resolverCambio(compulsa::Cambio::Eliminada);
+  if (e.finalizada) return resolverCambio(compulsa::Cambio::Finalizada);
+  std::vector<compulsa::Linea> pantalla;
+  {
+    const auto filas = VxDbGrid1->TodasLasFilas();
+    if (!filas.empty()) {
+      const compulsa::ColumnasHoja col(filas[0]);
+      for (size_t r = 1; r < filas.size(); ++r) pantalla.push_back(col.linea(filas[r]));
+    }
+  }
+  QStringList nombres;
+  for (int i = 0; i < 3; ++i) nombres << (titulosPrecio_.value(i).isEmpty() ? compulsa::kColumnasPrecio[i] : titulosPrecio_.value(i));
+  const QString diferencias = compulsa::Diferencias(e.lineas, pantalla, nombres);
+  const int r = ui::MsgBox(compulsa::MensajeModificadaEnOtroPuesto(n) + "\r\n\r\n" +
+                               (diferencias.isEmpty() ? QString() : "Lo grabado y lo que ve en pantalla:\r\n" + diferencias + "\r\n\r\n") +
+                               (Borrando ? QString("¿Desea eliminarla igualmente?") : QString("¿Desea reemplazarla con lo que ve en pantalla?")),
+                           ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton3, "Aviso al operador");
+  if (r == ui::vbYes) {
+    // The next batch holds the sheet to what was just shown: a change after this read asks again.
+    concurrencia_.Tomar(n, e.huella);
+    ErrorValidacion = false;
+    return ActualizarDatos();
+  }
+  if (r == ui::vbNo) {
+    ui::MsgBox("Se abre la Compulsa " + hoja + " como está grabada; lo escrito en este puesto no se guardó.", ui::vbInformation,
+               "Aviso al operador");
+    abrirGuardada();
+  }
+  return false;
 }
 
 bool frmCompulsa::vistaPreviaFinalizacion() {
@@ -370,50 +439,6 @@ bool frmCompulsa::vistaPreviaFinalizacion() {
   DlgVistaPrevia d(v, txtFields[kCampoNumero]->text(), this);
   if (ElegirArchivo) d.ElegirArchivo = [this](const QString& sugerido) { return ElegirArchivo(true, sugerido); };
   return d.exec() == QDialog::Accepted;
-}
-
-bool frmCompulsa::comprobarOtrosPuestos(bool borrar) {
-  const qint64 n = numeroHoja_;
-  const QString hoja = basic::Format(double(n), "00000000");
-  compulsa::Cambio c = compulsa::Cambio::Ninguno;
-  try {
-    c = concurrencia_.Comparar(n);
-  } catch (const basic::BasicError& e) {
-    ErrorValidacion = true;
-    ui::MsgBox(nadaGuardado(borrar, hoja) + e.Description, ui::vbCritical, "Aviso al operador");
-    return false;
-  }
-  switch (c) {
-    case compulsa::Cambio::Ninguno: return true;
-    case compulsa::Cambio::Finalizada:
-      ui::MsgBox(compulsa::MensajeFinalizadaEnOtroPuesto(n) + "\r\nNo puede grabarse ni eliminarse: se muestra como está grabada.",
-                 ui::vbExclamation, "Aviso al operador");
-      abrirGuardada();
-      return false;
-    case compulsa::Cambio::Eliminada:
-      if (borrar) {
-        ui::MsgBox("La Compulsa " + hoja + " ya fue eliminada en otro puesto.", ui::vbInformation, "Aviso al operador");
-        Inicializa();
-        mostrarHojaVacia();
-        return false;
-      }
-      ui::MsgBox("La Compulsa " + hoja + " fue eliminada en otro puesto.\r\nSe grabará como una compulsa nueva con ese número.",
-                 ui::vbInformation, "Aviso al operador");
-      EsNueva = true;
-      Existente = false;
-      return true;
-    case compulsa::Cambio::Modificada: break;
-  }
-  const int r = ui::MsgBox("La Compulsa " + hoja + " fue modificada en otro puesto desde que la abrió. " +
-                               (borrar ? QString("¿Desea eliminarla igualmente?") : QString("¿Desea reemplazarla con lo que ve en pantalla?")),
-                           ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton3, "Aviso al operador");
-  if (r == ui::vbYes) return true;
-  if (r == ui::vbNo) {
-    ui::MsgBox("Se abre la Compulsa " + hoja + " como está grabada; lo escrito en este puesto no se guardó.", ui::vbInformation,
-               "Aviso al operador");
-    abrirGuardada();
-  }
-  return false;
 }
 
 void frmCompulsa::abrirGuardada() {

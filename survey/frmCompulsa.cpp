@@ -373,14 +373,19 @@ void frmCompulsa::CargarListas() {
 void frmCompulsa::AsignarDatos() {
   const qint64 n = NumeroHoja();
   ado::Recordset rs;
+  compulsa::Huella antes;
+  bool leida = false;
   RunSteps(kordo2::utilities().HandleErrorRule("Asignar Datos"), {
       [&] {
-        QString s = "SELECT fechacarga,finalizado,isnull(idlista,'')as idlista,isnull(grupo,'')as grupo,idcompulsa,usuario FROM "
-                    "V_MV_COMPULSA WHERE IDCOMPULSA=" + QString::number(n);
+        // The summary of the stored lines comes with the header: read before the lines.
+        QString s = "SELECT fechacarga,finalizado,isnull(idlista,'')as idlista,isnull(grupo,'')as grupo,idcompulsa,usuario, " +
+                    compulsa::ColumnasHuella(n) + " FROM V_MV_COMPULSA WHERE IDCOMPULSA=" + QString::number(n);
         db().AbrirRecordset(s, rs);
       },
       [&] {
         if (rs.State() != ado::adStateOpen || rs.EOF_()) return;
+        antes = {qint64(rs.Fields("LINEAS").Value().toDouble()), qint64(rs.Fields("SUMA").Value().toDouble())};
+        leida = true;
         const QString idlista = rs.Fields("idlista").Value().toString();
         const QString grupo = rs.Fields("grupo").Value().toString();
         if (!idlista.isEmpty() || !grupo.isEmpty()) {
@@ -411,7 +416,27 @@ void frmCompulsa::AsignarDatos() {
         VxDbGrid1->setSql(compulsa::SentenciaHoja(n));
         VxDbGrid1->LoadVxDBGrid();
       },
-      [&] { concurrencia_.Tomar(n); },
+      // The summary a save is held to must describe the lines shown: when another workstation
+      // wrote between the two reads, the lines are read again.
+      [&] {
+        concurrencia_.Olvidar();
+        if (!leida) return;
+        for (int vez = 0; vez < 3; ++vez) {
+          compulsa::EstadoGuardado e;
+          try {
+            e = compulsa::LeerEstado(n);
+          } catch (const basic::BasicError&) {
+            return;  // no summary: a save is then held to the stored sheet's existence and state only
+          }
+          if (!e.existe) return;
+          if (e.huella == antes) {
+            concurrencia_.Tomar(n, antes);
+            return;
+          }
+          antes = e.huella;
+          VxDbGrid1->LoadVxDBGrid();
+        }
+      },
   });
 }
 

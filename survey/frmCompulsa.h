@@ -77,7 +77,8 @@ public:
 
   // Action bar, saving, deleting and printing.
   void Tolvan1_click(QString& Button);
-  void ActualizarDatos();
+  // Sends the save or the delete; true when the batch wrote.
+  bool ActualizarDatos();
   void ImprimirTestigo(qint64 n, int parametros);
   // A save refused because the database is busy: true when the operator asks to send it again.
   bool reintentarSiOcupada(const ado::Error& err, const QString& texto);
@@ -160,8 +161,8 @@ private:
   bool puedeModificar();
   QString MensajePrecio(int fila, int col, const QString& texto, const QString& motivo) const;
 
-  // Another workstation's save, finish or delete since this one opened the sheet: true to go on.
-  bool comprobarOtrosPuestos(bool borrar);
+  // The batch stopped because the stored sheet changed elsewhere: the operator decides.
+  bool resolverCambio(compulsa::Cambio c);
   // "Vista previa de la finalización": true when the operator goes on to finish.
   bool vistaPreviaFinalizacion();
   // The sheet on screen opened again as stored, whatever was typed here.

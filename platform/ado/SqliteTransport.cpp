@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <QDateTime>
 #include <array>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QHash>
@@ -126,6 +127,29 @@ void fnUpper(sqlite3_context* c, int, sqlite3_value** v) {
 }
 void fnLower(sqlite3_context* c, int, sqlite3_value** v) {
   resultText(c, text16(v[0]).toLower());
+}
+// CHECKSUM(a, b, ...): one whole number for a row's values, as the server's: texts compare
+// without letter case or trailing blanks, so they hash so; a number by its value, whatever its
+// storage class; NULL as a value of its own. Used to tell whether stored rows changed.
+void fnChecksum(sqlite3_context* c, int argc, sqlite3_value** v) {
+  quint32 h = 2166136261u;
+  auto mix = [&h](const QByteArray& b) {
+    for (char ch : b) h = (h ^ quint8(ch)) * 16777619u;
+    h = (h ^ 0x1f) * 16777619u;  // a separator: ("ab","c") and ("a","bc") differ
+  };
+  for (int i = 0; i < argc; ++i) {
+    switch (sqlite3_value_type(v[i])) {
+      case SQLITE_NULL: mix(QByteArray("\x01N", 2)); break;
+      case SQLITE_INTEGER: case SQLITE_FLOAT: mix("n" + QByteArray::number(sqlite3_value_double(v[i]), 'g', 17)); break;
+      default: {
+        QString t = text16(v[i]);
+        qsizetype n = t.size();
+        while (n > 0 && t[n - 1] == ' ') --n;
+        mix("t" + t.left(n).toCaseFolded().toUtf8());
+      }
+    }
+  }
+  sqlite3_result_int64(c, qint32(h));
 }
 void fnGetDate(sqlite3_context* c, int, sqlite3_value**) {
   resultText(c, QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"));
@@ -301,6 +325,7 @@ const Funcion kFunciones[] = {
     {"LEN", 1, fnLen, 0b1, true},             {"tsql_left", 2, fnLeft, 0b1, true},
     {"tsql_right", 2, fnRight, 0b1, true},         {"UPPER", 1, fnUpper, 0b1, true},
     {"LOWER", 1, fnLower, 0b1, true},         {"GETDATE", 0, fnGetDate, 0, false},
+    {"CHECKSUM", -1, fnChecksum, 0, true},
     {"CHARINDEX", 2, fnCharIndex, 0b11, true}, {"CHARINDEX", 3, fnCharIndex, 0b11, true},
     {"tsql_convert", 2, fnConvert, 0b10, true}, {"tsql_convert", 3, fnConvert, 0b10, true},
     {"tsql_num", 2, fnNum, 0b1, true},
@@ -324,14 +349,34 @@ struct Stmt {
 class SqliteTransport : public Transport {
 public:
   static constexpr long kEsperaOcupadaSegundos = 2;
-  SqliteTransport(sqlite3* db, long timeoutSeconds) : db_(db) {
+  SqliteTransport(sqlite3* db, long timeoutSeconds, QString path = {}) : db_(db), timeout_(timeoutSeconds), path_(std::move(path)) {
+    preparar();
+  }
+  void preparar() {
     // Another workstation's lock on the file is waited for briefly: the operator is told the
     // database is busy and may retry, instead of a window frozen for the whole timeout.
-    sqlite3_busy_timeout(db_, int(std::clamp(timeoutSeconds, 1L, kEsperaOcupadaSegundos) * 1000));
+    sqlite3_busy_timeout(db_, int(std::clamp(timeout_, 1L, kEsperaOcupadaSegundos) * 1000));
     sqlite3_create_collation(db_, "NOCASE", SQLITE_UTF8, nullptr, &nocase);
     for (const Funcion& f : kFunciones)
       sqlite3_create_function(db_, f.name, f.args, SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0),
                               const_cast<Funcion*>(&f), &llamar, nullptr, nullptr);
+  }
+  // The file under the same name again, after it was deleted or replaced while open.
+  void reabrir() {
+    if (!reabrir_ || trancount_ > 0 || path_.isEmpty() || !QFileInfo(path_).isFile()) return;
+    sqlite3* nuevo = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path_).constData(), &nuevo, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      sqlite3_close_v2(nuevo);
+      return;
+    }
+    for (sqlite3_stmt* st : prepared_) sqlite3_finalize(st);
+    prepared_.clear();
+    sqlite3_close_v2(db_);
+    db_ = nuevo;
+    preparar();
+    reabrir_ = false;
+    schemaVersion_ = -1;
+    dateColsLoaded_ = false;
   }
   ~SqliteTransport() override {
     for (sqlite3_stmt* st : prepared_) sqlite3_finalize(st);
@@ -343,6 +388,7 @@ public:
   bool readOnly() const override { return sqlite3_db_readonly(db_, "main") == 1; }
 
   ExecResult execute(const QString& sql, const QList<basic::Variant>& params) override {
+    reabrir();
     std::vector<sql::Node> nodes;
     try {
       nodes = sql::TranslateBatch(sql, schema());
@@ -523,11 +569,23 @@ private:
     static const QRegularExpression noCol(R"(no such column: (.+)$)"), noTab(R"(no such table: (.+)$)"),
         near(R"(near \"(.*)\": syntax error)");
     const int primary = code & 0xff;
+    const QFileInfo archivo(path_);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
       // As a server's lock timeout: the database is busy, the same statement may work later.
       e = {kErrTimeout, "La base de datos está ocupada por otro usuario (" + msg + ").", "HYT00", 1222, e.Source};
+    } else if (code == SQLITE_READONLY_DBMOVED || (!path_.isEmpty() && !archivo.exists())) {
+      // The file was deleted or replaced under this connection: the next statement opens it again.
+      reabrir_ = true;
+      e = {kErrGeneric, "El archivo de la base de datos fue eliminado o reemplazado mientras estaba abierto (" + path_ +
+           "). Se volverá a abrir en el próximo intento.", "08S01", 3906, e.Source};
+    } else if (primary == SQLITE_FULL) {
+      e = {kErrGeneric, "El disco de la base de datos está lleno: no hay espacio para grabar (" + msg + ").", "HY000", 1105, e.Source};
+    } else if (code == SQLITE_READONLY_DIRECTORY || (!path_.isEmpty() && (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) &&
+                                                     !QFileInfo(archivo.absolutePath()).isWritable())) {
+      e = {kErrGeneric, "La carpeta de la base de datos (" + archivo.absolutePath() +
+           ") es de solo lectura: no se puede grabar (" + msg + ").", "25006", 3906, e.Source};
     } else if (primary == SQLITE_READONLY) {
-      e = {kErrGeneric, "La base de datos es de solo lectura (" + msg + ").", "25006", 3906, e.Source};
+      e = {kErrGeneric, "El archivo de la base de datos es de solo lectura (" + msg + ").", "25006", 3906, e.Source};
     } else if (auto m = noCol.match(msg); m.hasMatch()) {
       QString col = m.captured(1).section('.', -1);
       e = {kErrCommand, "El nombre de columna '" + col + "' no es válido.", "42S22", 207, e.Source};
@@ -705,6 +763,9 @@ private:
   }
 
   sqlite3* db_;
+  long timeout_;
+  QString path_;  // the file, to open it again; empty for a database made here
+  bool reabrir_ = false;
   int trancount_ = 0;
   bool xactAbort_ = false;
   bool dateColsLoaded_ = false;
@@ -756,7 +817,7 @@ std::unique_ptr<Transport> OpenSqlite(const ConnectionInfo& info) {
     sqlite3_close_v2(db);
     throw TransportError{{{kErrGeneric, "No se puede abrir la base de datos \"" + path + "\": " + msg, "08004", 4060, source}}};
   }
-  return std::make_unique<SqliteTransport>(db, info.timeout);
+  return std::make_unique<SqliteTransport>(db, info.timeout, path);
 }
 
 }  // namespace ado

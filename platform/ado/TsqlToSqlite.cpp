@@ -200,6 +200,7 @@ public:
       if (tok.kind == Token::Word && tok.text.startsWith('@')) throw Unsupported("variable " + tok.text);
     national();
     dropOwner();
+    lockHints();
     brackets();
     collations();
     top();
@@ -225,6 +226,25 @@ private:
       t_.erase(t_.begin() + long(desde), t_.begin() + long(i) + 2);
       i = desde;
       if (i > 0) --i;
+    }
+  }
+
+  // Table hints of locking (WITH (UPDLOCK, HOLDLOCK)): a write transaction here holds the whole
+  // file from its first write, which already gives what the hints ask of the server.
+  void lockHints() {
+    static const QStringList hints{"NOLOCK", "UPDLOCK", "HOLDLOCK", "ROWLOCK", "PAGLOCK", "TABLOCK", "TABLOCKX", "XLOCK",
+                                   "READPAST", "SERIALIZABLE", "READCOMMITTED", "READUNCOMMITTED", "REPEATABLEREAD"};
+    for (size_t i = 0; i < t_.size(); ++i) {
+      if (!t_[i].is("WITH")) continue;
+      const size_t open = nextSig(t_, i + 1);
+      if (open >= t_.size() || !t_[open].isPunct("(")) continue;
+      const size_t close = closeParen(t_, open);
+      if (close >= t_.size()) continue;
+      bool all = true;
+      for (size_t k = open + 1; k < close && all; ++k)
+        if (t_[k].significant() && !t_[k].isPunct(","))
+          all = t_[k].kind == Token::Word && hints.contains(t_[k].text, Qt::CaseInsensitive);
+      if (all) t_.erase(t_.begin() + long(i), t_.begin() + long(close) + 1);
     }
   }
 

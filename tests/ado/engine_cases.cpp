@@ -101,6 +101,18 @@ const Caso kCasos[] = {
     {24, "", "SELECT COUNT(*) FROM ZZ_CASOS WHERE C <> 'abc'", "1"},
     // A quote never closed is refused, and the write never runs.
     {25, "", "UPDATE ZZ_CASOS SET C = 'abc'' WHERE ID = 1", "", 105},
+    // The guards a save's batch opens with: the row locked, then THROW stops the batch.
+    {26, "UPDATE ZZ_CASOS SET N = N WHERE ID = 9", "IF NOT EXISTS(SELECT * FROM ZZ_CASOS WHERE ID = 9) THROW 50001, 'no existe', 1;", "", 50001},
+    {27, "", "IF NOT EXISTS(SELECT * FROM ZZ_CASOS WHERE ID = 1) THROW 50001, 'no existe', 1;\r\n SELECT COUNT(*) FROM ZZ_CASOS", "3"},
+    {28, "", "IF EXISTS(SELECT * FROM ZZ_CASOS WHERE ID = 1 AND N = 3) THROW 50002, 'finalizada', 1;", "", 50002},
+    {29, "", "IF (SELECT COUNT(*) FROM ZZ_CASOS WHERE ID < 3) <> 2 OR (SELECT ISNULL(SUM(CAST(CHECKSUM(C, M) AS BIGINT)), 0) "
+             "FROM ZZ_CASOS WHERE ID = 9) <> 0 THROW 50003, 'modificada', 1;\r\n SELECT 1", "1"},
+    {30, "", "IF (SELECT COUNT(*) FROM ZZ_CASOS WHERE ID < 3) <> 3 THROW 50003, 'modificada', 1;", "", 50003},
+    // CHECKSUM: texts as the collation compares them, values in their place.
+    {31, "", "SELECT CASE WHEN CHECKSUM('abc', 1.5) = CHECKSUM('ABC  ', 1.5) THEN 1 ELSE 0 END, "
+             "CASE WHEN CHECKSUM(1.5, NULL) <> CHECKSUM(NULL, 1.5) THEN 1 ELSE 0 END",
+     "1|1"},
+    {32, "", "SELECT COUNT(*) FROM ZZ_CASOS WITH (UPDLOCK, HOLDLOCK) WHERE ID = 1", "1"},
 };
 
 class EngineCases : public ::testing::TestWithParam<Caso> {};

@@ -37,15 +37,15 @@ protected:
   }
 };
 
-// A finish that cannot read what its drafts need (the list's name, the group's lists) sends
-// nothing, whatever the answer, and keeps the sheet on screen; once the database is free it
-// finishes with every draft.
+// A finish that meets a locked file sends nothing, whatever the answer, and keeps the sheet on
+// screen; once the database is free it finishes with every draft. A list's batch is refused
+// whole (one message, with Reintentar); a group's read of its lists stops before the batch.
 TEST_F(Operator, AFinishThatCannotReadItsDraftsSendsNothing) {
   struct Caso {
     const char* objetivo;
     int respuesta;
     const char* borradores;
-  } casos[] = {{"0001", ui::vbIgnore, "A0001|0001|10;A0002|0001|20"},
+  } casos[] = {{"0001", ui::vbCancel, "A0001|0001|10;A0002|0001|20"},
                {"MINORISTA", ui::vbAbort, "A0001|0001|10;A0001|0002|10;A0002|0001|20;A0002|0002|20"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.objetivo);
@@ -60,15 +60,20 @@ TEST_F(Operator, AFinishThatCannotReadItsDraftsSendsNothing) {
       std::unique_ptr<Cerrojo> otro;
       finalizarEnVistaPrevia([&] { otro = std::make_unique<Cerrojo>(fx.path()); });
       m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
-      m->answer(c.respuesta, "La base de datos está ocupada");
-      m->answer(ui::vbOK, "No se pudo grabar la compulsa " + hoja + "; no se guardó ningún cambio.");
+      if (c.respuesta == ui::vbCancel) {
+        m->answer(ui::vbCancel, "No se pudo grabar la compulsa " + hoja + "; no se guardó ningún cambio.\r\nLa base de datos está ocupada");
+      } else {
+        m->answer(c.respuesta, "La base de datos está ocupada");
+        m->answer(ui::vbOK, "No se pudo grabar la compulsa " + hoja + "; no se guardó ningún cambio.");
+      }
       tecla(Qt::Key_F6);
     }
     EXPECT_EQ(m->pending(), 0u);
+    if (c.respuesta == ui::vbCancel) EXPECT_EQ(m->last().style, ui::vbRetryCancel | ui::vbExclamation);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA = " + hoja), "0");
     EXPECT_EQ(w->txtFields[0]->text(), hoja);
     EXPECT_EQ(cell(2, columna("COMPULSA1")), "20");
-    EXPECT_FALSE(w->lblEstado->text().contains("Compulsa " + hoja));
+    EXPECT_EQ(w->lblEstado->text(), "Compulsa " + hoja + " no grabada.");
     finalizarEnVistaPrevia();
     grabarConF6(*m);
     EXPECT_EQ(scalar("SELECT FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA = " + hoja), "1");

@@ -30,7 +30,7 @@ TEST_F(Workstations, ASheetFinishedElsewhereIsNeitherSavedNorDeleted) {
   abrirYTeclear();
   bFinaliza();
   m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
-  m->answer(ui::vbOK, "La Compulsa 00000007 fue finalizada en otro puesto.\r\nNo puede grabarse ni eliminarse: se muestra como está grabada.");
+  m->answer(ui::vbOK, "La Compulsa 00000007 fue finalizada en otro puesto.\r\nNo se guardó ningún cambio: se muestra como está grabada.");
   tecla(Qt::Key_F6);
   EXPECT_EQ(enB("SELECT FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA=7"), "1");
   EXPECT_EQ(lineas("7"), "A0042|10|12,5|;A0043|0|8|9;A0045|5||");
@@ -93,11 +93,15 @@ TEST_F(Workstations, ASaveOverAnotherWorkstationsChangeAsks) {
     abrirYTeclear();
     bCambiaUnPrecio();
     m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
-    m->answer(c.respuesta, "La Compulsa 00000007 fue modificada en otro puesto desde que la abrió. ¿Desea reemplazarla con lo que ve en pantalla?");
+    m->answer(c.respuesta, "La Compulsa 00000007 fue modificada en otro puesto desde que la abrió.");
     if (c.respuesta == ui::vbYes) m->answer(ui::vbNo, "Desea Imprimir el Testigo ?");
     if (c.respuesta == ui::vbNo) m->answer(ui::vbOK, "como está grabada; lo escrito en este puesto no se guardó.");
     tecla(Qt::Key_F6);
     EXPECT_EQ(m->shown()[1].style, ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton3);
+    // What differs, then the question: B's 99 against the 10 on screen, A's own 77.
+    EXPECT_EQ(m->shown()[1].text.section("\r\n\r\n", 1),
+              "Lo grabado y lo que ve en pantalla:\r\nA0042: COMPULSA1: 99,00 grabado, 10,00 en pantalla\r\n"
+              "A0043: COMPULSA1: - grabado, 77,00 en pantalla\r\n\r\n¿Desea reemplazarla con lo que ve en pantalla?");
     EXPECT_EQ(lineas("7"), c.guardado);
     if (c.respuesta != ui::vbYes) EXPECT_EQ(cell(2, columna("COMPULSA1")), c.enPantalla);
   }
@@ -127,4 +131,73 @@ TEST_F(Workstations, OwnSaveThenReopenAsksNothing) {
   tecla(Qt::Key_Return);
   grabarConF6(*m);
   EXPECT_EQ(lineas("7"), "A0042|10|12,5|0;A0043|77|8|9;A0045|5|33|0");
+}
+
+// B writes while A reads the sheet's lines: A shows B's lines, and its save is held to them.
+TEST_F(Workstations, AChangeWhileOpeningIsShownAndHeldTo) {
+  ScopedMessages m;
+  bool hecho = false;
+  db().gCnn()->setObserver([&](const QString& s) {
+    if (!hecho && s.startsWith("SELECT c.FINALIZADO")) {
+      hecho = true;
+      bCambiaUnPrecio();  // after A read the lines, before it reads the summary again
+    }
+  });
+  teclearNumero("7");
+  db().gCnn()->setObserver({});
+  EXPECT_EQ(cell(1, columna("COMPULSA1")), "99");
+  teclearPrecio(2, "COMPULSA1", "77");
+  tecla(Qt::Key_Return);
+  grabarConF6(*m);  // no question: what A saw is what is stored
+  EXPECT_EQ(lineas("7"), "A0042|99|12,5|0;A0043|77|8|9;A0045|5|0|0");
+}
+
+// A delete meets B's change: it asks, and No keeps the sheet as B left it.
+TEST_F(Workstations, ADeleteOverAnotherWorkstationsChangeAsks) {
+  ScopedMessages m;
+  teclearNumero("7");
+  bCambiaUnPrecio();
+  m->answer(ui::vbYes, "Esta seguro que desea eliminar la Compulsa?");
+  m->answer(ui::vbNo, "La Compulsa 00000007 fue modificada en otro puesto desde que la abrió.");
+  m->answer(ui::vbOK, "como está grabada; lo escrito en este puesto no se guardó.");
+  tecla(Qt::Key_F7);
+  EXPECT_TRUE(m->shown()[1].text.endsWith("¿Desea eliminarla igualmente?"));
+  EXPECT_EQ(lineas("7"), "A0042|99|12,5|;A0043|0|8|9;A0045|5||");
+  EXPECT_EQ(cell(1, columna("COMPULSA1")), "99");
+}
+
+// B deletes the sheet just before A's batch: no line is left without its header, no draft is written.
+TEST_F(Workstations, ADeleteJustBeforeTheBatchLeavesNoLinesWithoutHeader) {
+  ScopedMessages m;
+  abrirYTeclear();
+  marcar(w->ChkFinalizar, true);
+  db().gCnn()->setObserver([this](const QString& s) {
+    if (s.contains("BEGIN TRANSACTION")) {
+      b->Execute("DELETE FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=7");
+      b->Execute("DELETE FROM V_MV_COMPULSA WHERE IDCOMPULSA=7");
+    }
+  });
+  finalizarEnVistaPrevia();
+  m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
+  m->answer(ui::vbOK, "La Compulsa 00000007 fue eliminada en otro puesto.\r\nSe grabará como una compulsa nueva con ese número.");
+  m->answer(ui::vbNo, "Desea Imprimir el Testigo ?");
+  tecla(Qt::Key_F6);
+  db().gCnn()->setObserver({});
+  // Saved again, as a new sheet: header, lines and drafts together.
+  EXPECT_EQ(enB("SELECT FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA=7"), "1");
+  EXPECT_EQ(lineas("7"), "A0042|10|12,5|0;A0043|77|8|9;A0045|5|0|0");
+  EXPECT_EQ(enB("SELECT COUNT(*) FROM V_MV_COMPULSA_DETALLE d WHERE NOT EXISTS (SELECT * FROM V_MV_COMPULSA c WHERE c.IDCOMPULSA = d.IDCOMPULSA)"), "0");
+  EXPECT_EQ(w->lblEstado->text(), "Compulsa 00000007 grabada y finalizada.");
+}
+
+// Lines an older version left under a number without its header are not taken into a new sheet.
+TEST_F(Workstations, ANewSheetDropsStrayLinesOfItsNumber) {
+  ScopedMessages m;
+  b->Execute("INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1) VALUES (30, '                    A0040', 4)");
+  teclearNumero("30");
+  cargarLista(*m);
+  teclearPrecio(1, "COMPULSA1", "10");
+  tecla(Qt::Key_Return);
+  grabarConF6(*m);
+  EXPECT_EQ(lineas("30"), "A0001|10|0|0");
 }
