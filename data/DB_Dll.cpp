@@ -293,7 +293,7 @@ bool DB_Dll::ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, co
   }
   s = SS_TSinonimos(s);
   bool result = false;
-  const auto rule = basic::ErrorRule::Handle("", [this](const basic::BasicError& e, const QString&) { return operatorAnswer(e); });
+  const auto rule = lecturaRule(basic::ErrorRule::Handle("", [this](const basic::BasicError& e, const QString&) { return operatorAnswer(e); }));
   if (!Lrcs) {
     ado::Recordset rs;
     RunSteps(rule, {[&] { rs.Open(s, gCnn(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1); },

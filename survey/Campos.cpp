@@ -23,7 +23,24 @@ bool frmCompulsa::CampoValida(QLineEdit* Texto, bool xNumero) {
         if (xNumero && !Grabando) {
           const QString v = QString::number(qint64(basic::Val(s)));
           ado::Recordset rs;
-          if (db().ExisteEnTabla("v_MV_COMPULSA", v, "IDcompulsa", &rs, basic::Variant(qint64(8)), "")) {
+          bool existe = false;
+          try {
+            // A read that fails is no answer: the sheet is neither opened nor started as new.
+            const DB_Dll::LecturaEstricta estricta(db());
+            existe = db().ExisteEnTabla("v_MV_COMPULSA", v, "IDcompulsa", &rs, basic::Variant(qint64(8)), "");
+          } catch (const basic::BasicError& e) {
+            ErrorValidacion = true;
+            const bool ocupada = e.Number == ado::kErrTimeout;
+            if (ui::MsgBox("No se pudo leer la compulsa " + basic::Format(basic::Variant(s), "00000000") + ": " +
+                               (ocupada ? QString("la base de datos está ocupada por otro usuario.") : e.Description) +
+                               "\r\n¿Desea intentarlo nuevamente?",
+                           ui::vbRetryCancel | ui::vbExclamation, "Aviso al operador") == ui::vbRetry)
+              return CampoValida(Texto, xNumero);
+            Texto->setText(basic::Format(double(numeroHoja_), "00000000"));
+            Texto->selectAll();
+            return true;
+          }
+          if (existe) {
             // A stored sheet (this one read again too) replaces the grid and what was typed on it.
             if (!puedeDescartar("Hay precios sin grabar. ¿Desea abrir la compulsa " + basic::Format(basic::Variant(s), "00000000") +
                                 " igualmente?\r\nLos precios escritos se perderán.")) {
@@ -43,6 +60,7 @@ bool frmCompulsa::CampoValida(QLineEdit* Texto, bool xNumero) {
           }
           if (rs.State() == ado::adStateOpen) rs.Close();
           numeroHoja_ = s.toLongLong();
+          lblEstado->clear();  // what the last action did was of another sheet
         }
         Texto->setText(basic::Format(basic::Variant(s), "00000000"));
       }

@@ -248,6 +248,10 @@ bool frmCompulsa::ActualizarDatos() {
     fallaLectura = e;
     return int(basic::kAbortar);
   });
+  // The summary the stored sheet is held to; without one (its read failed at opening) the batch
+  // always stops, and the operator's answer, with the differences shown, decides.
+  const compulsa::Huella ninguna{-1, 0};
+  auto sostenida = [&] { return concurrencia_.Para(n) ? concurrencia_.Para(n) : &ninguna; };
   bool enviar = false;
   bool soloCabecera = false;  // a delete: the header's statements are the whole batch
   // The reads the batch needs (the list's name, the group's lists) stop the save when they fail.
@@ -262,10 +266,10 @@ bool frmCompulsa::ActualizarDatos() {
               QString::number(n);
           construirLineas();
         } else if (Existente) {
-          h = compulsa::Guardas(n, concurrencia_.Para(n)) + compulsa::CabeceraExistente(n, fecha, o, fin);
+          h = compulsa::Guardas(n, sostenida()) + compulsa::CabeceraExistente(n, fecha, o, fin);
           construirLineas();
         } else if (!Finalizada() && Borrando) {
-          h = compulsa::Guardas(n, concurrencia_.Para(n)) + compulsa::CabeceraBorrado(n);
+          h = compulsa::Guardas(n, sostenida()) + compulsa::CabeceraBorrado(n);
           lineas = {QString(), QString()};
           soloCabecera = true;
         } else {

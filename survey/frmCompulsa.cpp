@@ -418,6 +418,8 @@ void frmCompulsa::AsignarDatos() {
       },
       // The summary a save is held to must describe the lines shown: when another workstation
       // wrote between the two reads, the lines are read again.
+      // A summary read before the lines is never newer than them: held to it, a save at worst asks
+      // once more than needed, never replaces unseen work.
       [&] {
         concurrencia_.Olvidar();
         if (!leida) return;
@@ -426,16 +428,13 @@ void frmCompulsa::AsignarDatos() {
           try {
             e = compulsa::LeerEstado(n);
           } catch (const basic::BasicError&) {
-            return;  // no summary: a save is then held to the stored sheet's existence and state only
+            break;
           }
-          if (!e.existe) return;
-          if (e.huella == antes) {
-            concurrencia_.Tomar(n, antes);
-            return;
-          }
+          if (!e.existe || e.huella == antes) break;
           antes = e.huella;
           VxDbGrid1->LoadVxDBGrid();
         }
+        concurrencia_.Tomar(n, antes);
       },
   });
 }

@@ -811,7 +811,8 @@ std::unique_ptr<Transport> OpenSqlite(const ConnectionInfo& info) {
     sqlite3_close_v2(db);
     throw TransportError{{{kErrGeneric, "No se puede abrir la base de datos \"" + path + "\": " + msg, "08004", 4060, source}}};
   }
-  // A file that is not a database fails on its first read.
+  // A file that is not a database fails on its first read; another workstation committing is waited for.
+  sqlite3_busy_timeout(db, int(SqliteTransport::kEsperaOcupadaSegundos * 1000));
   if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
     QString msg = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_close_v2(db);

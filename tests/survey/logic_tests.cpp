@@ -59,7 +59,7 @@ TEST(Saving, LinesHeadersDraftsAndBatch) {
   EXPECT_EQ(TextoLinea(12, l, ""), "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3)  Values( 12," + A +
                                        ",12.5,0,8)\r\n");
   EXPECT_EQ(Borrador(l, 3, "0001", "LISTA O'BRIEN", nullptr, 8),
-            " if Exists(Select * from v_ma_precios_borrador where idarticulo=" + A + " and idlista='0001')\r\n"
+            " if Exists(Select * from v_ma_precios_borrador WITH (UPDLOCK, HOLDLOCK) where idarticulo=" + A + " and idlista='0001')\r\n"
             " Update v_ma_precios_borrador set Precio3=8 Where idlista='0001' and idarticulo=" + A + " else \r\n"
             " INSERT INTO v_ma_precios_borrador (IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,Precio3) VALUES('0001' ,'LISTA O''BRIEN' ," +
             A + " ,'PINZA D''ANGELO' ,8)");
