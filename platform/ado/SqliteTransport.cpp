@@ -477,8 +477,9 @@ private:
     int version = -1;
     {
       Stmt st;
-      if (sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &st.s, nullptr) == SQLITE_OK && sqlite3_step(st.s) == SQLITE_ROW)
-        version = sqlite3_column_int(st.s, 0);
+      // A locked file fails here after the one wait, not again on every read that follows.
+      if (sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &st.s, nullptr) != SQLITE_OK || sqlite3_step(st.s) != SQLITE_ROW) raise();
+      version = sqlite3_column_int(st.s, 0);
     }
     if (!dateColsLoaded_ || version != schemaVersion_) {
       dateCols_.clear();

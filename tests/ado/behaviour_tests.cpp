@@ -206,3 +206,28 @@ TEST(Connection, TraceWritesStatementsButNeverThePassword) {
   f.close();
   QFile::remove(traceFile);
 }
+
+// The database file replaced while a workstation has it open: the write that meets it says so in
+// Spanish, and the next statement works on the file now under that name.
+TEST(EmbeddedFile, AFileReplacedWhileOpenIsOpenedAgain) {
+  TestDb db;
+  auto cn = db.open();
+  cn->Execute("UPDATE V_TA_RUBROS SET DESCRIPCION = 'ANTES' WHERE IDRUBRO = '   1'");
+  const QString copia = db.path() + ".copia";
+  ASSERT_TRUE(QFile::copy(db.path(), copia));
+  ASSERT_TRUE(QFile::remove(db.path()));
+  ASSERT_TRUE(QFile::rename(copia, db.path()));
+  try {
+    cn->Execute("UPDATE V_TA_RUBROS SET DESCRIPCION = 'X' WHERE IDRUBRO = '   1'");
+    ADD_FAILURE() << "the write on the replaced file worked";
+  } catch (const basic::BasicError&) {
+    ASSERT_GE(cn->errors().Count(), 1);
+    EXPECT_TRUE(cn->errors().Item(0).Description.startsWith("El archivo de la base de datos fue eliminado o reemplazado"))
+        << cn->errors().Item(0).Description.toStdString();
+  }
+  cn->errors().Clear();
+  cn->Execute("UPDATE V_TA_RUBROS SET DESCRIPCION = 'DESPUES' WHERE IDRUBRO = '   1'");
+  ado::Recordset rs;
+  rs.Open("SELECT DESCRIPCION FROM V_TA_RUBROS WHERE IDRUBRO = '   1'", db.open());
+  EXPECT_EQ(RowsText(rs), "DESPUES");
+}

@@ -349,3 +349,21 @@ TEST_F(Operator, AFilterWithAsLoadsAndPages) {
   clic(w->VxDbGrid1->ImgOrdenDesc);  // the page statement sorts by a column with the filter in place
   EXPECT_FALSE(cell(1, 1).trimmed().isEmpty());
 }
+
+// Another process holds the file while a stored sheet is opened: one message, with Reintentar;
+// given up, the sheet is neither opened nor started as new; once free, Reintentar opens it.
+TEST_F(Operator, OpeningAStoredSheetOnALockedFileAsksOnce) {
+  ScopedMessages m;
+  const QString propuesto = w->txtFields[0]->text();
+  {
+    Cerrojo otro(fx.path());
+    m->answer(ui::vbCancel, "No se pudo leer la compulsa 00000007: la base de datos está ocupada por otro usuario.");
+    teclearNumero("7");
+    EXPECT_EQ(m->last().style, ui::vbRetryCancel | ui::vbExclamation);
+    EXPECT_EQ(w->txtFields[0]->text(), propuesto);
+    EXPECT_FALSE(w->Existente);
+  }
+  teclearNumero("7");
+  EXPECT_TRUE(w->Existente);
+  EXPECT_EQ(cell(1, columna("COMPULSA1")), "10");
+}
