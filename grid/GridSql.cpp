@@ -1,6 +1,7 @@
 #include "GridSql.h"
 #include "SqlTokens.h"
 #include "Text.h"
+#include <QRegularExpression>
 #include <cmath>
 
 using basic::InStr;
@@ -230,5 +231,22 @@ QString CondicionTodos(const QStringList& expresiones, const QString& t) {
 
 QString ConMarca(const QString& texto) { return "» " + SinMarca(texto); }
 QString SinMarca(const QString& texto) { return QString(texto).replace("» ", "").trimmed(); }
+
+QString OrdenLegible(const QString& orderBy) {
+  QString o = orderBy.trimmed();
+  static const QRegularExpression orderBy_(R"(^order\s+by\s*)", QRegularExpression::CaseInsensitiveOption);
+  o.remove(orderBy_);
+  QStringList partes;
+  for (QString item : o.split(',', Qt::SkipEmptyParts)) {
+    item = item.simplified();
+    QString sentido = "ascendente";
+    if (item.endsWith(" desc", Qt::CaseInsensitive)) sentido = "descendente", item.chop(5);
+    else if (item.endsWith(" asc", Qt::CaseInsensitive)) item.chop(4);
+    item = item.trimmed().remove('[').remove(']');
+    if (const int punto = int(item.lastIndexOf('.')); punto >= 0) item = item.mid(punto + 1);
+    if (!item.isEmpty()) partes << item + " " + sentido;
+  }
+  return partes.isEmpty() ? QString("natural") : partes.join(", ");
+}
 
 }  // namespace gridsql

@@ -57,4 +57,7 @@ QString CondicionTodos(const QStringList& expresiones, const QString& texto);
 QString ConMarca(const QString& texto);
 QString SinMarca(const QString& texto);
 
+// The order clause as the operator reads it: "DESCRIPCION ascendente, MARCA descendente".
+QString OrdenLegible(const QString& orderBy);
+
 }  // namespace gridsql

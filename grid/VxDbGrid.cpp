@@ -180,9 +180,9 @@ void VxDbGrid::buildUi() {
   connect(btnAjustaCol, &QToolButton::clicked, this, [this] { Toolbar1Click("AJUSTACOL"); });
   for (QAction* a : {mnuBuscarActual, mnuBuscarTodas, mnuOrdenIndividual, mnuOrdenMultiple})
     connect(a, &QAction::triggered, this, [this, a] { MenuClick(a); });
-  connect(ImgOrdenN, &QToolButton::clicked, this, [this] { if (confirmarEdicion()) { ordenSent_ = gridsql::kOrdenNatural; CargarGrid(); } });
-  connect(ImgOrdenAsc, &QToolButton::clicked, this, [this] { if (confirmarEdicion()) { ordenSent_ = gridsql::kOrdenAsc; CargarGrid(); } });
-  connect(ImgOrdenDesc, &QToolButton::clicked, this, [this] { if (confirmarEdicion()) { ordenSent_ = gridsql::kOrdenDesc; CargarGrid(); } });
+  connect(ImgOrdenN, &QToolButton::clicked, this, [this] { if (confirmarEdicion()) { ordenSent_ = gridsql::kOrdenNatural; reordenar_ = true; CargarGrid(); } });
+  connect(ImgOrdenAsc, &QToolButton::clicked, this, [this] { if (confirmarEdicion()) { ordenSent_ = gridsql::kOrdenAsc; reordenar_ = true; CargarGrid(); } });
+  connect(ImgOrdenDesc, &QToolButton::clicked, this, [this] { if (confirmarEdicion()) { ordenSent_ = gridsql::kOrdenDesc; reordenar_ = true; CargarGrid(); } });
   connect(cmdColumnas, &QPushButton::clicked, this, [this] { ElegirColumnas(); });
 
   // The inner grid's and editor's events go to the host.
@@ -323,6 +323,7 @@ void VxDbGrid::LoadVxDBGrid() {
   ultimaPagina_ = 0;
   filtro_.clear();
   colOrden_ = 0;
+  reordenar_ = true;
   clausulaWhere_.clear();
   columnasFecha_.clear();
   // A new statement starts with nothing kept.
@@ -514,6 +515,13 @@ void VxDbGrid::irAPagina(int nueva) {
 }
 
 void VxDbGrid::ArmarOrden() {
+  // The order changes only when the operator sorts (or a new statement comes): a page change
+  // keeps it, whatever column the cursor is on, so that the pages continue one another.
+  if (!reordenar_) {
+    StatusBar1->showMessage(" Orden: " + gridsql::OrdenLegible(orderBy_));
+    return;
+  }
+  reordenar_ = false;
   RunSteps(basic::ErrorRule::Skip(), {
       [&] { colOrden_ = qint16(std::max(1, MsFlexGrid->Col())); },
       [&] {
@@ -521,7 +529,7 @@ void VxDbGrid::ArmarOrden() {
         if (ordenSent_ == gridsql::kOrdenAsc || ordenSent_ == gridsql::kOrdenDesc) e = EquiCampo("[" + MsFlexGrid->TextMatrix(0, colOrden_) + "]", 0);
         orderBy_ = gridsql::ArmarOrden(orderBy_, ordenSent_, order_, sql_, e);
       },
-      [&] { StatusBar1->showMessage(" Orden: " + orderBy_); },
+      [&] { StatusBar1->showMessage(" Orden: " + gridsql::OrdenLegible(orderBy_)); },
   });
 }
 
@@ -857,6 +865,7 @@ void VxDbGrid::ElegirColumnas() {
   campos_ = f.gCamposOrden;
   CargarCampos();
   ordenSent_ = gridsql::kOrdenNatural;
+  reordenar_ = true;
   CargarGrid();
 }
 

@@ -103,3 +103,13 @@ TEST(Search, ConditionsAndRefusals) {
   EXPECT_EQ(ConMarca("  Buscar"), "» Buscar");
   EXPECT_EQ(SinMarca("» Buscar"), "Buscar");
 }
+
+TEST(Order, ReadAsTheOperatorReadsIt) {
+  const std::pair<const char*, const char*> casos[] = {
+      {" Order by [DESCRIPCION] Desc ", "DESCRIPCION descendente"},
+      {" Order by [DESCRIPCION] Asc , [MARCA] Desc ", "DESCRIPCION ascendente, MARCA descendente"},
+      {" ORDER BY a.IdArticulo", "IdArticulo ascendente"},
+      {"", "natural"},
+  };
+  for (const auto& [sql, texto] : casos) EXPECT_EQ(gridsql::OrdenLegible(sql), texto) << sql;
+}

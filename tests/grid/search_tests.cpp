@@ -86,12 +86,18 @@ TEST_F(GridFixture, SortImagesOrderThePageAndPaintTheHeader) {
   grid->MsFlexGrid->setCol(2);
   QTest::mouseClick(grid->ImgOrdenDesc, Qt::LeftButton);
   EXPECT_EQ(grid->OrderBy(), " Order by [DESCRIPCION] Desc ");
-  EXPECT_EQ(grid->StatusBar1->currentMessage(), " Orden:  Order by [DESCRIPCION] Desc ");
+  EXPECT_EQ(grid->StatusBar1->currentMessage(), " Orden: DESCRIPCION descendente");
   EXPECT_EQ(cell(1, 2), "TORNILLO 41");
   EXPECT_EQ(grid->MsFlexGrid->BackColorAt(0, 2), QColor(238, 214, 238));
+  // The cursor on another column, the next page continues the same order.
+  const QString ultimaDeLaPrimera = cell(grid->MsFlexGrid->Rows() - 1, 2);
+  grid->MsFlexGrid->setCol(1);
+  QTest::mouseClick(grid->cmdSiguiente, Qt::LeftButton);
+  EXPECT_EQ(grid->OrderBy(), " Order by [DESCRIPCION] Desc ");
+  EXPECT_LT(cell(1, 2), ultimaDeLaPrimera);
   QTest::mouseClick(grid->ImgOrdenN, Qt::LeftButton);
   EXPECT_EQ(grid->OrderBy(), "");
-  EXPECT_EQ(cell(1, 1).trimmed(), "A0001");
+  EXPECT_EQ(cell(1, 1).trimmed(), "A0021");  // page 2 in the natural order
 }
 
 TEST_F(GridFixture, ColumnChooserChoosesAndOrders) {
