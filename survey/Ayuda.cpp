@@ -56,13 +56,18 @@ void frmCompulsa::leerPreciosPagina() {
 }
 
 // How far a typed price is from the article's current one: empty when it is within the limit.
-QString frmCompulsa::avisoPrecio(int r, const QString& texto) const {
+double frmCompulsa::desvioPrecio(int r, const QString& texto) const {
   const compulsa::AyudaArticulo* a = ayuda_.De(codigoDeFila(r));
-  if (!a || a->referencia <= 0) return {};
+  if (!a || a->referencia <= 0) return 0;
   double p = 0;
-  if (!compulsa::LeerPrecio(texto, &p) || p == 0) return {};  // no price, not a price of nothing
-  const double dif = (p - a->referencia) / a->referencia * 100.0;
+  if (!compulsa::LeerPrecio(texto, &p) || p == 0) return 0;  // no price, not a price of nothing
+  return (p - a->referencia) / a->referencia * 100.0;
+}
+
+QString frmCompulsa::avisoPrecio(int r, const QString& texto) const {
+  const double dif = desvioPrecio(r, texto);
   if (std::abs(dif) <= desvioMaximo_) return {};
+  const compulsa::AyudaArticulo* a = ayuda_.De(codigoDeFila(r));
   return "Precio actual: " + importe(a->referencia) + "; diferencia: " + (dif > 0 ? "+" : "") + basic::Format(dif, "########0.0") + "%";
 }
 

@@ -45,6 +45,14 @@ void frmCompulsa::cmdFiltrar_Click() {
         VxDbGrid1->setSql(compulsa::SentenciaDisponibles(compulsa::TipoEntrada(dpdLista->currentText()) == compulsa::Entrada::Grupo, f));
       },
       [&] { VxDbGrid1->LoadVxDBGrid(); },
+      [&] {
+        // Nothing to survey: said, with the filters left in sight to change them.
+        if (VxDbGrid1->TotalRegistros() == 0) {
+          Tolvan1->setFlag(ui::Tolvan::kGrabarBorrar, false);
+          ui::MsgBox("Ningún artículo de la lista cumple los filtros indicados.", ui::vbInformation, "Aviso al Usuario");
+          throw basic::LeaveProcedure{};
+        }
+      },
       [&] { Plegado->Plegar(true); },
   });
 }

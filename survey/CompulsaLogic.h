@@ -68,7 +68,8 @@ QString ErrorNumero(const QString& texto);
 // `normalizada` gets it as dd/mm/yyyy; else the message.
 QString ErrorFecha(const QString& texto, QString* normalizada = nullptr);
 // A price as typed: empty when it is blank or a non-negative amount that fits, else the message.
-inline constexpr double kPrecioMaximo = 999999999999.99;
+// Nine whole digits: what the grid, the report and the draft prices show ("########0.00").
+inline constexpr double kPrecioMaximo = 999999999.99;
 QString ErrorPrecio(const QString& texto);
 // A price as every path reads it (save, draft, export, warning, counter, report): true when the
 // text is a valid non-empty price, with its amount in `v`. "7.25" and "7,25" are both 7.25;

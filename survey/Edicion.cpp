@@ -95,6 +95,16 @@ void frmCompulsa::commitEditor() {
     }
   }
   if (g->TextMatrix(r, c) == ed->text()) return;
+  // Fifty times the current price is more likely a slip (digits too many) than a price: asked
+  // before it stays.
+  if (ColEdit(c, r)) {
+    const double dif = desvioPrecio(r, ed->text());
+    if (dif > 4900 &&
+        ui::MsgBox("El precio " + ed->text().trimmed() + " de " + codigoDeFila(r) + " está a " + basic::Format(dif, "########0") +
+                       " % del precio actual.\r\n¿Es correcto?",
+                   ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, "Aviso al operador") != ui::vbYes)
+      return;
+  }
   g->setTextMatrix(r, c, ed->text());
   // A typed price makes the sheet worth saving.
   if (!Finalizada()) Tolvan1->setFlag(ui::Tolvan::kGrabarBorrar, true);
@@ -186,6 +196,13 @@ void frmCompulsa::MsflexGridEdt(int KeyAscii) {
     if (empiezaPrecio && !ColEdit(g->Col(), g->Row()) && !Finalizada() && g->Row() >= 1 && primeraColumnaPrecio() > 0)
       g->setCol(primeraColumnaPrecio());
     if (ColEdit(g->Col(), g->Row()) && !Finalizada() && g->Row() >= 1) {
+      // A row without an article holds no price that a save could keep.
+      if (codigoDeFila(g->Row()).isEmpty()) {
+        ui::MsgBox("La fila " + g->TextMatrix(g->Row(), kColNumeroFila).trimmed() +
+                       " no tiene artículo: no se le puede escribir un precio.",
+                   ui::vbInformation, "Aviso al operador");
+        return;
+      }
       g->ensureCurrentVisible();
       ed->setGeometry(g->CellRectPixels());
       filaEdicion_ = g->Row();
@@ -253,6 +270,11 @@ void frmCompulsa::EditKeyCode(int KeyCode, int) {
     } else if (VxDbGrid1->SiguientePagina()) {
       g->setFocus();
       g->setRow(std::min(1, g->Rows() - 1));
+    } else {
+      // Typing on would write over what was just entered: the operator is told.
+      g->setCol(col);
+      ui::MsgBox("Es la última fila de la compulsa: el cursor no baja más.", ui::vbInformation, "Aviso al operador");
+      return;
     }
     g->setCol(col);
   };
@@ -278,11 +300,9 @@ void frmCompulsa::EditKeyCode(int KeyCode, int) {
         if (g->Row() > g->FixedRows()) g->setRow(g->Row() - 1);
         break;
       case basic::vbKeyDown:
+        // As Enter does: the column stays, so the next digits go under the price just typed.
         aLaGrilla();
-        if (g->Row() < last) {
-          g->setRow(g->Row() + 1);
-          g->setCol(kColNumeroFila);
-        }
+        if (g->Row() < last) g->setRow(g->Row() + 1);
         break;
       default: break;
     }

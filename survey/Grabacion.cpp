@@ -30,8 +30,17 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
   const QString key = Button.toUpper();
   const auto rule = kordo2::utilities().HandleErrorRuleResumingInvalidCall("Tolvan1_click");
   if (basic::TextEq(key, "NUEVO")) {
+    // The new sheet keeps the lines on screen (they can be saved under the new number): it says so.
+    const QString anterior = txtFields[kCampoNumero]->text();
+    int total = 0;
+    lineasConPrecio(&total);
     RunSteps(rule, {[&] { Inicializa(); }, [&] { EsNueva = true; Borrando = false; Existente = false; },
-                    [&] { Plegado->Plegar(false); }});
+                    [&] { Plegado->Plegar(false); },
+                    [&] {
+                      lblEstado->setText(total > 0 ? "Nueva Compulsa con las " + QString::number(total) + (total == 1 ? " línea" : " líneas") +
+                                                         " de la " + anterior + "."
+                                                   : QString("Nueva Compulsa."));
+                    }});
   } else if (basic::TextEq(key, "BORRAR")) {
     RunSteps(rule, {
         [&] { if (EsNueva) throw basic::LeaveProcedure{}; },
@@ -76,6 +85,14 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
         [&] { if (ChkFinalizar->isChecked() && !vistaPreviaFinalizacion()) throw basic::LeaveProcedure{}; },
         [&] {
           QString q = "¿Está seguro que desea Grabar la Compulsa: " + txtFields[kCampoNumero]->text() + " ?";
+          // Only lines with a price are kept: the operator sees how many of each.
+          int total = 0;
+          const int con = lineasConPrecio(&total);
+          q += "\r\nSe grabarán " + QString::number(con) + (con == 1 ? " línea" : " líneas") + " con precio";
+          if (total > con)
+            q += "; " + QString::number(total - con) + (total - con == 1 ? " artículo sin precio no se guarda." : " artículos sin precio no se guardan.");
+          else
+            q += ".";
           int estilo = ui::vbQuestion | ui::vbYesNo;
           if (ChkFinalizar->isChecked()) {
             q += "\r\n Se actualizara el precio Compulsa del\r\n borrador de precios para los articulos Seleccionados";
@@ -104,7 +121,15 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
   } else if (basic::TextEq(key, "CONSULTAR")) {
     RunSteps(rule, {[&] { CmdConsultar(); }});
   } else if (basic::TextEq(key, "REPORTE")) {
-    RunSteps(rule, {[&] { if (Existente) ImprimirTestigo(NumeroHoja(), 2); }});
+    RunSteps(rule, {[&] {
+      if (!Existente) return;
+      // The report reads the stored sheet: prices typed here and not saved are not in it.
+      if (VxDbGrid1->HayCambios())
+        ui::MsgBox("El reporte muestra la Compulsa " + txtFields[kCampoNumero]->text() +
+                       " como está grabada: los precios escritos y no grabados no aparecen en él.",
+                   ui::vbInformation, "Aviso al operador");
+      ImprimirTestigo(NumeroHoja(), 2);
+    }});
   } else if (basic::TextEq(key, "CERRAR")) {
     if (puedeCerrar()) Form_Unload();
   } else if (basic::TextEq(key, "CANCELAR")) {
@@ -115,6 +140,8 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
             throw basic::LeaveProcedure{};
         },
         [&] { Inicializa(); },
+        [&] { mostrarHojaVacia(); },  // abandoned: its lines are no new sheet's
+        [&] { lblEstado->clear(); },
         [&] { AbrirRecordset(TablaActiva); },
         [&] { txtFields[kCampoNumero]->setFocus(); },
         [&] { Tolvan1->setFlag(ui::Tolvan::kPlanilla, false); },
@@ -446,6 +473,7 @@ bool frmCompulsa::vistaPreviaFinalizacion() {
 }
 
 void frmCompulsa::abrirGuardada() {
+  ChkFinalizar->setChecked(false);
   Existente = true;
   EsNueva = false;
   Borrando = false;

@@ -309,6 +309,7 @@ void frmCompulsa::Inicializa() {
       [&] { ProximoNumero(); },
       [&] { CargarListas(); },
       [&] { setFinalizada(false); },
+      [&] { ChkFinalizar->setChecked(false); },  // finishing is asked for each sheet anew
       [&] { Tolvan1->setFlag(ui::Tolvan::kNuevo, true); },
       [&] { habilitarGrabarSiHayCambios(); },
   });
@@ -321,6 +322,8 @@ void frmCompulsa::habilitarGrabarSiHayCambios() {
 
 void frmCompulsa::mostrarHojaVacia() {
   RunSteps(basic::ErrorRule::Skip(), {
+      // "Cargar Lista" is an empty sheet's next action: its filters are in sight.
+      [&] { Plegado->Plegar(false); },
       [&] { VxDbGrid1->setConString(db().gCnn()->ConnectionString()); },
       [&] { VxDbGrid1->setSql(compulsa::SentenciaHoja(NumeroHoja())); },
       [&] { VxDbGrid1->LoadVxDBGrid(); },

@@ -151,6 +151,8 @@ private:
   QString codigoDeFila(int r) const;
   void leerPreciosPagina();
   QString avisoPrecio(int r, const QString& texto) const;
+  // Percent from the row's current price (0 when either is unknown).
+  double desvioPrecio(int r, const QString& texto) const;
   void mostrarAyuda(int r);
   void contarPrecios();
   // Lines of the sheet (all pages) that a save writes; total: rows with an article.

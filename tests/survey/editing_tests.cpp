@@ -60,6 +60,7 @@ TEST_F(Editing, TypingOrDoubleClickOpensTheEditorOnPriceCells) {
 // Enter never makes a row without an article: past a page's last row it goes on to the next
 // page, and on the sheet's last row it stays.
 TEST_F(Editing, EnterOnTheLastPriceGoesToTheNextRowOrPageAndAddsNoRow) {
+  ScopedMessages m;
   ir(4, 7);
   tecla(Qt::Key_9);
   tecla(Qt::Key_Return);
@@ -74,10 +75,12 @@ TEST_F(Editing, EnterOnTheLastPriceGoesToTheNextRowOrPageAndAddsNoRow) {
   EXPECT_EQ(grid()->Row(), 1);
   EXPECT_EQ(grid()->Col(), 5);
   EXPECT_EQ(cell(1, 1).trimmed(), "A0021");
-  // The last row of the last page: the cursor stays, the entry taken, no row added.
+  // The last row of the last page: the cursor stays, the entry taken, no row added, and the
+  // operator is told, so that the next price is not typed over this one.
   clic(w->VxDbGrid1->cmdUltimo);
   ir(1, 7);
   tecla(Qt::Key_2);
+  m->answer(ui::vbOK, "Es la última fila de la compulsa");
   tecla(Qt::Key_Return);
   EXPECT_EQ(grid()->Rows(), 2);
   EXPECT_EQ(grid()->Row(), 1);
@@ -87,6 +90,7 @@ TEST_F(Editing, EnterOnTheLastPriceGoesToTheNextRowOrPageAndAddsNoRow) {
   w->chkRetorno->setChecked(true);
   ir(1, 6);
   tecla(Qt::Key_3);
+  m->answer(ui::vbOK, "Es la última fila de la compulsa");
   tecla(Qt::Key_Return);
   EXPECT_EQ(grid()->Rows(), 2);
   EXPECT_EQ(grid()->Row(), 1);
@@ -128,7 +132,7 @@ TEST_F(Editing, UpDownInsertAndAFinishedSheet) {
   tecla(Qt::Key_Down);
   EXPECT_EQ(cell(3, 6), "4");
   EXPECT_EQ(grid()->Row(), 4);
-  EXPECT_EQ(grid()->Col(), 0);
+  EXPECT_EQ(grid()->Col(), 6);  // the column stays: the next digits go under the price just typed
   ir(1, 6);
   abrirEditor();
   tecla(Qt::Key_Up);

@@ -141,6 +141,7 @@ TEST_F(Flow, TheSaveStoresTheRowsAsLoaded) {
     if (cell(r, columna("IdArticulo")).trimmed() == "B'0001") b = r;
   ASSERT_GT(b, 0);
   teclearPrecio(b, "COMPULSA3", "6");
+  if (b == grid()->Rows() - 1) m->answer(ui::vbOK, "Es la última fila de la compulsa");
   tecla(Qt::Key_Return);
   grabarConF6(*m);
   EXPECT_EQ(lineas(), "A0001|5|0|0;B'0001|0|0|6");

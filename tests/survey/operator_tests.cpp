@@ -1,6 +1,7 @@
 // The operator's path: nothing typed is lost, moved or half-typed, and no sheet is finished by
 // accident or without its draft prices.
 #include "SheetFixture.h"
+#include <variant>
 #include <QKeyEvent>
 #include <sqlite3.h>
 
@@ -82,8 +83,8 @@ TEST_F(Operator, AFinishThatCannotReadItsDraftsSendsNothing) {
   }
 }
 
-// The tick stays after a finish; the next save's question then says what finishing writes, and
-// Enter answers No.
+// The save's question counts the lines with a price and those left out; finishing says what it
+// writes, and Enter answers No.
 TEST_F(Operator, TheFinishingQuestionCountsTheLinesAndDefaultsToNo) {
   ScopedMessages m;
   precios(*m, {{1, "10"}, {2, "20"}, {3, "0"}});
@@ -92,6 +93,7 @@ TEST_F(Operator, TheFinishingQuestionCountsTheLinesAndDefaultsToNo) {
   m->answer(ui::vbNo, "¿Está seguro que desea Grabar la Compulsa: ");
   tecla(Qt::Key_F6);
   EXPECT_TRUE(m->last().text.contains("Se escribirán precios de borrador para 2 líneas en la lista 0001.")) << m->last().text.toStdString();
+  EXPECT_TRUE(m->last().text.contains("Se grabarán 2 líneas con precio; 39 artículos sin precio no se guardan.")) << m->last().text.toStdString();
   EXPECT_EQ(m->last().style, ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA = 9"), "0");
   // Not finishing: the question as it was, Yes the default.
@@ -341,8 +343,12 @@ TEST_F(Operator, TheFiltersFoldAndTheWindowFitsALaptop) {
 TEST_F(Operator, AFilterWithAsLoadsAndPages) {
   ScopedMessages m;
   teclearEn(w->txtFields[frmCompulsa::kPrimerFiltro + 2], "LATEX as MARCA*");
-  cargar(*m);
+  m->answer(ui::vbYes, "reemplazara la grilla");
+  m->answer(ui::vbOK, "Ningún artículo de la lista cumple los filtros indicados.");
+  clic(w->cmdFiltrar);
   EXPECT_EQ(cell(1, 1).trimmed(), "");
+  EXPECT_FALSE(w->Tolvan1->Habilitado("GRABAR"));
+  EXPECT_FALSE(w->Plegado->Plegados());  // the filters stay in sight, to be changed
   teclearEn(w->txtFields[frmCompulsa::kPrimerFiltro + 2], "LATEX*");
   cargar(*m);
   EXPECT_EQ(cell(1, 1).trimmed(), "A0005");
@@ -366,4 +372,82 @@ TEST_F(Operator, OpeningAStoredSheetOnALockedFileAsksOnce) {
   teclearNumero("7");
   EXPECT_TRUE(w->Existente);
   EXPECT_EQ(cell(1, columna("COMPULSA1")), "10");
+}
+
+// Keys that move after a price: the next digits land under it, never in another column.
+TEST_F(Operator, KeysAfterAPriceKeepItsColumn) {
+  struct Caso {
+    const char* nombre;
+    std::vector<std::variant<Qt::Key, const char*>> teclas;  // from row 2, COMPULSA2
+    const char* esperado;  // rows 1..3: COMPULSA1/COMPULSA2
+  } casos[] = {
+      {"Down", {"7", Qt::Key_Down, "8", Qt::Key_Return}, "/;/7;/8"},
+      {"Up", {"7", Qt::Key_Up, "6", Qt::Key_Return}, "/6;/7;/"},
+      {"Enter with Proxima Fila", {"7", Qt::Key_Return, "8", Qt::Key_Return}, "/;/7;/8"},
+  };
+  ScopedMessages m;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    cargar(*m);
+    marcar(w->chkRetorno, std::string(c.nombre) == "Enter with Proxima Fila");
+    clicCelda(2, columna("COMPULSA2"));
+    for (const auto& t : c.teclas) {
+      if (std::holds_alternative<Qt::Key>(t)) tecla(std::get<Qt::Key>(t));
+      else escribir(std::get<const char*>(t));
+    }
+    QStringList filas;
+    for (int r = 1; r <= 3; ++r) filas << cell(r, columna("COMPULSA1")) + "/" + cell(r, columna("COMPULSA2"));
+    EXPECT_EQ(filas.join(';'), c.esperado);
+  }
+}
+
+// F2 keeps the lines and says so; Borrar and Cancelar leave an empty sheet; the finishing tick
+// never carries over to another sheet.
+TEST_F(Operator, NewKeepsTheLinesDeleteAndCancelEmptyTheSheet) {
+  ScopedMessages m;
+  teclearNumero("7");
+  marcar(w->ChkFinalizar, true);
+  tecla(Qt::Key_F2);
+  EXPECT_EQ(w->lblEstado->text(), "Nueva Compulsa con las 3 líneas de la 00000007.");
+  EXPECT_EQ(cell(1, columna("IdArticulo")).trimmed(), "A0042");
+  EXPECT_FALSE(w->ChkFinalizar->isChecked());
+  teclearNumero("7");
+  EXPECT_FALSE(w->ChkFinalizar->isChecked());
+  m->answer(ui::vbYes, "Esta seguro que desea eliminar la Compulsa?");
+  tecla(Qt::Key_F7);
+  EXPECT_EQ(w->lblEstado->text(), "Compulsa 00000007 eliminada.");
+  EXPECT_EQ(cell(1, columna("IdArticulo")).trimmed(), "");
+  EXPECT_FALSE(w->Plegado->Plegados());
+  // An Insertar after the delete appends to an empty sheet, not to the deleted lines.
+  EXPECT_EQ(lineas("7"), "");
+}
+
+// A row without an article takes no price; a price the column cannot hold is refused; one fifty
+// times the current price asks.
+TEST_F(Operator, PricesThatCannotBeKept) {
+  ScopedMessages m;
+  cargar(*m);
+  clic(w->VxDbGrid1->cmdUltimo);
+  clicCelda(1, columna("DESCRIPCION"));
+  tecla(Qt::Key_Insert);  // a row with no article, as Insert adds on the last page
+  const int vacia = grid()->Rows() - 1;
+  m->answer(ui::vbOK, "no tiene artículo: no se le puede escribir un precio.");
+  teclearPrecio(vacia, "COMPULSA1", "5");
+  EXPECT_EQ(cell(vacia, columna("COMPULSA1")), "");
+  EXPECT_FALSE(w->VxDbGrid1->txtEdit->isVisible());
+
+  clic(w->VxDbGrid1->cmdPrimero);
+  m->answer(ui::vbOK, "El precio no puede superar 999999999,99.");
+  teclearPrecio(1, "COMPULSA1", "99999999999");
+  tecla(Qt::Key_Return);
+  tecla(Qt::Key_Escape);
+  EXPECT_EQ(cell(1, columna("COMPULSA1")), "");
+  m->answer(ui::vbNo, "del precio actual.\r\n¿Es correcto?");
+  teclearPrecio(2, "COMPULSA1", "99999");
+  tecla(Qt::Key_Return);
+  EXPECT_EQ(cell(2, columna("COMPULSA1")), "");
+  m->answer(ui::vbYes, "del precio actual.\r\n¿Es correcto?");
+  teclearPrecio(3, "COMPULSA1", "99999");
+  tecla(Qt::Key_Return);
+  EXPECT_EQ(cell(3, columna("COMPULSA1")), "99999");
 }

@@ -47,9 +47,9 @@ TEST_F(Saving, ANewFinishedSheetWritesLinesHeaderAndDraftPrices) {
             "A0001|10|0|8;A0002|0|15|0;A0003|12,5|0|0");
   EXPECT_EQ(scalar("SELECT trim(IDARTICULO), NOMBRE, Precio3 FROM V_MA_PRECIOS_BORRADOR ORDER BY 1"),
             "A0001|LISTA GENERAL|8;A0002|LISTA GENERAL|15;A0003|LISTA GENERAL|12,5");
-  // The sheet starts over with the next number; the grid and the check box stay.
+  // The sheet starts over with the next number, empty and not to be finished unless ticked again.
   EXPECT_EQ(w->txtFields[0]->text(), "00000021");
-  EXPECT_TRUE(w->ChkFinalizar->isChecked());
+  EXPECT_FALSE(w->ChkFinalizar->isChecked());
   EXPECT_FALSE(w->Grabando);
 }
 

@@ -107,7 +107,8 @@ TEST_F(SheetFixture, CancelAndFlagsAfterLoadingAList) {
   EXPECT_EQ(m->last().style, ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2);
   EXPECT_EQ(m->last().title, "Aviso al Operador");
   EXPECT_EQ(flags(w->Tolvan1), "FTFFTTT");
-  EXPECT_EQ(grid()->Rows(), 21);  // a new sheet keeps the grid's lines
+  EXPECT_EQ(cell(1, columna("IdArticulo")).trimmed(), "");  // abandoned: the new sheet is empty
+  EXPECT_FALSE(w->Plegado->Plegados());
 }
 
 TEST_F(SheetFixture, ClosingWritesTheExitRecordAndEndsTheTool) {
