@@ -108,7 +108,8 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   static const Consulta cs[] = {
       {"IdRubro", "IdRubro", "SELECT DESCRIPCION, IDRUBRO FROM V_TA_RUBROS ORDER BY DESCRIPCION", "IDRUBRO", false},
       {"IdTipo", "IdTipo", "SELECT DESCRIPCION, IDTIPO FROM V_TA_TIPOARTICULO ORDER BY DESCRIPCION", "IDTIPO", false},
-      {"Proveedor", "Codigo", "SELECT Codigo,Razon_Social FROM VT_Proveedores ORDER BY Codigo", "", false},
+      // The suppliers the filter's lookup offers (those not given up), by the same road.
+      {"Proveedor", "CODIGO", "VT_PROVEEDORES", "", false},
       {"idFamilia", "IDFAMILIA", "SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS", "", true},
       {"OtraCompulsa", "Idcompulsa", "SELECT idcompulsa,fechacarga, finalizado, usuario, idlista,grupo FROM v_mv_compulsa ", "", false},
   };
@@ -142,8 +143,12 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   }
   // Only the three columns a new row takes: the whole articles table is not carried over the
   // network, nor held in memory, for them.
-  QString sql = otraCompulsa ? "SELECT IdArticulo, Descripcion, presentacion FROM V_MV_COMPULSA_detalle " + s + " ORDER BY IDARTICULO"
-                             : "SELECT IdArticulo, Descripcion, presentacion from v_ma_articulos " + s + " ORDER BY IDARTICULO";
+  // Articles as "Cargar Lista" takes them: none suspended. The brand comes with them, so that an
+  // appended row shows as a loaded one does.
+  const QString vigentes = (s.isEmpty() ? " WHERE" : s + " AND") + " ISNULL(a.SUSPENDIDO,0)=0";
+  QString sql = otraCompulsa ? "SELECT IdArticulo, Descripcion, presentacion, MARCA FROM vt_mv_compulsa " + s + " ORDER BY IDARTICULO"
+                             : "SELECT a.IdArticulo, a.Descripcion, a.presentacion, (SELECT t.DESCRIPCION FROM V_TA_TIPOARTICULO t "
+                               "WHERE t.IDTIPO = a.TIPO) AS MARCA from v_ma_articulos a " + vigentes + " ORDER BY a.IDARTICULO";
   ado::Recordset fuente;
   basic::SkipErrors([&] { db().AbrirRecordset(sql, fuente); });
   int agregados = 0;
@@ -157,7 +162,8 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
     for (const QString& codigo : VxDbGrid1->Columna("IdArticulo"))
       if (const QString k = codigo.trimmed().toUpper(); !k.isEmpty()) codigosHoja_.insert(k);
   });
-  const int cCodigo = columnaDe("IdArticulo"), cDesc = columnaDe("Descripcion"), cPres = columnaDe("presentacion");
+  const int cCodigo = columnaDe("IdArticulo"), cDesc = columnaDe("Descripcion"), cPres = columnaDe("presentacion"),
+            cMarca = columnaDe("MARCA");
   basic::SkipErrors([&] {
     g->setRows(g->Rows() + 1);
     g->setRow(g->Rows() - 1);
@@ -185,6 +191,7 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
     const int campoId = fuente.HasField("IdArticulo") ? fuente.FieldIndex("IdArticulo") : -1;
     const int campoDesc = fuente.HasField("Descripcion") ? fuente.FieldIndex("Descripcion") : -1;
     const int campoPres = fuente.HasField("presentacion") ? fuente.FieldIndex("presentacion") : -1;
+    const int campoMarca = fuente.HasField("MARCA") ? fuente.FieldIndex("MARCA") : -1;
     QVector<QVector<QString>> nuevas;
     nuevas.reserve(fuente.RecordCount());
     indiceCodigos_.reserve(indiceCodigos_.size() + fuente.RecordCount());
@@ -213,9 +220,10 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
       if (ExisteArticuloEnGrid(id, -1, encontrada)) continue;
       basic::SkipErrors([&] {
         QVector<QString> fila(g->Cols());
-        fila[cCodigo] = id.trimmed();
+        fila[cCodigo] = id;  // as stored, as a loaded row shows it
         if (cDesc > 0 && campoDesc >= 0) fila[cDesc] = u.NullToEmpty(fuente.Fields(campoDesc).Value()).toString();
         if (cPres > 0 && campoPres >= 0) fila[cPres] = u.NullToEmpty(fuente.Fields(campoPres).Value()).toString();
+        if (cMarca > 0 && campoMarca >= 0) fila[cMarca] = u.NullToEmpty(fuente.Fields(campoMarca).Value()).toString();
         indiceCodigos_.insert(clave, primera + int(nuevas.size()));
         nuevas << fila;
         ++agregados;
@@ -225,6 +233,7 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
     fuente.Close();
     // One insertion into the grid: its rows and header sizes are computed once.
     basic::SkipErrors([&] { g->InsertRowsAt(primera, std::move(nuevas)); });
+    basic::SkipErrors([&] { VxDbGrid1->AsignarOrdinal(); });  // numbered on, as loaded rows are
     leerPreciosPagina();  // the appended rows get their warning too
     contarPrecios();
   }

@@ -153,9 +153,9 @@ TEST_F(Flow, SortNewNumberAndAppendOnAFreshSheet) {
   // Insertar on a fresh sheet: its empty grid is its own last page.
   EXPECT_TRUE(w->VxDbGrid1->lblPaginas->text().endsWith("1 de 1"));
   m->answer(ui::vbYes, "todas los articulos");
-  m->answer(ui::vbOK, "Se agregaron satisfactoriamente 43 Items");
+  m->answer(ui::vbOK, "Se agregaron satisfactoriamente 42 Items");  // A0044 is suspended
   clic(w->CmdOpcion[2]);
-  EXPECT_EQ(cell(2, columna("IdArticulo")), "A0001");  // after the empty grid's blank row
+  EXPECT_EQ(cell(2, columna("IdArticulo")).trimmed(), "A0001");  // after the empty grid's blank row
   EXPECT_TRUE(w->Tolvan1->Habilitado("GRABAR"));
 
   cargar(*m);

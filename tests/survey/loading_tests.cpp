@@ -99,11 +99,12 @@ TEST_F(SheetFixture, OptionsAppendOnTheLastPageOnly) {
   clic(w->CmdOpcion[0]);
   EXPECT_EQ(m->last().style, ui::vbQuestion);
   EXPECT_EQ(grid()->Rows(), 18);  // 11 loaded, five appended and a blank row
-  EXPECT_EQ(cell(12, 1), "A0020");
+  // Appended rows show as loaded ones: the code as stored, the brand, the row's number.
+  EXPECT_EQ(cell(12, 1), cell(11, 1).left(20) + "A0020");
   EXPECT_EQ(cell(12, 2), "LATEX 20");
   EXPECT_EQ(cell(12, 3), "x 1 u.");
-  EXPECT_EQ(cell(12, 4), "");
-  EXPECT_EQ(cell(12, 0), "");  // appended rows carry no ordinal
+  EXPECT_EQ(cell(12, 4), "ALBA");
+  EXPECT_EQ(cell(12, 0), "12");
   EXPECT_EQ(cell(17, 1), "");
 
   // A supplier without articles.
@@ -119,13 +120,14 @@ TEST_F(SheetFixture, AllArticlesSkipsDuplicatesAndOpenSheets) {
   clic(w->VxDbGrid1->cmdUltimo);
   grid()->setTextMatrix(1, 1, " a0041 ");  // letter case and blanks do not hide a duplicate
   m->answer(ui::vbYes, "todas los articulos");
-  // 46 articles less the 41 of the list (A0041 typed in another case) and A0042, A0043, A0045 in the open sheet 7.
-  m->answer(ui::vbOK, "Se agregaron satisfactoriamente 2 Items");
+  // 46 articles less the 41 of the list (A0041 typed in another case), A0042, A0043, A0045 in the
+  // open sheet 7 and A0044, suspended.
+  m->answer(ui::vbOK, "Se agregaron satisfactoriamente 1 Items");
   clic(w->CmdOpcion[2]);
   EXPECT_FALSE(kordo2::progressWindow().IsOpen());
   int b = 0;
   for (int r = 1; r < grid()->Rows(); ++r)
-    if (cell(r, 1) == "B'0001") b = r;
+    if (cell(r, 1).trimmed() == "B'0001") b = r;
   EXPECT_GT(b, 0);
   EXPECT_EQ(cell(b, 2), "PINZA D'ANGELO");
 }
@@ -133,7 +135,7 @@ TEST_F(SheetFixture, AllArticlesSkipsDuplicatesAndOpenSheets) {
 TEST_F(SheetFixture, CancellingTheAppendAsksAndStops) {
   ScopedMessages m;
   cargarLista(*m);
-  todosCancelando(w, *m, ui::vbNo, "Se agregaron satisfactoriamente 2 Items");  // No: it goes on
+  todosCancelando(w, *m, ui::vbNo, "Se agregaron satisfactoriamente 1 Items");  // No: it goes on
   EXPECT_EQ(m->shown()[2].title, "Atención!");
   cargarLista(*m);
   todosCancelando(w, *m, ui::vbYes, "No se han agregado Items");  // Yes: it stops at once
@@ -146,7 +148,7 @@ TEST_F(SheetFixture, AnotherSheetBringsItsArticlesNotItsPrices) {
   elegirEnConsulta("8");
   m->answer(ui::vbOK, "Se agregaron satisfactoriamente 2 Items");  // A0001 and A0002 of sheet 8
   clic(w->CmdOpcion[3]);
-  EXPECT_EQ(cell(12, 1), "A0001");
+  EXPECT_EQ(cell(12, 1).trimmed(), "A0001");
   EXPECT_EQ(cell(12, 2), "TORNILLO 01");
   EXPECT_EQ(cell(12, 5), "");  // its prices stay behind
 }
