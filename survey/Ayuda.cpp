@@ -52,7 +52,7 @@ void frmCompulsa::leerPreciosPagina() {
   codigos.reserve(g->Rows());
   for (int r = 1; c > 0 && r < g->Rows(); ++r)
     if (const QString k = g->TextMatrix(r, c).trimmed(); !k.isEmpty()) codigos << k;
-  ayuda_.Leer(codigos, condicionObjetivo(dpdLista->currentText()), ClasePrecio, NumeroHoja());
+  ayuda_.Leer(codigos, condicionObjetivo(entradaLista()), ClasePrecio, NumeroHoja());
 }
 
 // How far a typed price is from the article's current one: empty when it is within the limit.
@@ -100,7 +100,7 @@ void frmCompulsa::contarPrecios() {
 void frmCompulsa::VerHistorial() {
   if (!historial_)
     historial_ = new VentanaHistorial(
-        [this](const QString& codigo) { return compulsa::LeerHistorial(codigo, condicionObjetivo(dpdLista->currentText()), ClasePrecio); },
+        [this](const QString& codigo) { return compulsa::LeerHistorial(codigo, condicionObjetivo(entradaLista()), ClasePrecio); },
         this);
   if (historial_->isVisible()) {
     historial_->hide();

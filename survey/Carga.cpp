@@ -21,7 +21,7 @@ void frmCompulsa::cmdFiltrar_Click() {
   QString f;
   RunSteps(rule, {
       [&] {
-        if (compulsa::TipoEntrada(dpdLista->currentText()) == compulsa::Entrada::Separador) {
+        if (compulsa::TipoEntrada(entradaLista()) == compulsa::Entrada::Separador) {
           ui::MsgBox("Debe seleccionar una lista o un grupo de listas!", ui::vbCritical, {});
           dpdLista->setCurrentIndex(0);
           throw basic::LeaveProcedure{};
@@ -32,7 +32,7 @@ void frmCompulsa::cmdFiltrar_Click() {
           throw basic::LeaveProcedure{};
       },
       [&] {
-        f = compulsa::CondicionObjetivo(dpdLista->currentText());
+        f = compulsa::CondicionObjetivo(entradaLista());
         for (int i = 0; i < int(std::size(compulsa::kFiltros)); ++i) {
           const QString v = txtFields[kPrimerFiltro + i]->text();
           if (v.trimmed().isEmpty()) continue;
@@ -42,7 +42,7 @@ void frmCompulsa::cmdFiltrar_Click() {
       [&] { DetalleOn(true); },
       [&] { VxDbGrid1->setConString(db().gCnn()->ConnectionString()); },
       [&] {
-        VxDbGrid1->setSql(compulsa::SentenciaDisponibles(compulsa::TipoEntrada(dpdLista->currentText()) == compulsa::Entrada::Grupo, f));
+        VxDbGrid1->setSql(compulsa::SentenciaDisponibles(compulsa::TipoEntrada(entradaLista()) == compulsa::Entrada::Grupo, f));
       },
       [&] { VxDbGrid1->LoadVxDBGrid(); },
       [&] {

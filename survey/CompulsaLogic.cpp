@@ -24,6 +24,11 @@ QString EntradaLista(const QString& nombre, const QString& codigo) { return nomb
 QString EntradaSeparador() { return "------ GRUPOS ------" + k100 + "*|*|"; }
 QString EntradaGrupo(const QString& grupo) { return grupo + k100 + "||||"; }
 
+QString TextoVisible(const QString& entrada) {
+  const QString nombre = entrada.left(std::max(qsizetype(0), entrada.size() - 104)).trimmed();
+  return TipoEntrada(entrada) == Entrada::Lista ? nombre + " (" + CodigoLista(entrada) + ")" : nombre;
+}
+
 Entrada TipoEntrada(const QString& t) {
   if (t.endsWith("*|*|")) return Entrada::Separador;
   if (t.endsWith("||||")) return Entrada::Grupo;

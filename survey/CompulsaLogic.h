@@ -16,6 +16,8 @@ QString EntradaLista(const QString& nombre, const QString& codigo);
 QString EntradaSeparador();
 QString EntradaGrupo(const QString& grupo);
 Entrada TipoEntrada(const QString& texto);
+// What the selector shows of an entry: the name, and a list's code, without the markers.
+QString TextoVisible(const QString& entrada);
 QString CodigoLista(const QString& texto);   // last four characters, trimmed
 QString NombreGrupo(const QString& texto);   // first ten characters, trimmed
 

@@ -152,13 +152,13 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
 QString frmCompulsa::TextoFinalizacion() {
   const int lineas = lineasConPrecio();
   const QString hoja = "La compulsa quedará finalizada y no podrá modificarse.";
-  switch (compulsa::TipoEntrada(dpdLista->currentText())) {
+  switch (compulsa::TipoEntrada(entradaLista())) {
     case compulsa::Entrada::Lista:
       return hoja + "\r\nSe escribirán precios de borrador para " + QString::number(lineas) + " líneas en la lista " +
-             compulsa::CodigoLista(dpdLista->currentText()) + ".";
+             compulsa::CodigoLista(entradaLista()) + ".";
     case compulsa::Entrada::Grupo:
       return hoja + "\r\nSe escribirán precios de borrador para " + QString::number(lineas) + " líneas en las listas del grupo " +
-             compulsa::NombreGrupo(dpdLista->currentText()) + ".";
+             compulsa::NombreGrupo(entradaLista()) + ".";
     default: return hoja + "\r\nSin lista ni grupo: no se escribirá ningún precio de borrador.";
   }
 }
@@ -200,7 +200,7 @@ bool frmCompulsa::ActualizarDatos() {
   const qint64 n = NumeroHoja();
   QString h;
   QStringList lineas;
-  compulsa::Objetivo o = compulsa::ObjetivoDeEntrada(dpdLista->currentText());
+  compulsa::Objetivo o = compulsa::ObjetivoDeEntrada(entradaLista());
   const int fin = ChkFinalizar->isChecked() ? 1 : 0;
   const QString fecha = txtFields[kordo2::fieldBinder().FieldIndex("FECHACARGA", txtFields)]->text();
 
@@ -449,7 +449,7 @@ bool frmCompulsa::resolverCambio(compulsa::Cambio c) {
 }
 
 bool frmCompulsa::vistaPreviaFinalizacion() {
-  const compulsa::Objetivo o = compulsa::ObjetivoDeEntrada(dpdLista->currentText());
+  const compulsa::Objetivo o = compulsa::ObjetivoDeEntrada(entradaLista());
   if (o.tipo == compulsa::Entrada::Separador) return true;  // no list, no drafts: nothing to preview
   std::vector<compulsa::Linea> lineas;
   {

@@ -55,7 +55,7 @@ void frmCompulsa::ExportarPlanilla() {
     for (int k = 0; k < 3; ++k) x.precios[size_t(k)] = f.value(c.precio[k]);
     salida.push_back(x);
   }
-  const QString sel = dpdLista->currentText();
+  const QString sel = entradaLista();
   const QString objetivo = compulsa::TipoEntrada(sel) == compulsa::Entrada::Lista    ? sel.left(sel.size() - 4).trimmed() + " (" + compulsa::CodigoLista(sel) + ")"
                            : compulsa::TipoEntrada(sel) == compulsa::Entrada::Grupo ? "Grupo " + compulsa::NombreGrupo(sel)
                                                                                     : QString();

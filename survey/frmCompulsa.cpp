@@ -347,6 +347,10 @@ void frmCompulsa::ProximoNumero() {
   });
 }
 
+// The selector shows the entry's name; the entry itself, with its markers, is the item's data.
+void frmCompulsa::agregarEntrada(const QString& entrada) { dpdLista->addItem(compulsa::TextoVisible(entrada), entrada); }
+QString frmCompulsa::entradaLista() const { return dpdLista->currentData().toString(); }
+
 void frmCompulsa::CargarListas() {
   dpdLista->clear();
   // Sale lists and groups in one round trip: lists first, by code, then groups by name.
@@ -361,12 +365,12 @@ void frmCompulsa::CargarListas() {
     for (; !rs.EOF_(); rs.MoveNext()) {
       const QString clave = rs.Fields("CLAVE").Value().toString();
       if (rs.Fields("TIPO").Value().toDouble() == 0) {
-        dpdLista->addItem(compulsa::EntradaLista(rs.Fields("nombre").Value().toString(), clave));
+        agregarEntrada(compulsa::EntradaLista(rs.Fields("nombre").Value().toString(), clave));
         continue;
       }
-      if (!grupos) dpdLista->addItem(compulsa::EntradaSeparador());
+      if (!grupos) agregarEntrada(compulsa::EntradaSeparador());
       grupos = true;
-      dpdLista->addItem(compulsa::EntradaGrupo(clave));
+      agregarEntrada(compulsa::EntradaGrupo(clave));
     }
     db().CierraRecordset(rs);
   }
@@ -395,7 +399,7 @@ void frmCompulsa::AsignarDatos() {
           QStringList coleccion;
           for (int i = 0; i < dpdLista->count(); ++i) {
             dpdLista->setCurrentIndex(i);
-            const QString t = dpdLista->currentText();
+            const QString t = entradaLista();
             const auto tipo = compulsa::TipoEntrada(t);
             if (!idlista.isEmpty()) {
               if (tipo == compulsa::Entrada::Lista) coleccion << compulsa::CodigoLista(t);

@@ -105,6 +105,8 @@ public:
   void txtFields_KeyPress(int Index, int& KeyAscii);
 
   bool Finalizada() const { return lblFinalizadaVisible_; }
+  // The list selector's current entry (a list, the separator or a group), with its markers.
+  QString entradaLista() const;
   qint64 NumeroHoja() const;
 
   // The spreadsheet: "Planilla" on the action bar.
@@ -127,6 +129,7 @@ protected:
 
 private:
   void construir();
+  void agregarEntrada(const QString& entrada);
   void conectarGrilla();
   void setFinalizada(bool on);
   void reindexar();

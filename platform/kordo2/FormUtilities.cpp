@@ -1,5 +1,6 @@
 // The widget side of Utilities and Workstation.
 #include "Kordo2.h"
+#include <algorithm>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -11,10 +12,14 @@ void Workstation::PrepareForm(QWidget* form) const {
   if (!form) return;
   // Centre on the screen the window will appear on.
   if (QScreen* s = form->screen() ? form->screen() : QGuiApplication::primaryScreen()) {
-    QRect avail = s->availableGeometry();
-    QSize sz = form->size().boundedTo(avail.size());
+    // move() places the frame: the title bar counts, or it would start above the screen.
+    const QRect avail = s->availableGeometry();
+    QSize marco = form->frameGeometry().size() - form->geometry().size();
+    if (marco.height() <= 0) marco = QSize(16, 40);  // not yet framed by the window manager: a title bar's worth
+    const QSize sz = form->size().boundedTo(avail.size() - marco);
     form->resize(sz);
-    form->move(avail.center() - QPoint(sz.width() / 2, sz.height() / 2));
+    const QSize todo = sz + marco;
+    form->move(avail.x() + std::max(0, (avail.width() - todo.width()) / 2), avail.y() + std::max(0, (avail.height() - todo.height()) / 2));
   }
 }
 

@@ -97,3 +97,14 @@ TEST(ReportPrinter, UsesThePluggedEngineAndNeverShowsTheConnection) {
   kordo2::ReportPrinter::SetEngine({});
   kordo2::ResetAll();
 }
+
+// A window larger than the screen is made to fit with its title bar, which starts inside the free area.
+TEST(Workstation, PrepareFormKeepsTheTitleBarOnTheScreen) {
+  QWidget w;
+  w.resize(5000, 5000);
+  kordo2::workstation().PrepareForm(&w);
+  const QRect libre = w.screen()->availableGeometry();
+  EXPECT_GE(w.pos().y(), libre.y());
+  EXPECT_GE(w.pos().x(), libre.x());
+  EXPECT_LE(w.height() + 40, libre.height());
+}

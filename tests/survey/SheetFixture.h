@@ -60,7 +60,7 @@ protected:
   }
   void elegirLista(const QString& codigoOGrupo) {
     for (int i = 0; i < w->dpdLista->count(); ++i) {
-      const QString t = w->dpdLista->itemText(i);
+      const QString t = w->dpdLista->itemData(i).toString();
       if (t.endsWith(codigoOGrupo) || t.startsWith(codigoOGrupo)) {
         w->dpdLista->setCurrentIndex(i);
         return;

@@ -19,9 +19,13 @@ TEST_F(SheetFixture, OpensOnANewSheetWithTheNextNumberAndTheLists) {
   EXPECT_FALSE(w->Finalizada());
   EXPECT_EQ(w->ClasePrecio, 3);
   ASSERT_EQ(w->dpdLista->count(), 6);
-  EXPECT_EQ(w->dpdLista->itemText(0), "LISTA GENERAL" + QString(100, ' ') + "0001");
-  EXPECT_EQ(w->dpdLista->itemText(3), "------ GRUPOS ------" + QString(100, ' ') + "*|*|");
-  EXPECT_EQ(w->dpdLista->itemText(4), "MAYORISTA" + QString(100, ' ') + "||||");
+  EXPECT_EQ(w->dpdLista->itemData(0).toString(), "LISTA GENERAL" + QString(100, ' ') + "0001");
+  EXPECT_EQ(w->dpdLista->itemData(3).toString(), "------ GRUPOS ------" + QString(100, ' ') + "*|*|");
+  EXPECT_EQ(w->dpdLista->itemData(4).toString(), "MAYORISTA" + QString(100, ' ') + "||||");
+  // What the operator reads: no markers.
+  EXPECT_EQ(w->dpdLista->itemText(0), "LISTA GENERAL (0001)");
+  EXPECT_EQ(w->dpdLista->itemText(3), "------ GRUPOS ------");
+  EXPECT_EQ(w->dpdLista->itemText(4), "MAYORISTA");
   EXPECT_EQ(w->dpdLista->currentIndex(), 0);
   EXPECT_EQ(flags(w->Tolvan1), "FTFFTTT");
   EXPECT_FALSE(w->Tolvan1->Habilitado("GRABAR"));
@@ -52,7 +56,7 @@ TEST_F(SheetFixture, TypingANumberOpensTheStoredSheet) {
 
   teclearNumero("7");
   EXPECT_FALSE(w->Finalizada());
-  EXPECT_TRUE(w->dpdLista->currentText().endsWith("0001"));
+  EXPECT_TRUE(w->entradaLista().endsWith("0001"));
   EXPECT_EQ(flags(w->Tolvan1), "TTTFTTT");
   EXPECT_EQ(cell(1, 6), "12,5");
   EXPECT_TRUE(w->Tolvan1->Habilitado("GRABAR"));
