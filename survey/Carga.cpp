@@ -243,12 +243,12 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   if (agregados > 0 && !Finalizada()) Tolvan1->setFlag(ui::Tolvan::kGrabarBorrar, true);
   if (agregados > 0) Plegado->Plegar(true);  // the grid gets the room to type the prices
   if (agregados > 0)
-    ui::MsgBox("Se agregaron satisfactoriamente " + QString::number(agregados) + " Items", ui::vbQuestion, "Aviso al Operador");
+    ui::MsgBox("Se agregaron satisfactoriamente " + QString::number(agregados) + " Items", ui::vbInformation, "Aviso al Operador");
   else if (habiaFilas)
     ui::MsgBox("No se han agregado Items, Posiblemente los Artículos ya existían en la lista, en el proceso el sistema solamente "
                "agrega Artículos que no existen en la lista!", ui::vbCritical, "Aviso al Operador");
   else
-    ui::MsgBox("No existen Items, con los criterios seleccionados", ui::vbQuestion, "Aviso al Operador");
+    ui::MsgBox("No existen Items, con los criterios seleccionados", ui::vbInformation, "Aviso al Operador");
 }
 
 void frmCompulsa::CmdConsultar() {

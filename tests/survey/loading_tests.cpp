@@ -97,7 +97,7 @@ TEST_F(SheetFixture, OptionsAppendOnTheLastPageOnly) {
   elegirEnConsulta("PINTURERIA");
   m->answer(ui::vbOK, "Se agregaron satisfactoriamente 5 Items");
   clic(w->CmdOpcion[0]);
-  EXPECT_EQ(m->last().style, ui::vbQuestion);
+  EXPECT_EQ(m->last().style, ui::vbInformation);
   EXPECT_EQ(grid()->Rows(), 18);  // 11 loaded, five appended and a blank row
   // Appended rows show as loaded ones: the code as stored, the brand, the row's number.
   EXPECT_EQ(cell(12, 1), cell(11, 1).left(20) + "A0020");
