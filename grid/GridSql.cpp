@@ -139,8 +139,11 @@ Paginacion ArmarPaginacion(const QString& sql, const QString& primaryKey, const 
   const QString k = p.primaryKey;
   const double skipD = basic::Val(paginaTexto) * pageSize - pageSize;
   const qint64 s = basic::RoundBankers(skipD);
+  // Both TOPs pick by one total order, ended by the key: a server may return ties in any order,
+  // and pages would then overlap or skip rows.
+  const QString orden = OrdenEstable(orderBy, k);
   QString from = " FROM (SELECT TOP " + QString::number(pageSize) + " *  FROM " + t + " WHERE " + k + " NOT IN (SELECT TOP " +
-                 QString::number(s) + " " + k + " FROM " + t + " " + clausulaWhere + " " + orderBy + ") ";
+                 QString::number(s) + " " + k + " FROM " + t + " " + clausulaWhere + " " + orden + ") ";
   if (find != 1 && !filtro.isEmpty()) from += " and " + filtro;
   // The clause without its own WHERE: a "where" inside a literal stays.
   QString r = clausulaWhere;
@@ -150,7 +153,7 @@ Paginacion ArmarPaginacion(const QString& sql, const QString& primaryKey, const 
     r = Replace(r, filtro, "");
   }
   if (!r.trimmed().isEmpty()) from += " and " + r;
-  from += " " + orderBy + ") AS Paginacion ";
+  from += " " + orden + ") AS Paginacion ";
   p.from = from;
   return p;
 }
@@ -159,14 +162,14 @@ QString SentenciaPagina(const QString& lista, const QString& from, const QString
   return "SELECT " + QString(" ") + lista + " " + from + clausulaWhere + " " + orderBy;
 }
 
-QString SentenciaCompleta(const QString& sql, const QString& lista) {
+QString SentenciaCompleta(const QString& sql, const QString& lista, const QString& clave) {
   const int f = kw(sql, {"FROM"});
   QString rest = sql.mid(std::max(0, f + 4)).trimmed() + " ";
   const int blank = int(rest.indexOf(' '));
   const QString t = (blank < 0 ? rest : rest.left(blank)).trimmed();
   QString order;
   if (int o = kw(sql, kOrderBy); o >= 0) order = " " + sql.mid(o);
-  return "SELECT " + lista + " FROM " + t + " " + ArmarWhere(sql, QString()) + order;
+  return "SELECT " + lista + " FROM " + t + " " + ArmarWhere(sql, QString()) + OrdenEstable(order, clave);
 }
 
 QStringList ListaPaginas(qint32 total, qint32 pageSize) {
@@ -247,6 +250,30 @@ QString OrdenLegible(const QString& orderBy) {
     if (!item.isEmpty()) partes << item + " " + sentido;
   }
   return partes.isEmpty() ? QString("natural") : partes.join(", ");
+}
+
+QString OrdenEstable(const QString& orderBy, const QString& clave) {
+  if (orderBy.trimmed().isEmpty()) return " Order by " + clave + " ";
+  static const QRegularExpression orderBy_(R"(^\s*order\s+by\s*)", QRegularExpression::CaseInsensitiveOption);
+  QString terminos = orderBy;
+  terminos.remove(orderBy_);
+  for (QString t : terminos.split(',')) {
+    t = t.simplified();
+    if (t.endsWith(" desc", Qt::CaseInsensitive)) t.chop(5);
+    else if (t.endsWith(" asc", Qt::CaseInsensitive)) t.chop(4);
+    t = t.trimmed().remove('[').remove(']');
+    if (const int punto = int(t.lastIndexOf('.')); punto >= 0) t = t.mid(punto + 1);
+    if (t.compare(QString(clave).remove('[').remove(']'), Qt::CaseInsensitive) == 0) return orderBy;
+  }
+  QString o = orderBy;
+  while (o.endsWith(' ')) o.chop(1);
+  return o + ", " + clave + " ";
+}
+
+QString ConOrdenEstable(const QString& sql, const QString& clave) {
+  const int o = kw(sql, kOrderBy);
+  if (o < 0) return sql + " Order by " + clave + " ";
+  return sql.left(o) + OrdenEstable(sql.mid(o), clave);
 }
 
 }  // namespace gridsql

@@ -31,7 +31,7 @@ Paginacion ArmarPaginacion(const QString& sql, const QString& primaryKey, const 
                            int find, const QString& filtro, const QString& clausulaWhere, const QString& orderBy);
 QString SentenciaPagina(const QString& lista, const QString& from, const QString& clausulaWhere, const QString& orderBy);
 // Statement for every row of Sql in its own order, with the grid's columns (no paging, no search filter).
-QString SentenciaCompleta(const QString& sql, const QString& lista);
+QString SentenciaCompleta(const QString& sql, const QString& lista, const QString& clave);
 
 // Page list for a row count and page size: "1", "2", ...
 QStringList ListaPaginas(qint32 total, qint32 pageSize);
@@ -59,5 +59,11 @@ QString SinMarca(const QString& texto);
 
 // The order clause as the operator reads it: "DESCRIPCION ascendente, MARCA descendente".
 QString OrdenLegible(const QString& orderBy);
+
+// The order ended by the unique key (added when it is not already a term): a total order.
+QString OrdenEstable(const QString& orderBy, const QString& clave);
+
+// The statement with its order ended by the key (an ORDER BY added when it has none).
+QString ConOrdenEstable(const QString& sql, const QString& clave);
 
 }  // namespace gridsql

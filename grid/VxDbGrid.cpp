@@ -347,6 +347,18 @@ void VxDbGrid::LoadVxDBGrid() {
     struct Cursor {
       ~Cursor() { QApplication::restoreOverrideCursor(); }
     } cursor;
+    // In the pages' order, so that the rows kept for the save and the export come as the pages do;
+    // a key the statement lacks leaves it in its own order (the pages then fall back to it whole).
+    try {
+      const DB_Dll::LecturaEstricta estricta(db());
+      QString todo = gridsql::ConOrdenEstable(sql_, clave());
+      db().AbrirRecordset(todo, rs);
+      return;
+    } catch (const basic::BasicError&) {
+      ado::Errors& errs = db().gCnn()->errors();
+      if (errs.Count() == 0 || errs.Item(0).NativeError != 207) throw;
+      errs.Clear();
+    }
     db().AbrirRecordset(sql_, rs);
   }});
   if (!leida || rs.State() != ado::adStateOpen) return;
@@ -514,6 +526,8 @@ void VxDbGrid::irAPagina(int nueva) {
   MostrarPagina();
 }
 
+QString VxDbGrid::clave() const { return primaryKey_.isEmpty() ? QString("ID") : primaryKey_; }
+
 void VxDbGrid::ArmarOrden() {
   // The order changes only when the operator sorts (or a new statement comes): a page change
   // keeps it, whatever column the cursor is on, so that the pages continue one another.
@@ -545,7 +559,7 @@ void VxDbGrid::CargarGrid() {
         pag = gridsql::ArmarPaginacion(sql_, primaryKey_, cboPagSelect->currentText(), pageSize_, find_, filtro_,
                                        clausulaWhere_, orderBy_);
         primaryKey_ = pag.primaryKey;
-        stmt = gridsql::SentenciaPagina(lista, pag.from, clausulaWhere_, orderBy_);
+        stmt = gridsql::SentenciaPagina(lista, pag.from, clausulaWhere_, gridsql::OrdenEstable(orderBy_, primaryKey_));
       },
   });
   if (!built) return;
@@ -1067,7 +1081,7 @@ std::vector<QStringList> VxDbGrid::TodasLasFilas() {
   }
   out.push_back(headers);
   // Without the rows of the load, the statement is read again.
-  QString stmt = gridsql::SentenciaCompleta(sql_, listaColumnas());
+  QString stmt = gridsql::SentenciaCompleta(sql_, listaColumnas(), clave());
   ado::Recordset rs;
   if (!sql_.trimmed().isEmpty()) db().AbrirRecordset(stmt, rs);
   if (rs.State() == ado::adStateOpen) {

@@ -193,7 +193,8 @@ private:
   qint32 totalRegistros_ = 0;
   QString filtro_, clausulaWhere_, columnasFecha_;
   qint16 colOrden_ = 0;
-  bool reordenar_ = true;  // the next load builds the order again (a sort asked for, a new statement)
+  bool reordenar_ = true;
+  QString clave() const;  // the key column, which ends every order  // the next load builds the order again (a sort asked for, a new statement)
   QList<gridsql::Alias> tablaAlias_{{}};
   bool ocupado_ = false;
   qint16 contArriba_ = 0, contAbajo_ = 0;

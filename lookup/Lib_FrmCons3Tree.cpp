@@ -1,5 +1,7 @@
 #include "ComboKeys.h"
 #include "Lib_FrmCons3Tree.h"
+#include <algorithm>
+#include <numeric>
 #include "ConsultaLogic.h"
 #include "DB_Dll.h"
 #include "Keys.h"
@@ -79,7 +81,13 @@ void Lib_FrmCons3Tree::ArmarTreeVAutomatico() {
         rs.MoveFirst();
         const auto rows = rs.GetRows();
         if (rows.size() < 2) throw basic::BasicError(9, "Subscript out of range");
-        for (size_t i = 0; i < rows[0].size(); ++i) {
+        // A code nests under the code before it that prefixes it: the rows go in code order, which
+        // a statement without ORDER BY does not promise.
+        std::vector<size_t> orden(rows[0].size());
+        std::iota(orden.begin(), orden.end(), size_t(0));
+        std::stable_sort(orden.begin(), orden.end(),
+                         [&](size_t a, size_t b) { return rows[0][a].toString() < rows[0][b].toString(); });
+        for (size_t i : orden) {
           codigos << rows[0][i].toString();
           textos << rows[0][i].toString() + " - " + rows[1][i].toString();
         }

@@ -357,6 +357,10 @@ public:
     // database is busy and may retry, instead of a window frozen for the whole timeout.
     sqlite3_busy_timeout(db_, int(std::clamp(timeout_, 1L, kEsperaOcupadaSegundos) * 1000));
     sqlite3_create_collation(db_, "NOCASE", SQLITE_UTF8, nullptr, &nocase);
+    // Tests: rows without ORDER BY come in another order, as a server may send them, so that a
+    // reliance on the engine's order shows.
+    if (qEnvironmentVariableIntValue("COMPULSA_FILAS_INVERTIDAS") == 1)
+      sqlite3_exec(db_, "PRAGMA reverse_unordered_selects=ON", nullptr, nullptr, nullptr);
     for (const Funcion& f : kFunciones)
       sqlite3_create_function(db_, f.name, f.args, SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0),
                               const_cast<Funcion*>(&f), &llamar, nullptr, nullptr);

@@ -75,7 +75,14 @@ TEST_P(StatementCases, GiveSqlServerRows) {
   auto cn = db.open();
   ado::Recordset rs;
   rs.Open(GetParam().sql, cn, ado::adOpenForwardOnly, ado::adLockReadOnly);
-  EXPECT_EQ(RowsText(rs).toStdString(), std::string(GetParam().rows)) << "case " << GetParam().n;
+  // Without ORDER BY a server may send the rows in any order: they are compared as a set.
+  auto filas = [&](QString t) {
+    if (QString(GetParam().sql).contains("ORDER BY", Qt::CaseInsensitive)) return t;
+    QStringList l = t.split(';');
+    l.sort();
+    return l.join(';');
+  };
+  EXPECT_EQ(filas(RowsText(rs)).toStdString(), filas(GetParam().rows).toStdString()) << "case " << GetParam().n;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StatementCases, ::testing::ValuesIn(kCases),

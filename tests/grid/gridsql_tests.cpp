@@ -44,19 +44,22 @@ TEST(Statements, DiscoveryCountWhereAndPage) {
       {"SELECT A FROM T ", "", ""},
   };
   for (const auto& r : wheres) EXPECT_EQ(ArmarWhere(r.sql, r.filtro), r.esperado) << r.sql << " / " << r.filtro;
-  // A page: the page's rows, skipping those of the pages before it, in the statement's order.
+  // A page: the page's rows, skipping those of the pages before it, in the statement's order ended
+  // by the key, so that ties come in one order on any server.
   struct Paginas {
     const char* sql; const char* clave; const char* pagina; int tam; const char* filtro; const char* where; const char* orden;
     const char* from;
   } paginas[] = {
-      {"SELECT A FROM T ", "", "1", 20, "", "", "", " FROM (SELECT TOP 20 *  FROM T WHERE ID NOT IN (SELECT TOP 0 ID FROM T  )  ) AS Paginacion "},
+      {"SELECT A FROM T ", "", "1", 20, "", "", "",
+       " FROM (SELECT TOP 20 *  FROM T WHERE ID NOT IN (SELECT TOP 0 ID FROM T   Order by ID )   Order by ID ) AS Paginacion "},
       {sql, "Codigo", "3", 20, "", "WHERE Activo = 1 ", " Order by Nombre ",
        " FROM (SELECT TOP 20 *  FROM Clientes WHERE Codigo NOT IN (SELECT TOP 40 Codigo FROM Clientes WHERE Activo = 1  "
-       " Order by Nombre )  and Activo = 1   Order by Nombre ) AS Paginacion "},
-      {sql, "Codigo", "1", 5, "F", "WHERE Activo = 1  AND F", "",
-       " FROM (SELECT TOP 5 *  FROM Clientes WHERE Codigo NOT IN (SELECT TOP 0 Codigo FROM Clientes WHERE Activo = 1  AND F ) "
-       " and F and Activo = 1  ) AS Paginacion "},
-      {"SELECT A FROM T ", "K", "1", 0, "", "", "", " FROM (SELECT TOP 0 *  FROM T WHERE K NOT IN (SELECT TOP 0 K FROM T  )  ) AS Paginacion "},
+       " Order by Nombre, Codigo )  and Activo = 1   Order by Nombre, Codigo ) AS Paginacion "},
+      {sql, "Codigo", "1", 5, "F", "WHERE Activo = 1  AND F", " Order by [Codigo] Desc ",
+       " FROM (SELECT TOP 5 *  FROM Clientes WHERE Codigo NOT IN (SELECT TOP 0 Codigo FROM Clientes WHERE Activo = 1  AND F  Order by [Codigo] Desc ) "
+       " and F and Activo = 1   Order by [Codigo] Desc ) AS Paginacion "},
+      {"SELECT A FROM T ", "K", "1", 0, "", "", "",
+       " FROM (SELECT TOP 0 *  FROM T WHERE K NOT IN (SELECT TOP 0 K FROM T   Order by K )   Order by K ) AS Paginacion "},
   };
   for (const auto& r : paginas)
     EXPECT_EQ(ArmarPaginacion(r.sql, r.clave, r.pagina, r.tam, 2, r.filtro, r.where, r.orden).from, r.from) << r.sql << " page " << r.pagina;

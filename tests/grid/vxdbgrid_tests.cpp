@@ -9,11 +9,12 @@ TEST_F(GridFixture, LoadsTheFirstPageWithItsOwnStatements) {
   load(kLista0001);
   // One read of the whole statement names the columns and counts the rows: no discovery statement.
   ASSERT_EQ(sent.size(), 2);
-  EXPECT_EQ(sent[0], QString(kLista0001) + " ");
+  EXPECT_EQ(sent[0], QString(kLista0001) + "  Order by IDarticulo ");  // in the pages' order
   EXPECT_EQ(sent[1].toStdString(),
             std::string("SELECT  [IdArticulo], [DESCRIPCION], [PRESENTACION], [MARCA], [COMPULSA1], [COMPULSA2], [COMPULSA3], IDarticulo "
                         " FROM (SELECT TOP 20 *  FROM VT_MV_COMPULSA_DISPONIBLES WHERE IDarticulo NOT IN (SELECT TOP 0 IDarticulo FROM "
-                        "VT_MV_COMPULSA_DISPONIBLES where idlista='0001'  )  and idlista='0001'  ) AS Paginacion where idlista='0001'  "));
+                        "VT_MV_COMPULSA_DISPONIBLES where idlista='0001'   Order by IDarticulo )  and idlista='0001'   Order by IDarticulo ) "
+                        "AS Paginacion where idlista='0001'   Order by IDarticulo "));
   EXPECT_EQ(grid->TotalRegistros(), 41);
   EXPECT_EQ(grid->UltimaPagina(), 3);
   EXPECT_EQ(grid->cboPagSelect->count(), 3);
