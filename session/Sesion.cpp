@@ -277,8 +277,9 @@ void RegistrarError(const QString& Sql, qint32 Numero, const QString& Descripcio
 void RegistrarEgreso() {
   try {
     const QDateTime now = QDateTime::currentDateTime();
-    QString s = "UPDATE CONTROL_ACCESO " + QString(" SET EGRESO = '") + basic::Format(now, FormatoFecha()) + " " +
-                basic::Format(now, FormatoHora()) + "'" + " WHERE EGRESO IS NULL AND " + " ID = " +
+    // ISO 8601: read alike whatever the login's date format.
+    QString s = "UPDATE CONTROL_ACCESO " + QString(" SET EGRESO = '") + now.toString("yyyy-MM-ddTHH:mm:00") + "'" +
+                " WHERE EGRESO IS NULL AND " + " ID = " +
                 QString::number(sesion().IdAcceso);
     long n = 0;
     db().EjecutaConsultaSQL(s, n);

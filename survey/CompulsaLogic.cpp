@@ -136,13 +136,18 @@ QString t1(const Objetivo& o) { return o.tipo == Entrada::Lista ? Q(o.codigoList
 QString t2(const Objetivo& o) { return o.tipo == Entrada::Grupo ? Q(o.grupo) : QString("null"); }
 }  // namespace
 
+QString FechaSql(const QString& fecha) {
+  const QDate d = QDate::fromString(fecha.trimmed(), "dd/MM/yyyy");
+  return d.isValid() ? d.toString("yyyyMMdd") : fecha;
+}
+
 QString CabeceraNueva(qint64 n, const QString& fecha, const QString& usuario, const Objetivo& o, int fin) {
   return " INSERT INTO v_mv_compulsa ( idcompulsa, FECHACARGA, USUARIO,IDLISTA,GRUPO,FINALIZADO) " + QString("VALUES(") +
-         QString::number(n) + "," + Q(fecha) + "," + Q(usuario) + "," + t1(o) + "," + t2(o) + "," + Q(QString::number(fin)) + ")";
+         QString::number(n) + "," + Q(FechaSql(fecha)) + "," + Q(usuario) + "," + t1(o) + "," + t2(o) + "," + Q(QString::number(fin)) + ")";
 }
 
 QString CabeceraExistente(qint64 n, const QString& fecha, const Objetivo& o, int fin) {
-  return " Update V_MV_COMPULSA set FINALIZADO=" + Q(QString::number(fin)) + " , fechacarga=" + Q(fecha) + " , idlista=" + t1(o) +
+  return " Update V_MV_COMPULSA set FINALIZADO=" + Q(QString::number(fin)) + " , fechacarga=" + Q(FechaSql(fecha)) + " , idlista=" + t1(o) +
          " , grupo=" + t2(o) + " where idCOMPULSA=" + QString::number(n) + CRLF +
          " DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + QString::number(n);
 }

@@ -98,6 +98,8 @@ struct ColumnasHoja {
   explicit ColumnasHoja(const QStringList& encabezados);
   Linea linea(const QStringList& fila) const;
 };
+// A date as typed (dd/mm/yyyy) in the form every login reads alike: yyyymmdd.
+QString FechaSql(const QString& fecha);
 QString CabeceraNueva(qint64 n, const QString& fecha, const QString& usuario, const Objetivo& o, int finalizado);
 QString CabeceraExistente(qint64 n, const QString& fecha, const Objetivo& o, int finalizado);
 QString CabeceraBorrado(qint64 n);

@@ -105,7 +105,7 @@ TEST_F(OnFixture, ExitRecordStatement) {
   sent.clear();
   RegistrarEgreso();
   ASSERT_EQ(sent.size(), 1);
-  EXPECT_TRUE(QRegularExpression(R"(^UPDATE CONTROL_ACCESO  SET EGRESO = '\d\d/\d\d/\d\d \d\d:\d\d' WHERE EGRESO IS NULL AND  ID = 0$)")
+  EXPECT_TRUE(QRegularExpression(R"(^UPDATE CONTROL_ACCESO  SET EGRESO = '\d{4}-\d\d-\d\dT\d\d:\d\d:00' WHERE EGRESO IS NULL AND  ID = 0$)")
                   .match(sent[0]).hasMatch()) << sent[0].toStdString();
   EXPECT_NE(scalar("SELECT EGRESO FROM CONTROL_ACCESO WHERE ID = 0"), "");
 }

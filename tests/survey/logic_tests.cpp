@@ -48,10 +48,10 @@ TEST(Saving, LinesHeadersDraftsAndBatch) {
   EXPECT_FALSE(EsLinea({"", "", "10", "", ""}));
   Objetivo lista{Entrada::Lista, "0001", "LISTA O'BRIEN", ""};
   EXPECT_EQ(CabeceraNueva(12, "12/12/2026", "OPERADOR", lista, 1),
-            " INSERT INTO v_mv_compulsa ( idcompulsa, FECHACARGA, USUARIO,IDLISTA,GRUPO,FINALIZADO) VALUES(12,'12/12/2026','OPERADOR','0001',null,'1')");
+            " INSERT INTO v_mv_compulsa ( idcompulsa, FECHACARGA, USUARIO,IDLISTA,GRUPO,FINALIZADO) VALUES(12,'20261212','OPERADOR','0001',null,'1')");
   Objetivo grupo{Entrada::Grupo, "", "", "MAYORISTA"};
   EXPECT_EQ(CabeceraExistente(7, "05/03/2026", grupo, 0),
-            " Update V_MV_COMPULSA set FINALIZADO='0' , fechacarga='05/03/2026' , idlista=null , grupo='MAYORISTA' where idCOMPULSA=7\r\n"
+            " Update V_MV_COMPULSA set FINALIZADO='0' , fechacarga='20260305' , idlista=null , grupo='MAYORISTA' where idCOMPULSA=7\r\n"
             " DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=7");
   EXPECT_EQ(CabeceraBorrado(7), " DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=7\r\n DELETE FROM V_MV_Compulsa WHERE IDCOMPULSA=7");
   const Linea l{"A0001", "PINZA D'ANGELO", "12,50", "", "8"};

@@ -65,7 +65,7 @@ TEST_F(Saving, TheExactBatchForASmallSheet) {
   grabar(*m);
   // One round trip: the batch commits at its end, and any error in it ends it rolled back.
   const QString esperado = "SET XACT_ABORT ON\rBEGIN TRANSACTION \r\r INSERT INTO v_mv_compulsa ( idcompulsa, FECHACARGA, USUARIO,IDLISTA,GRUPO,FINALIZADO) "
-                           "VALUES(21,'12/12/2026','OPERADOR','0002',null,'0')\r\n DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=21\r\r\rinsert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,"
+                           "VALUES(21,'20261212','OPERADOR','0002',null,'0')\r\n DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=21\r\r\rinsert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,"
                            "COMPULSA1,COMPULSA2,COMPULSA3)  Values( 21,'" + A("A0001") + "',10,0,0)\r\n\r\rCOMMIT TRANSACTION\r";
   const int i = int(sent.indexOf(esperado));
   ASSERT_GE(i, 0) << sent.join("\n---\n").toStdString();

@@ -122,7 +122,7 @@ TEST_F(SheetFixture, ClosingWritesTheExitRecordAndEndsTheTool) {
   EXPECT_TRUE(terminado);
   ado::Recordset rs;
   rs.Open("SELECT EGRESO FROM CONTROL_ACCESO WHERE ID = 0", cn);
-  EXPECT_TRUE(QRegularExpression(R"(^\d\d/\d\d/\d\d \d\d:\d\d$)").match(RowsText(rs)).hasMatch()) << RowsText(rs).toStdString();
+  EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:00$)").match(RowsText(rs)).hasMatch()) << RowsText(rs).toStdString();
   // The grid's choices are kept for the next start.
   ui::PropertyBag bag(kordo2::StateFilePath(), "frmCompulsa/VxDbGrid1");
   EXPECT_EQ(bag.ReadProperty("PageSize").toInt(), 20);
