@@ -5,6 +5,7 @@
 #include "Registry.h"
 #include "Steps.h"
 #include "Text.h"
+#include "Transport.h"
 #include "Singleton.h"
 
 using basic::InStr;
@@ -64,9 +65,28 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
     ui::MsgBox(e.Description, ui::vbOKOnly, {});
     return;
   }
+  // A server that does not answer keeps the driver waiting up to the timeout: say so meanwhile.
+  ado::SetEsperaConexion([](int ms, const QString& servidor, long timeout) {
+    if (ms < 0) ui::Espera({});
+    else if (ms >= 1000)
+      ui::Espera("Conectando con el servidor " + servidor + "…\nEsperando su respuesta: " + QString::number(ms / 1000) +
+                 " s de " + QString::number(timeout) + " s como máximo.");
+  });
+  struct SinEspera {
+    ~SinEspera() { ado::SetEsperaConexion({}); }
+  } sinEspera;
   for (;;) {
     try {
       gCnn()->Open(gConnString, {}, {}, -1);
+      if (gCnn()->Kind() == ado::ServerKind::SqlServer) {
+        ado::RecordsetPtr v = gCnn()->Execute("SELECT CAST(SERVERPROPERTY('ProductVersion') AS NVARCHAR(128)) AS V");
+        const QString aviso = v && !v->EOF_() ? AvisoVersionServidor(v->Fields(0).Value().toString()) : QString();
+        if (!aviso.isEmpty()) {
+          gCnn()->Close();
+          gOpenFlag = false;
+          ui::MsgBox(aviso, ui::vbOKOnly | ui::vbCritical, " Error de Conexion a Base de Datos");
+        }
+      }
       return;
     } catch (const basic::BasicError& e) {
       ado::Errors& errs = gCnn()->errors();
@@ -75,8 +95,16 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
         return;
       }
       const ado::Error& x = errs.Item(0);
+      // Every diagnostic: the reason often comes second, after a generic "unable to connect".
+      // The driver's generic "unable to connect" goes after the reasons that say why.
+      QStringList precisos, generales;
+      for (const ado::Error& e : errs.all()) {
+        const QString linea = "\r  - " + ado::MotivoEnEspanol(e) + " (" + (e.SQLState.isEmpty() ? QString() : "[" + e.SQLState + "] ") + e.Description + ")";
+        (ado::MotivoGeneral(e) ? generales : precisos) << linea;
+      }
+      const QString descripcion = (precisos + generales).join(QString());
       const QString text = "No se pudo conectar con la base de datos " + gDbName + ".\r" + " Estado de Sql: " + x.SQLState + "\r" + "Numero de Error: " + QString::number(x.Number) +
-                           "\r" + "Descripcion: " + x.Description + "\r" + "Codigo Nativo: " +
+                           "\r" + "Descripcion:" + descripcion + "\r" + "Codigo Nativo: " +
                            QString::number(x.NativeError) + "\r" + " - Desea Intentarlo Nuevamente??? ";
       if (ui::MsgBox(text, ui::vbYesNo | ui::vbCritical, " Error de Conexion a Base de Datos") != ui::vbYes) {
         gOpenFlag = false;
@@ -371,3 +399,12 @@ QString DB_Dll::ORACLE_Dicc(const QString& Valor) const {
   return oracle::Translate(Valor, cnn_ && cnn_->isOracle());
 }
 QString DB_Dll::SS_TSinonimos(const QString& Valor) const { return oracle::Synonyms(Valor); }
+
+QString AvisoVersionServidor(const QString& productVersion) {
+  bool ok = false;
+  const int mayor = productVersion.section('.', 0, 0).trimmed().toInt(&ok);
+  if (!ok || mayor >= 11) return {};
+  return "El servidor SQL Server es de la versión " + productVersion.trimmed() +
+         ", anterior a SQL Server 2012 (versión 11), la mínima con la que esta herramienta puede grabar las compulsas." +
+         "\rPida que la base se lleve a un servidor SQL Server 2012 o posterior.";
+}

@@ -117,3 +117,7 @@ private:
 // The process's one instance, created on first use; tests reset it.
 DB_Dll& db();
 void ResetDb();
+
+// What to tell when a SQL Server's version (SERVERPROPERTY('ProductVersion')) is older than the
+// oldest the tool's statements run on (2012, version 11: THROW); empty when it will do or is unknown.
+QString AvisoVersionServidor(const QString& productVersion);

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <chrono>
+#include <future>
 
 namespace ado {
 
@@ -60,6 +62,32 @@ Settings& settingsStore() {
 void SetSettings(const Settings& s) { settingsStore() = s; }
 const Settings& CurrentSettings() { return settingsStore(); }
 
+namespace {
+EsperaConexion& espera() {
+  static EsperaConexion e;
+  return e;
+}
+
+// A server that never answers holds the driver for the whole timeout: the attempt runs aside so
+// that whoever waits can say so.
+std::unique_ptr<Transport> conectarServidor(const ConnectionInfo& info) {
+  if (!espera()) return OpenOdbc(info);
+  auto intento = std::async(std::launch::async, [info] { return OpenOdbc(info); });
+  QElapsedTimer t;
+  t.start();
+  const QString servidor = info.server.isEmpty() ? info.database : info.server;
+  struct Fin {
+    const QString& s; long to;
+    ~Fin() { if (espera()) espera()(-1, s, to); }
+  } fin{servidor, info.timeout};
+  while (intento.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+    espera()(int(t.elapsed()), servidor, info.timeout);
+  return intento.get();
+}
+}  // namespace
+
+void SetEsperaConexion(EsperaConexion e) { espera() = std::move(e); }
+
 void Connection::Open(const QString& cs, const QString& userId, const QString& password, long) {
   if (!cs.isEmpty()) connectionString_ = cs;
   errors_.Clear();
@@ -69,7 +97,7 @@ void Connection::Open(const QString& cs, const QString& userId, const QString& p
   info.timeout = ConnectionTimeout > 0 ? ConnectionTimeout : CommandTimeout;
   kind_ = ServerKind::None;
   try {
-    transport_ = info.kind == ServerKind::Embedded ? OpenSqlite(info) : OpenOdbc(info);
+    transport_ = info.kind == ServerKind::Embedded ? OpenSqlite(info) : conectarServidor(info);
   } catch (const TransportError& e) {
     transport_.reset();
     fail(e.errors);

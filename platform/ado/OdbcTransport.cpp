@@ -190,31 +190,44 @@ public:
       SQLDescribeColW(st, i, name, 256, &nameLen, &type, &size, &digits, &nullable);
       rs.columns.push_back({fromW(name, nameLen), adoType(type), long(size), {}});
     }
-    while (SQL_SUCCEEDED(SQLFetch(st))) {
+    for (;;) {
+      const SQLRETURN rc = SQLFetch(st);
+      if (rc == SQL_NO_DATA) break;
+      // A driver that streams rows may fail at any of them: a short result is never taken as whole.
+      if (!SQL_SUCCEEDED(rc)) failRead(st, "Error al leer las filas del resultado.");
       std::vector<basic::Variant> row;
       for (SQLSMALLINT i = 1; i <= ncol; ++i) row.push_back(readValue(st, i, rs.columns[size_t(i - 1)].Type));
       rs.rows.push_back(std::move(row));
     }
   }
 
-  static basic::Variant readValue(SQLHSTMT st, SQLUSMALLINT i, int type) {
+  [[noreturn]] void failRead(SQLHSTMT st, const QString& sinDiagnostico) {
+    auto errs = diagnostics(SQL_HANDLE_STMT, st, source_);
+    if (errs.empty()) errs.push_back({kErrCommand, sinDiagnostico, "HY000", 0, source_});
+    throw TransportError{errs};
+  }
+
+  basic::Variant readValue(SQLHSTMT st, SQLUSMALLINT i, int type) {
     SQLLEN ind = 0;
+    auto got = [&](SQLRETURN rc) {
+      if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) failRead(st, "Error al leer un valor del resultado.");
+    };
     switch (type) {
       case adInteger: case adSmallInt: case adUnsignedTinyInt: case adBigInt: case adBoolean: {
         SQLBIGINT v = 0;
-        SQLGetData(st, i, SQL_C_SBIGINT, &v, 0, &ind);
+        got(SQLGetData(st, i, SQL_C_SBIGINT, &v, 0, &ind));
         if (ind == SQL_NULL_DATA) return basic::Variant::Null();
         return type == adBoolean ? basic::Variant(v != 0) : basic::Variant(qint64(v));
       }
       case adSingle: case adDouble: case adNumeric: {
         double v = 0;
-        SQLGetData(st, i, SQL_C_DOUBLE, &v, 0, &ind);
+        got(SQLGetData(st, i, SQL_C_DOUBLE, &v, 0, &ind));
         if (ind == SQL_NULL_DATA) return basic::Variant::Null();
         return basic::Variant(v);
       }
       case adDBTimeStamp: {
         SQL_TIMESTAMP_STRUCT ts{};
-        SQLGetData(st, i, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind);
+        got(SQLGetData(st, i, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind));
         if (ind == SQL_NULL_DATA) return basic::Variant::Null();
         return basic::Variant(QDateTime(QDate(ts.year, ts.month, ts.day), QTime(ts.hour, ts.minute, ts.second)));
       }
@@ -226,7 +239,7 @@ public:
     for (;;) {
       SQLRETURN rc = SQLGetData(st, i, SQL_C_WCHAR, buf, sizeof buf, &ind);
       if (rc == SQL_NO_DATA) break;
-      if (!SQL_SUCCEEDED(rc)) break;
+      got(rc);
       if (ind == SQL_NULL_DATA) return basic::Variant::Null();
       SQLLEN got = (ind == SQL_NO_TOTAL || ind >= SQLLEN(sizeof buf)) ? SQLLEN(sizeof buf) - 2 : ind;
       out += fromW(buf, got / 2);
@@ -304,6 +317,40 @@ private:
 };
 
 }  // namespace
+
+namespace {
+const QString kSinLlegar = "No se pudo llegar al servidor: revise su nombre, el puerto y la red.";
+const QString kSinConexion = "No se pudo establecer la conexión con el servidor.";
+const QString kInformado = "Error informado por el servidor o su controlador.";
+}  // namespace
+
+QString MotivoEnEspanol(const Error& e) {
+  const QString& d = e.Description;
+  const QString& st = e.SQLState;
+  auto has = [&](const char* t) { return d.contains(QLatin1String(t), Qt::CaseInsensitive); };
+  if (has("Unknown host") || has("host not found") || has("Name or service not known") || has("could not translate host"))
+    return "No se conoce el nombre del servidor: revise cómo está escrito o el DNS de la red.";
+  if (has("Connection refused") || has("actively refused"))
+    return "El servidor rechazó la conexión: el puerto está cerrado o el servicio de base de datos está detenido.";
+  if (st == "28000" || has("Login failed") || has("password authentication failed") || has("Access denied"))
+    return "El servidor rechazó el usuario o la contraseña.";
+  if (e.NativeError == 4060 || has("Cannot open database") || has("Unknown database"))
+    return "La base de datos indicada no existe o el usuario no tiene acceso a ella.";
+  if (st == "IM002" || has("Data source name not found") || has("Can't open lib"))
+    return "El controlador ODBC indicado no está instalado en este equipo.";
+  if (st == "HYT00" || st == "HYT01" || has("timeout") || has("timed out"))
+    return "El servidor no respondió a tiempo.";
+  if (st == "08S01") return "Se cortó la comunicación con el servidor.";
+  if (has("Server is unavailable") || has("does not exist") || has("Unable to connect"))
+    return kSinLlegar;
+  if (st.startsWith("08")) return kSinConexion;
+  return kInformado;
+}
+
+bool MotivoGeneral(const Error& e) {
+  const QString m = MotivoEnEspanol(e);
+  return m == kSinLlegar || m == kSinConexion || m == kInformado;
+}
 
 long ErrorNumberForState(const QString& st) {
   // A timeout is its own error, never the generic one that callers may keep silent.

@@ -53,6 +53,14 @@ ConnectionInfo ParseConnectionString(const QString& cs);
 std::unique_ptr<Transport> OpenSqlite(const ConnectionInfo& info);
 
 std::unique_ptr<Transport> OpenOdbc(const ConnectionInfo& info);
+// Called about every 100 ms while a server is being connected to (milliseconds so far, server,
+// connection timeout in seconds), and once with -1 when the attempt ends either way.
+using EsperaConexion = std::function<void(int ms, const QString& servidor, long timeout)>;
+void SetEsperaConexion(EsperaConexion espera);
+// What a driver's connection or statement error means, in Spanish words for the person.
+QString MotivoEnEspanol(const Error& e);
+// Whether that meaning is only "it failed", not why.
+bool MotivoGeneral(const Error& e);
 // The ADO error number a driver's SQLSTATE stands for.
 long ErrorNumberForState(const QString& sqlstate);
 

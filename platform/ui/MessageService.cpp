@@ -36,6 +36,7 @@ QString AppTitle() { return title(); }
 void SetAppTitle(const QString& t) { title() = t; }
 
 int MsgBox(const QString& prompt, int style, const QString& t) { return Messages().MsgBox(prompt, style, t); }
+void Espera(const QString& texto) { Messages().Espera(texto); }
 QString InputBox(const QString& prompt, const QString& t, const QString& def) {
   return Messages().InputBox(prompt, t, def);
 }

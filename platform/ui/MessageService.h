@@ -20,6 +20,9 @@ public:
   virtual int MsgBox(const QString& prompt, int style, const QString& title) = 0;
   // Asks for a text; returns empty text when cancelled (as InputBox does).
   virtual QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) = 0;
+  // Shows, or updates, a notice that the tool is waiting for something outside it; empty text
+  // takes it away. Without a screen there is nothing to show.
+  virtual void Espera(const QString& texto) { (void)texto; }
 };
 
 // The service in force. Without one installed, messages go to standard error and are answered
@@ -33,5 +36,6 @@ void SetAppTitle(const QString& title);
 // Shortcuts the code calls as Basic does.
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = {});
 QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {});
+void Espera(const QString& texto);
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "QtMessageService.h"
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -48,5 +49,31 @@ QString QtMessageService::InputBox(const QString& prompt, const QString& title, 
                                     QLineEdit::Normal, def, &ok);
   return ok ? s : QString();
 }
+
+// A frameless note over the active window; it is repainted while the caller waits.
+void QtMessageService::Espera(const QString& texto) {
+  if (texto.isEmpty()) {
+    delete espera_;
+    espera_ = nullptr;
+    return;
+  }
+  if (!espera_) {
+    auto* l = new QLabel;
+    l->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    l->setFrameShape(QFrame::Box);
+    l->setMargin(16);
+    l->setWindowTitle(AppTitle());
+    espera_ = l;
+  }
+  espera_->setText(texto);
+  espera_->adjustSize();
+  if (QWidget* w = QApplication::activeWindow(); w && w != espera_)
+    espera_->move(w->geometry().center() - espera_->rect().center());
+  espera_->show();
+  espera_->raise();
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QtMessageService::~QtMessageService() { delete espera_; }
 
 }  // namespace ui

@@ -104,3 +104,22 @@ TEST(Embedded, TheCollationOrdersLikeACaseInsensitiveComparison) {
   ASSERT_EQ(got.size(), want.size());
   for (int i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].compare(want[i], Qt::CaseInsensitive), 0) << i << " " << got.join("|").toStdString();
 }
+
+// A driver that streams rows fails at the third one: the read fails whole, never two rows as all.
+TEST(Odbc, AnErrorWhileFetchingFailsTheRead) {
+  auto cn = std::make_shared<ado::Connection>();
+  cn->Open("Provider=MSDASQL;Driver=SQLite3;Database=:memory:;StepAPI=1;");
+  const QString sql =
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5) "
+      "SELECT CASE WHEN x = 3 THEN abs(-9223372036854775807 - 1) ELSE x END AS v FROM c";
+  ado::Recordset rs;
+  EXPECT_THROW(rs.Open(sql, cn), basic::BasicError);
+  ASSERT_GE(cn->errors().Count(), 1);
+  EXPECT_TRUE(cn->errors().Item(0).Description.contains("overflow")) << cn->errors().Item(0).Description.toStdString();
+  // The same statement without the failing row reads all five.
+  ado::Recordset ok;
+  ok.Open(QString(sql).replace("x = 3", "x = 9"), cn);
+  int n = 0;
+  for (; !ok.EOF_(); ok.MoveNext()) ++n;
+  EXPECT_EQ(n, 5);
+}

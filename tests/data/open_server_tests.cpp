@@ -9,7 +9,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 class OpenServer : public ::testing::Test {
@@ -112,8 +116,51 @@ TEST_F(OpenServer, FailureAsksToRetryWithTheDialogPrefilled) {
   EXPECT_EQ(m->shown()[0].style, 20);
   EXPECT_EQ(m->shown()[0].title, " Error de Conexion a Base de Datos");
   EXPECT_EQ(m->shown()[0].text,
-            "No se pudo conectar con la base de datos /no/existe.db.\r Estado de Sql: 08004\rNumero de Error: -2147467259\rDescripcion: No se puede abrir la base de datos "
-            "\"/no/existe.db\": el archivo no existe.\rCodigo Nativo: 4060\r - Desea Intentarlo Nuevamente??? ");
+            "No se pudo conectar con la base de datos /no/existe.db.\r Estado de Sql: 08004\rNumero de Error: -2147467259\rDescripcion:\r  - La base de "
+            "datos indicada no existe o el usuario no tiene acceso a ella. ([08004] No se puede abrir la base de datos \"/no/existe.db\": el archivo no "
+            "existe.)\rCodigo Nativo: 4060\r - Desea Intentarlo Nuevamente??? ");
+}
+
+// A server that takes the connection and never answers: the window says it waits, and the
+// failure names its reasons in Spanish, every diagnostic of the driver after them.
+TEST_F(OpenServer, ASilentServerIsWaitedForAloudAndEveryReasonIsShown) {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(s, 4), 0);  // the kernel accepts; nobody ever answers
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  ScopedMessages m;
+  m->answer(ui::vbNo, "Desea Intentarlo");
+  db().gServidor = "127.0.0.1," + QString::number(ntohs(a.sin_port));
+  db().gDbName = "GESTION";
+  db().gUsuario = "sa";
+  db().gUserPassWord = "x";
+  db().gCnn()->ConnectionTimeout = 2;
+  db().OpenServerADODB(false, 3, "");
+  close(s);
+  EXPECT_FALSE(db().gOpenFlag);
+  ASSERT_FALSE(m->esperas().empty());
+  EXPECT_TRUE(m->esperas().front().startsWith("Conectando con el servidor 127.0.0.1,")) << m->esperas().front().toStdString();
+  EXPECT_TRUE(m->esperas().front().contains("de 2 s como máximo"));
+  EXPECT_TRUE(m->esperas().back().isEmpty());  // taken away at the end
+  const QString& t = m->shown().at(0).text;
+  EXPECT_TRUE(t.contains("Descripcion:\r  - ")) << t.toStdString();
+  EXPECT_FALSE(t.contains("clave")) << t.toStdString();
+
+  // An unknown host: the reason, which the driver gives second, is shown first and in Spanish.
+  ResetDb();
+  m->answer(ui::vbNo, "Descripcion:\r  - No se conoce el nombre del servidor");
+  db().gServidor = "servidor-inexistente.invalid";
+  db().gDbName = "GESTION";
+  db().gUsuario = "sa";
+  db().gUserPassWord = "x";
+  db().gCnn()->ConnectionTimeout = 2;
+  db().OpenServerADODB(false, 3, "");
+  EXPECT_TRUE(m->last().text.contains("Unknown host machine name")) << m->last().text.toStdString();
+  EXPECT_TRUE(m->last().text.contains("Unable to connect to data source"));
 }
 
 // The platform picked in the dialog is the one used: Oracle, failed, then SQL Server again.
@@ -148,4 +195,10 @@ TEST_F(OpenServer, ThePlatformShownIsThePlatformUsed) {
   EXPECT_EQ(db().gProveedor, "SQLOLEDB");
   EXPECT_EQ(db().gCnn()->State(), ado::adStateOpen);
   EXPECT_EQ(db().gCnn()->Kind(), ado::ServerKind::Embedded);
+}
+
+TEST(ServerVersion, OlderThan2012IsRefusedWithAPlainReason) {
+  EXPECT_TRUE(AvisoVersionServidor("10.50.6000.34").contains("anterior a SQL Server 2012"));
+  EXPECT_TRUE(AvisoVersionServidor("9.00.5000.00").contains("versión 9.00.5000.00"));
+  for (const char* v : {"11.0.2100.60", "16.0.1000.6", "", "desconocida"}) EXPECT_EQ(AvisoVersionServidor(v), "") << v;
 }

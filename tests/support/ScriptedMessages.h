@@ -23,6 +23,10 @@ public:
   int MsgBox(const QString& prompt, int style, const QString& title) override;
   QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
 
+  // Waiting notices are recorded, never answered.
+  void Espera(const QString& texto) override { esperas_.push_back(texto); }
+  const std::vector<QString>& esperas() const { return esperas_; }
+
   const std::vector<Shown>& shown() const { return shown_; }
   const Shown& last() const { return shown_.back(); }
   size_t pending() const { return queue_.size(); }
@@ -37,6 +41,7 @@ private:
   };
   std::deque<Expected> queue_;
   std::vector<Shown> shown_;
+  std::vector<QString> esperas_;
 };
 
 // The service every test starts with: any message fails the test (and is answered Cancel).
