@@ -10,7 +10,7 @@ deb=$(ls "$work"/out/*.deb)
 dpkg-deb -x "$deb" "$work/root"
 fail=0
 for f in usr/bin/compulsa usr/share/applications/compulsa.desktop usr/share/icons/hicolor/scalable/apps/compulsa.svg \
-         usr/share/compulsa/schema.sql usr/share/compulsa/demo.sql usr/share/doc/compulsa/copyright; do
+         usr/share/compulsa/schema.sql usr/share/compulsa/schema.mssql.sql usr/share/compulsa/demo.sql usr/share/doc/compulsa/copyright; do
   if [ -e "$work/root/$f" ]; then echo "ok: $f"; else echo "missing: $f"; fail=1; fi
 done
 [ -x "$work/root/usr/bin/compulsa" ] || { echo "not executable: usr/bin/compulsa"; fail=1; }
