@@ -131,6 +131,23 @@ void fnLower(sqlite3_context* c, int, sqlite3_value** v) {
 // CHECKSUM(a, b, ...): one whole number for a row's values, as the server's: texts compare
 // without letter case or trailing blanks, so they hash so; a number by its value, whatever its
 // storage class; NULL as a value of its own. Used to tell whether stored rows changed.
+// The divisor of '/' and '%': SQL Server stops the statement on zero where SQLite gives NULL.
+void fnDivisor(sqlite3_context* c, int, sqlite3_value** v) {
+  const int st = sqlite3_value_numeric_type(v[0]);
+  if ((st == SQLITE_INTEGER || st == SQLITE_FLOAT) && sqlite3_value_double(v[0]) == 0.0) {
+    static const QString msg = "Divide by zero error encountered.";
+    sqlite3_result_error16(c, msg.utf16(), int(msg.size() * 2));
+    return;
+  }
+  sqlite3_result_value(c, v[0]);
+}
+// A float as the server writes it in style 0: six significant digits, a three-digit exponent.
+QString textoFloat(double d) {
+  QString s = QString::number(d, 'g', 6);
+  static const QRegularExpression e(R"(e([+-])(\d+)$)");
+  if (auto m = e.match(s); m.hasMatch()) s = s.left(m.capturedStart()) + "e" + m.captured(1) + m.captured(2).rightJustified(3, '0');
+  return s;
+}
 void fnChecksum(sqlite3_context* c, int argc, sqlite3_value** v) {
   quint32 h = 2166136261u;
   auto mix = [&h](const QByteArray& b) {
@@ -296,7 +313,7 @@ void fnConvert(sqlite3_context* c, int argc, sqlite3_value** v) {
   }
   // Character types: the value's text, cut to the declared length (30 when none is given).
   QString s;
-  if (st == SQLITE_FLOAT) s = QString::number(sqlite3_value_double(x), 'g', 15);
+  if (st == SQLITE_FLOAT) s = textoFloat(sqlite3_value_double(x));
   else s = text16(x);
   if (styled && st == SQLITE_TEXT) {
     // A stored date written in the style asked for.
@@ -325,7 +342,7 @@ const Funcion kFunciones[] = {
     {"LEN", 1, fnLen, 0b1, true},             {"tsql_left", 2, fnLeft, 0b1, true},
     {"tsql_right", 2, fnRight, 0b1, true},         {"UPPER", 1, fnUpper, 0b1, true},
     {"LOWER", 1, fnLower, 0b1, true},         {"GETDATE", 0, fnGetDate, 0, false},
-    {"CHECKSUM", -1, fnChecksum, 0, true},
+    {"CHECKSUM", -1, fnChecksum, 0, true},     {"tsql_divisor", 1, fnDivisor, 0b1, true},
     {"CHARINDEX", 2, fnCharIndex, 0b11, true}, {"CHARINDEX", 3, fnCharIndex, 0b11, true},
     {"tsql_convert", 2, fnConvert, 0b10, true}, {"tsql_convert", 3, fnConvert, 0b10, true},
     {"tsql_num", 2, fnNum, 0b1, true},
@@ -614,6 +631,8 @@ private:
       e = {kErrCommand, msg, "22018", 245, e.Source};
     } else if (msg.startsWith("Error converting data type")) {
       e = {kErrCommand, msg, "22018", 8114, e.Source};
+    } else if (msg.startsWith("Divide by zero")) {
+      e = {kErrCommand, msg, "22012", 8134, e.Source};
     } else if (msg.startsWith("Arithmetic overflow")) {
       e = {kErrCommand, msg, "22003", 8115, e.Source};
     } else if (msg.contains("is not a valid style number")) {

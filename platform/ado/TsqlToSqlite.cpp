@@ -207,6 +207,7 @@ public:
     convert();
     renames();
     arithmetic();
+    divisors();
     dates();
     return t_;
   }
@@ -324,6 +325,7 @@ private:
 
   // CONVERT(type, expr [, style]) becomes the dialect's function('type', expr [, style]).
   void convert() {
+    castToText();
     for (size_t i = 0; i < t_.size(); ++i) {
       if (!t_[i].is("CONVERT")) continue;
       size_t open = nextSig(t_, i + 1);
@@ -416,6 +418,78 @@ private:
         if (args[k].is("AS")) return TypeOfDeclaration(Join(args, k + 1));
     }
     return ValueType::Unknown;
+  }
+
+  // The operand right of '/' or '%' (it binds tighter than any other operator): a sign, then a
+  // literal, a name (qualified, perhaps called), a parenthesis or a CASE ... END. Returns the index
+  // after it, or `from` when there is no such operand.
+  size_t operandEnd(size_t from) const {
+    size_t j = nextSig(t_, from);
+    while (j < t_.size() && (t_[j].isPunct("-") || t_[j].isPunct("+"))) j = nextSig(t_, j + 1);
+    if (j >= t_.size()) return from;
+    if (t_[j].isPunct("(")) return std::min(closeParen(t_, j) + 1, t_.size());
+    if (t_[j].is("CASE")) {
+      int depth = 0;
+      for (size_t k = j; k < t_.size(); ++k) {
+        if (t_[k].is("CASE")) ++depth;
+        else if (t_[k].is("END") && --depth == 0) return k + 1;
+      }
+      return from;
+    }
+    if (t_[j].kind == Token::Number || t_[j].kind == Token::String || t_[j].kind == Token::Param) return j + 1;
+    if (t_[j].kind != Token::Word && t_[j].kind != Token::Bracketed && t_[j].kind != Token::DoubleQuoted) return from;
+    size_t end = j + 1;
+    for (;;) {
+      const size_t d = nextSig(t_, end);
+      if (d < t_.size() && t_[d].isPunct(".")) {
+        const size_t n = nextSig(t_, d + 1);
+        if (n >= t_.size()) return end;
+        end = n + 1;
+        continue;
+      }
+      if (d < t_.size() && t_[d].isPunct("(")) end = std::min(closeParen(t_, d) + 1, t_.size());
+      return end;
+    }
+  }
+
+  // x / 0 and x % 0 stop the statement, as on the server.
+  void divisors() {
+    for (size_t i = 0; i < t_.size(); ++i) {
+      if (!t_[i].isPunct("/") && !t_[i].isPunct("%")) continue;
+      const size_t start = nextSig(t_, i + 1);
+      const size_t end = operandEnd(i + 1);
+      if (end == i + 1 || start >= end) continue;
+      t_.insert(t_.begin() + long(end), Token{Token::Punct, QStringLiteral(")")});
+      t_.insert(t_.begin() + long(start), Token{Token::Punct, QStringLiteral("(")});
+      t_.insert(t_.begin() + long(start), Token{Token::Word, QStringLiteral("tsql_divisor")});
+    }
+  }
+
+  // CAST(x AS NVARCHAR(n)) writes x as CONVERT does (a float in style 0); other CASTs are SQLite's.
+  void castToText() {
+    for (size_t i = 0; i < t_.size(); ++i) {
+      if (!t_[i].is("CAST")) continue;
+      const size_t open = nextSig(t_, i + 1);
+      if (open >= t_.size() || !t_[open].isPunct("(")) continue;
+      const size_t close = closeParen(t_, open);
+      if (close >= t_.size()) continue;
+      size_t as = close;
+      int depth = 0;
+      for (size_t k = open + 1; k < close; ++k) {
+        if (t_[k].isPunct("(")) ++depth;
+        else if (t_[k].isPunct(")")) --depth;
+        else if (depth == 0 && t_[k].is("AS")) as = k;
+      }
+      if (as == close) continue;
+      const QString type = Join(t_, as + 1, close).simplified().remove(' ').toUpper();
+      if (!(type.contains("CHAR") || type.contains("TEXT")) || !dialect_.convertTypes.match(type).hasMatch()) continue;
+      Tokens expr(t_.begin() + long(open) + 1, t_.begin() + long(as));
+      Tokens call{Token{Token::Word, dialect_.convertFunction}, t_[open], StringToken(type), Token{Token::Punct, QStringLiteral(",")}};
+      call.insert(call.end(), expr.begin(), expr.end());
+      call.push_back(t_[close]);
+      t_.erase(t_.begin() + long(i), t_.begin() + long(close) + 1);
+      t_.insert(t_.begin() + long(i), call.begin(), call.end());
+    }
   }
 
   void arithmetic() {

@@ -113,6 +113,16 @@ const Caso kCasos[] = {
              "CASE WHEN CHECKSUM(1.5, NULL) <> CHECKSUM(NULL, 1.5) THEN 1 ELSE 0 END",
      "1|1"},
     {32, "", "SELECT COUNT(*) FROM ZZ_CASOS WITH (UPDLOCK, HOLDLOCK) WHERE ID = 1", "1"},
+    // Division by zero stops the statement; by a NULL it is NULL.
+    {33, "", "SELECT M / (N - 3) FROM ZZ_CASOS WHERE ID = 1", "", 8134},
+    {34, "", "SELECT I % 0 FROM ZZ_CASOS WHERE ID = 2", "", 8134},
+    {35, "", "SELECT I / N, M * 2 / -N, I / CASE WHEN N = 2 THEN 2 ELSE 1 END, I / NULLIF(N - 2, 0) FROM ZZ_CASOS WHERE ID = 2",
+     "1|-2,25|1|"},
+    {36, "", "SELECT COUNT(*) FROM ZZ_CASOS WHERE I / N > 0", "2"},
+    // A float as text: style 0, six significant digits.
+    {37, "", "SELECT CONVERT(NVARCHAR, CAST(2.5 AS FLOAT)), CONVERT(NVARCHAR, CAST(1234567.5 AS FLOAT)), "
+             "CONVERT(NVARCHAR(30), CAST(0.00001 AS FLOAT)), CAST(CAST(-123456 AS FLOAT) AS NVARCHAR(20))",
+     "2.5|1.23457e+006|1e-005|-123456"},
 };
 
 class EngineCases : public ::testing::TestWithParam<Caso> {};
