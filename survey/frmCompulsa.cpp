@@ -337,10 +337,11 @@ void frmCompulsa::ProximoNumero() {
   ado::Recordset rs;
   RunSteps(basic::ErrorRule::Skip(), {
       [&] {
-        QString s = "SELECT TOP 1 CONVERT(INT,IDCOMPULSA) AS IDCOMPULSA FROM V_MV_COMPULSA ORDER BY IDCOMPULSA DESC";
+        // MAX, not TOP 1 ... ORDER BY DESC: Oracle's translation numbers the rows before sorting them.
+        QString s = "SELECT MAX(CONVERT(INT,IDCOMPULSA)) AS IDCOMPULSA FROM V_MV_COMPULSA";
         db().AbrirRecordset(s, rs);
       },
-      [&] { n = rs.EOF_() ? 0 : qint64(rs.Fields("IDCOMPULSA").Value().toDouble()); },
+      [&] { n = rs.EOF_() || rs.Fields("IDCOMPULSA").Value().isNull() ? 0 : qint64(rs.Fields("IDCOMPULSA").Value().toDouble()); },
       [&] { db().CierraRecordset(rs); },
       [&] { txtFields[kCampoNumero]->setText(basic::Format(double(n + 1), "00000000")); },
       [&] { numeroHoja_ = n + 1; },

@@ -19,7 +19,7 @@ const Case kCases[] = {
         " and idlista='0001' Order by IDarticulo) AS Paginacion  where idlista='0001' Order by IDarticulo",
      "                    A0021|TORNILLO 21|                    A0021;                    A0022|TORNILLO 22|                    A0022"},
     {4, "SELECT [IDRUBRO], [DESCRIPCION] FROM [V_TA_RUBROS] WHERE [IDRUBRO] = '   2'", "   2|PINTURERIA"},
-    {5, "SELECT TOP 1 CONVERT(INT,IDCOMPULSA) AS IDCOMPULSA FROM V_MV_COMPULSA ORDER BY IDCOMPULSA DESC", "8"},
+    {5, "SELECT MAX(CONVERT(INT,IDCOMPULSA)) AS IDCOMPULSA FROM V_MV_COMPULSA", "8"},
     {6, "SELECT IDRUBRO FROM V_TA_RUBROS WHERE CONVERT(NVARCHAR, DESCRIPCION) LIKE '%pint%'", "   2"},
     {7, "SELECT IDCOMPULSA FROM V_MV_COMPULSA WHERE CONVERT(SMALLDATETIME, FECHACARGA) = CONVERT(SMALLDATETIME, '05/03/2026')", "7"},
     {8, "SELECT fechacarga,finalizado,isnull(idlista,'')as idlista,isnull(grupo,'')as grupo,idcompulsa,usuario FROM "
