@@ -198,6 +198,15 @@ bool frmCompulsa::ActualizarDatos() {
     ~Progreso() { cerrar(); }
   } progreso;
   const qint64 n = NumeroHoja();
+  if (db().gCnn()->isOracle()) {
+    // The save's batch is T-SQL: on Oracle it would fail statement by statement.
+    ui::MsgBox("Grabar, finalizar o eliminar una compulsa en una base Oracle todavía no está disponible: la compulsa no se " +
+                   QString(Borrando ? "eliminó." : "grabó."),
+               ui::vbExclamation, "Aviso al operador");
+    lblEstado->setText("Compulsa " + basic::Format(double(n), "00000000") + (Borrando ? " no eliminada." : " no grabada."));
+    ErrorValidacion = true;
+    return false;
+  }
   QString h;
   QStringList lineas;
   compulsa::Objetivo o = compulsa::ObjetivoDeEntrada(entradaLista());

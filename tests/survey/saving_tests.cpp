@@ -1,6 +1,7 @@
 // Saving, finishing, deleting and printing through the action bar.
 #include "SheetFixture.h"
 #include "Reporte.h"
+#include "RecordingTransport.h"
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QProcess>
@@ -286,4 +287,25 @@ TEST_F(Saving, ALongReportKeepsItsDescriptionsReadable) {
     if (c != 1) EXPECT_LT(w[size_t(c)], w[1]) << c;
   // Every row is whole on one page: each page's last code is followed by its whole description.
   EXPECT_EQ(t.count("GALVANIZADO"), 43);
+}
+
+// On Oracle the T-SQL batch is never sent: the operator is told, and the sheet stays on screen.
+TEST_F(Saving, OnOracleTheSaveSaysItIsNotAvailableAndSendsNothing) {
+  ScopedMessages m;
+  teclearNumero("22");
+  cargarLista(*m);
+  teclearPrecio(1, "COMPULSA1", "10");
+  tecla(Qt::Key_Return);
+  auto* t = new RecordingTransport;
+  auto sqlite = db().gCnn();
+  auto oracle = std::make_shared<ado::Connection>();
+  oracle->OpenWith(std::unique_ptr<ado::Transport>(t), "Provider=OraOLEDB.Oracle.1;Data Source=ORCL;");
+  db().gCnn() = oracle;
+  m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
+  m->answer(ui::vbOK, "en una base Oracle todavía no está disponible: la compulsa no se grabó.");
+  boton("GRABAR");
+  db().gCnn() = sqlite;
+  for (const QString& s : t->log) EXPECT_FALSE(s.contains("V_MV_Compulsa_Detalle", Qt::CaseInsensitive)) << s.toStdString();
+  EXPECT_EQ(w->lblEstado->text(), "Compulsa 00000022 no grabada.");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA = 22"), "0");
 }
