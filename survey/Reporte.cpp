@@ -36,12 +36,15 @@ QString valorFormula(const QStringList& formulas, const QString& nombre) {
   }
   return {};
 }
+// A save stores an empty price as 0: it prints blank, as the grid shows it.
 QString precio(const basic::Variant& v) {
-  if (v.isNull() || v.isEmpty()) return {};
+  if (v.isNull() || v.isEmpty() || v.toDouble() == 0) return {};
   return basic::Format(v.toDouble(), "########0.00");
 }
 
 constexpr int kDescripcion = 1;
+// Texts that wrap in their cell instead of being cut: description, presentation, brand.
+constexpr bool envuelve(int c) { return c >= 1 && c <= 3; }
 constexpr double kPad = 3;  // points inside a cell, each side
 const QString kFuente = "DejaVu Sans";
 
@@ -52,6 +55,8 @@ QFont fuente(double puntos, bool negrita = false) {
   f.setPixelSize(int(puntos));
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setBold(negrita);
+  // Any letter spacing turns ligatures off: "fi" stays two letters that a PDF reader finds.
+  f.setLetterSpacing(QFont::AbsoluteSpacing, 0.02);  // the least it keeps (1/64)
   return f;
 }
 
@@ -114,6 +119,9 @@ std::array<double, 8> AnchosColumnas(const Informe& inf, const Medida& medir, do
     for (const auto& f : inf.filas) m = std::max(m, medir(f[size_t(c)], c == 7));
     w[size_t(c)] = m + 2 * kPad;
   }
+  // Presentation and brand wrap in their cells: a long one takes lines, not the description's room.
+  for (int c : {2, 3})
+    w[size_t(c)] = std::min(w[size_t(c)], std::max(medir(inf.titulos.value(c), true) + 2 * kPad, kMinimoDescripcion / 2));
   double fijas = 0;
   for (int c = 0; c < 8; ++c) fijas += w[size_t(c)];
   // Too wide for the description: brand, then presentation give up room, down to their headers.
@@ -167,14 +175,24 @@ int Imprimir(const Informe& inf, QPrinter* p) {
   const double linea = fmc.lineSpacing();
   const Medida medir = [&](const QString& t, bool b) { return (b ? fmn : fmc).horizontalAdvance(t); };
   const std::array<double, 8> w = AnchosColumnas(inf, medir, ancho);
-  std::vector<QStringList> desc;
+  // The wrapped texts of each row: description, presentation and brand.
+  std::vector<std::array<QStringList, 3>> desc;
   desc.reserve(inf.filas.size());
-  for (const auto& f : inf.filas) desc.push_back(Renglones(f[kDescripcion], medir, w[kDescripcion] - 2 * kPad));
+  for (const auto& f : inf.filas) {
+    std::array<QStringList, 3> r;
+    for (int c = 1; c <= 3; ++c) r[size_t(c - 1)] = Renglones(f[size_t(c)], medir, w[size_t(c)] - 2 * kPad);
+    desc.push_back(std::move(r));
+  }
 
   const double alturaTitulo = 7 * linea + 40;  // company, sheet data and a rule, on the first page
   const double alturaEncabezado = linea + 2 * kPad;
-  const double pie = linea + 6;
-  auto altoFila = [&](size_t i) { return double(desc[i].size()) * linea + 2 * kPad; };
+  const double pie = 2 * linea + 6;  // the sheet it belongs to and the page number
+  const double firma = 5 * linea + 30;  // the count, and the signature under it, on the last page
+  auto altoFila = [&](size_t i) {
+    qsizetype n = 1;
+    for (const QStringList& l : desc[i]) n = std::max(n, l.size());
+    return double(n) * linea + 2 * kPad;
+  };
   // Pages: rows whole; the count stays with the last row.
   std::vector<std::pair<size_t, size_t>> paginas;
   {
@@ -184,7 +202,7 @@ int Imprimir(const Informe& inf, QPrinter* p) {
       double y = (primera ? alturaTitulo : 0) + alturaEncabezado;
       const size_t desde = i;
       while (i < inf.filas.size()) {
-        const double h = altoFila(i) + (i + 1 == inf.filas.size() ? linea * 2 : 0);
+        const double h = altoFila(i) + (i + 1 == inf.filas.size() ? firma : 0);
         if (y + h > alto - pie && i > desde) break;
         y += altoFila(i);
         ++i;
@@ -192,6 +210,10 @@ int Imprimir(const Informe& inf, QPrinter* p) {
       paginas.push_back({desde, i});
       primera = false;
     } while (i < inf.filas.size());
+    // The signature needs its room too: when the last row fills the page it goes on a page of its own.
+    double y = (paginas.size() == 1 ? alturaTitulo : 0) + alturaEncabezado;
+    for (size_t k = paginas.back().first; k < paginas.back().second; ++k) y += altoFila(k);
+    if (y + firma > alto - pie && !inf.filas.empty()) paginas.push_back({inf.filas.size(), inf.filas.size()});
   }
   const int total = int(paginas.size());
   const QColor borde(0x9a, 0xa7, 0xb5), fondo(0xdd, 0xe5, 0xee), alterno(0xf2, 0xf5, 0xf9);
@@ -230,7 +252,7 @@ int Imprimir(const Informe& inf, QPrinter* p) {
       dato(0, "Destino:", inf.destino);
       dato(ancho / 2, "Usuario:", inf.usuario);
       y += linea;
-      dato(0, "Estado:", inf.estado);
+      dato(0, "Estado:", inf.estado == "Finalizada" ? inf.estado : inf.estado + " (no finalizada)");
       y = alturaTitulo;
     }
     // The table's header, on every page.
@@ -254,11 +276,11 @@ int Imprimir(const Informe& inf, QPrinter* p) {
         painter.setPen(borde);
         painter.drawRect(r);
         painter.setPen(Qt::black);
-        if (c == kDescripcion) {
+        if (envuelve(c)) {
           painter.setFont(cuerpo);
-          for (int k = 0; k < desc[i].size(); ++k)
-            painter.drawText(QRectF(x + kPad, y + kPad + k * linea, w[size_t(c)] - 2 * kPad, linea), Qt::AlignLeft | Qt::AlignVCenter,
-                             desc[i][k]);
+          const QStringList& l = desc[i][size_t(c - 1)];
+          for (int k = 0; k < l.size(); ++k)
+            painter.drawText(QRectF(x + kPad, y + kPad + k * linea, w[size_t(c)] - 2 * kPad, linea), Qt::AlignLeft | Qt::AlignVCenter, l[k]);
         } else {
           texto(QRectF(r.left(), r.top(), r.width(), linea + 2 * kPad), inf.filas[i][size_t(c)], c >= 4 ? Qt::AlignRight : Qt::AlignLeft,
                 c == 7 ? negrita : cuerpo);
@@ -270,9 +292,25 @@ int Imprimir(const Informe& inf, QPrinter* p) {
     if (pg == total - 1) {
       y += linea / 2;
       texto(QRectF(-kPad, y, ancho, linea), "Cantidad de artículos: " + QString::number(inf.filas.size()), Qt::AlignLeft, negrita);
+      // Whoever answers for the survey signs the printed sheet.
+      y += 4 * linea + 20;
+      painter.setPen(Qt::black);
+      painter.drawLine(QPointF(0, y), QPointF(ancho * 0.4, y));
+      painter.drawLine(QPointF(ancho * 0.6, y), QPointF(ancho, y));
+      texto(QRectF(-kPad, y + 2, ancho * 0.4 + 2 * kPad, linea), "Firma del responsable", Qt::AlignLeft, cuerpo);
+      texto(QRectF(ancho * 0.6 - kPad, y + 2, ancho * 0.4 + 2 * kPad, linea), "Fecha", Qt::AlignLeft, cuerpo);
     }
-    painter.setFont(fuente(7));
-    painter.drawText(QRectF(0, alto - pie, ancho, pie), Qt::AlignRight | Qt::AlignBottom, QString("Página %1 de %2").arg(pg + 1).arg(total));
+    // Every page names its sheet, and an open one says so in bold: a loose page is never taken for
+    // a finished survey.
+    const QString hoja = "Compulsa N° " + inf.numero + (inf.fecha.isEmpty() ? QString() : " del " + inf.fecha) + " — " + inf.destino;
+    const QString estado = inf.estado == "Finalizada" ? QString("Finalizada") : QString("ABIERTA: no finalizada");
+    const double yPie = alto - pie + 4;
+    painter.setPen(borde);
+    painter.drawLine(QPointF(0, yPie), QPointF(ancho, yPie));
+    painter.setPen(Qt::black);
+    texto(QRectF(-kPad, yPie + 2, ancho + 2 * kPad, linea), hoja, Qt::AlignLeft, cuerpo);
+    texto(QRectF(-kPad, yPie + 2 + linea, ancho * 0.5, linea), estado, Qt::AlignLeft, negrita);
+    texto(QRectF(ancho * 0.5, yPie + 2 + linea, ancho * 0.5 + kPad, linea), QString("Página %1 de %2").arg(pg + 1).arg(total), Qt::AlignRight, cuerpo);
   }
   painter.end();
   return total;

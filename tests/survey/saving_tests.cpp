@@ -250,7 +250,8 @@ TEST_F(Saving, TheWitnessReportRendersTheSheet) {
   kordo2::ReportPrinter::SetEngine({});
   const QString t = textoPdf(pdf);
   for (const char* s : {"COMERCIAL PRUEBA", "Rosario", "00000007", "05/03/2026", "Lista 0001 - LISTA GENERAL", "TORNILLO 42",
-                        "12,50", "Cantidad de artículos: 3", "Abierta", "Presentación", "Precio 1", "Página 1 de 1"})
+                        "12,50", "Cantidad de artículos: 3", "Abierta (no finalizada)", "ABIERTA: no finalizada", "Presentación", "Precio 1",
+                        "Página 1 de 1", "Firma del responsable"})
     EXPECT_TRUE(t.contains(s)) << s << "\n" << t.toStdString();
   EXPECT_EQ(paginasPdf(pdf), 1);
 }
@@ -261,7 +262,9 @@ TEST_F(Saving, ALongReportKeepsItsDescriptionsReadable) {
   db().gCnn()->Execute("UPDATE V_MA_ARTICULOS SET DESCRIPCION = 'TORNILLO AUTOPERFORANTE CABEZA HEXAGONAL ' + LTRIM(RTRIM(IDARTICULO)) + "
                        "' ZINCADO PARA CHAPA Y PERFILES DE ACERO GALVANIZADO'");
   db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FECHACARGA, USUARIO, IDLISTA, FINALIZADO) VALUES (30, '01/06/2026', 'X', '0001', 1)");
-  db().gCnn()->Execute("INSERT INTO MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1, COMPULSA2) SELECT 30, IDARTICULO, 1234.5, 99 "
+  db().gCnn()->Execute("UPDATE V_TA_TIPOARTICULO SET DESCRIPCION = 'BLACK+DECKER HERRAMIENTAS PROFESIONALES'");
+  // As a save stores them: an empty price is 0.
+  db().gCnn()->Execute("INSERT INTO MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1, COMPULSA2, COMPULSA3) SELECT 30, IDARTICULO, 1234.5, 99, 0 "
                        "FROM V_MA_ARTICULOS WHERE trim(IDARTICULO) BETWEEN 'A0001' AND 'A0043'");
   reporte::Informe inf;
   ASSERT_TRUE(reporte::LeerInforme(30, {}, &inf));
@@ -287,6 +290,20 @@ TEST_F(Saving, ALongReportKeepsItsDescriptionsReadable) {
     if (c != 1) EXPECT_LT(w[size_t(c)], w[1]) << c;
   // Every row is whole on one page: each page's last code is followed by its whole description.
   EXPECT_EQ(t.count("GALVANIZADO"), 43);
+  // The brand wraps instead of being cut; an empty (stored 0) price prints blank.
+  const int marcas = int(t.count("PROFESIONALES"));
+  EXPECT_EQ(marcas, int(scalar("SELECT COUNT(*) FROM V_MA_ARTICULOS a JOIN V_TA_TIPOARTICULO t ON t.IDTIPO = a.TIPO "
+                                   "WHERE trim(a.IDARTICULO) BETWEEN 'A0001' AND 'A0043'").toInt()));
+  EXPECT_GT(marcas, 0);
+  EXPECT_FALSE(t.contains("…"));
+  EXPECT_FALSE(t.contains("0,00"));
+  // Every page names the sheet and its state; the last one has the signature.
+  const int paginas = paginasPdf(pdf);
+  EXPECT_EQ(t.count("Compulsa N° 00000030 del 01/06/2026 — Lista 0001 - LISTA GENERAL"), paginas);
+  EXPECT_EQ(t.count("Finalizada"), paginas + 1);  // and the first page's header
+  const QString ultima = t.section('\f', paginas - 1, paginas - 1);
+  EXPECT_TRUE(ultima.contains("Firma del responsable")) << ultima.toStdString();
+  EXPECT_TRUE(ultima.contains("Cantidad de artículos: 43"));
 }
 
 // On Oracle the T-SQL batch is never sent: the operator is told, and the sheet stays on screen.
