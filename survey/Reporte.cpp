@@ -55,8 +55,8 @@ QFont fuente(double puntos, bool negrita = false) {
   f.setPixelSize(int(puntos));
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setBold(negrita);
-  // Any letter spacing turns ligatures off: "fi" stays two letters that a PDF reader finds.
-  f.setLetterSpacing(QFont::AbsoluteSpacing, 0.02);  // the least it keeps (1/64)
+  // No shaping, so no ligatures: "fi" stays two letters that a PDF reader finds.
+  f.setStyleStrategy(QFont::PreferNoShaping);
   return f;
 }
 
@@ -119,16 +119,23 @@ std::array<double, 8> AnchosColumnas(const Informe& inf, const Medida& medir, do
     for (const auto& f : inf.filas) m = std::max(m, medir(f[size_t(c)], c == 7));
     w[size_t(c)] = m + 2 * kPad;
   }
-  // Presentation and brand wrap in their cells: a long one takes lines, not the description's room.
-  for (int c : {2, 3})
-    w[size_t(c)] = std::min(w[size_t(c)], std::max(medir(inf.titulos.value(c), true) + 2 * kPad, kMinimoDescripcion / 2));
+  // Presentation and brand wrap in their cells: a long one takes lines, not the description's
+  // room; never narrower than their header or their longest word, so no word is cut.
+  std::array<double, 8> piso{};
+  for (int c : {2, 3}) {
+    double m = medir(inf.titulos.value(c), true);
+    for (const auto& f : inf.filas)
+      for (const QString& palabra : f[size_t(c)].split(' ', Qt::SkipEmptyParts)) m = std::max(m, medir(palabra, false));
+    piso[size_t(c)] = m + 2 * kPad;
+    w[size_t(c)] = std::min(w[size_t(c)], std::max(piso[size_t(c)], kMinimoDescripcion / 2));
+  }
   double fijas = 0;
   for (int c = 0; c < 8; ++c) fijas += w[size_t(c)];
-  // Too wide for the description: brand, then presentation give up room, down to their headers.
+  // Too wide for the description: brand, then presentation give up room, down to that floor.
   for (int c : {3, 2}) {
     const double exceso = fijas + kMinimoDescripcion - ancho;
     if (exceso <= 0) break;
-    const double quita = std::min(exceso, w[size_t(c)] - (medir(inf.titulos.value(c), true) + 2 * kPad));
+    const double quita = std::min(exceso, w[size_t(c)] - piso[size_t(c)]);
     if (quita > 0) {
       w[size_t(c)] -= quita;
       fijas -= quita;

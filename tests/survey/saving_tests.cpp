@@ -264,7 +264,7 @@ TEST_F(Saving, ALongReportKeepsItsDescriptionsReadable) {
   db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FECHACARGA, USUARIO, IDLISTA, FINALIZADO) VALUES (30, '01/06/2026', 'X', '0001', 1)");
   db().gCnn()->Execute("UPDATE V_TA_TIPOARTICULO SET DESCRIPCION = 'BLACK+DECKER HERRAMIENTAS PROFESIONALES'");
   // As a save stores them: an empty price is 0.
-  db().gCnn()->Execute("INSERT INTO MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1, COMPULSA2, COMPULSA3) SELECT 30, IDARTICULO, 1234.5, 99, 0 "
+  db().gCnn()->Execute("INSERT INTO MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1, COMPULSA2, COMPULSA3) SELECT 30, IDARTICULO, 7264669.5, 99, 0 "
                        "FROM V_MA_ARTICULOS WHERE trim(IDARTICULO) BETWEEN 'A0001' AND 'A0043'");
   reporte::Informe inf;
   ASSERT_TRUE(reporte::LeerInforme(30, {}, &inf));
@@ -272,11 +272,12 @@ TEST_F(Saving, ALongReportKeepsItsDescriptionsReadable) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("largo.pdf");
   ASSERT_TRUE(reporte::GuardarPdf(inf, pdf));
+  if (qEnvironmentVariableIsSet("COMPULSA_GUARDAR_PDF")) QFile::copy(pdf, qEnvironmentVariable("COMPULSA_GUARDAR_PDF"));
   EXPECT_LE(paginasPdf(pdf), 3);
   EXPECT_GE(paginasPdf(pdf), 2);
   const QString t = textoPdf(pdf);
   // Words whole on their lines: the description's words and the codes are never cut.
-  for (const char* s : {"TORNILLO AUTOPERFORANTE", "ZINCADO", "GALVANIZADO", "A0043", "1234,50", "Cantidad de artículos: 43"})
+  for (const char* s : {"TORNILLO AUTOPERFORANTE", "ZINCADO", "GALVANIZADO", "A0043", "7264669,50", "Cantidad de artículos: 43"})
     EXPECT_TRUE(t.contains(s)) << s;
   EXPECT_FALSE(t.contains(QRegularExpression(R"(\bTORNIL\b|\bAUTOPER\b)"))) << t.toStdString();
   // The description column is the widest, and at least its minimum.
