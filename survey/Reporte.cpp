@@ -141,7 +141,21 @@ std::array<double, 8> AnchosColumnas(const Informe& inf, const Medida& medir, do
       fijas -= quita;
     }
   }
-  w[kDescripcion] = std::max(kMinimoDescripcion, ancho - fijas);
+  // Still too wide: the description gives up a quarter of its minimum (it wraps at words), then
+  // brand and presentation go down to their headers (a long word is cut where it must), so that
+  // the table always fits the page.
+  if (fijas + kMinimoDescripcion * 0.75 > ancho) {
+    for (int c : {3, 2}) {
+      const double exceso = fijas + kMinimoDescripcion * 0.75 - ancho;
+      if (exceso <= 0) break;
+      const double quita = std::min(exceso, w[size_t(c)] - (medir(inf.titulos.value(c), true) + 2 * kPad));
+      if (quita > 0) {
+        w[size_t(c)] -= quita;
+        fijas -= quita;
+      }
+    }
+  }
+  w[kDescripcion] = std::max(ancho - fijas, kMinimoDescripcion / 2);
   return w;
 }
 

@@ -22,8 +22,9 @@ bool LeerInforme(qint64 numero, const QStringList& formulas, Informe* out);
 // How wide a text is, in points; `negrita` for the bold font of the headers.
 using Medida = std::function<double(const QString& texto, bool negrita)>;
 // Column widths in points for a table `ancho` points wide: every column as wide as its longest
-// text, the description taking what is left (never under kMinimoDescripcion); presentation and
-// brand at most half that minimum, and narrower when the description needs it (their texts wrap).
+// text, the description taking what is left (kMinimoDescripcion at least while the table fits);
+// presentation and brand at most half that minimum, and narrower when the description needs it
+// (their texts wrap, at words while the page allows it).
 inline constexpr double kMinimoDescripcion = 150;  // about 53 mm
 std::array<double, 8> AnchosColumnas(const Informe& inf, const Medida& medir, double ancho);
 // A text's lines in a width, broken at word boundaries (a word wider than the width where it must).

@@ -327,3 +327,17 @@ TEST_F(Saving, OnOracleTheSaveSaysItIsNotAvailableAndSendsNothing) {
   EXPECT_EQ(w->lblEstado->text(), "Compulsa 00000022 no grabada.");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA = 22"), "0");
 }
+
+// Seven-digit prices and a brand of one long word: the table still fits the page's width.
+TEST(ReportWidths, TheTableAlwaysFitsThePage) {
+  reporte::Informe inf;
+  inf.titulos = QStringList{"Código", "Descripción", "Presentación", "Marca", "Precio 1", "Precio 2", "Precio 3", "Menor"};
+  inf.filas.push_back({"101008", "MARTILLO CARPINTERO N° 8", "rollo 100 m", "BLACK+DECKER", "7264669,50", "7564243,50", "7264669,50", "7264669,50"});
+  const reporte::Medida medir = [](const QString& s, bool b) { return s.size() * (b ? 5.2 : 4.8); };
+  for (double ancho : {540.0, 527.0}) {  // A4 with the margins the report uses
+    const auto w = reporte::AnchosColumnas(inf, medir, ancho);
+    double total = 0;
+    for (double x : w) total += x;
+    EXPECT_LE(total, ancho + 0.01) << ancho;
+  }
+}
