@@ -64,22 +64,33 @@ std::vector<std::vector<Fila>> Transacciones(const std::vector<Fila>& filas, int
   return out;
 }
 
+// The whole log, or an error: a read cut short by another workstation's lock is read again, never
+// taken as the whole log (a missing write would then look like a lost one).
 std::vector<Fila> LeerAuditoria(const QString& path) {
-  std::vector<Fila> filas;
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_busy_timeout(db, 5000);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "SELECT ID, HOJA, OP, IFNULL(ART,''), IFNULL(P1,0), IFNULL(P2,0), IFNULL(P3,0), IFNULL(FIN,0) FROM ZZ_AUDIT ORDER BY ID",
-                     -1, &st, nullptr);
-  while (st && sqlite3_step(st) == SQLITE_ROW)
-    filas.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1), QString::fromUtf8((const char*)sqlite3_column_text(st, 2)),
-                     QString::fromUtf8((const char*)sqlite3_column_text(st, 3)),
-                     {sqlite3_column_double(st, 4), sqlite3_column_double(st, 5), sqlite3_column_double(st, 6)},
-                     sqlite3_column_int(st, 7)});
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return filas;
+  for (int vez = 0;; ++vez) {
+    std::vector<Fila> filas;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* st = nullptr;
+    if (rc == SQLITE_OK)
+      rc = sqlite3_prepare_v2(db, "SELECT ID, HOJA, OP, IFNULL(ART,''), IFNULL(P1,0), IFNULL(P2,0), IFNULL(P3,0), IFNULL(FIN,0) FROM ZZ_AUDIT ORDER BY ID",
+                              -1, &st, nullptr);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+      rc = sqlite3_step(st);
+      if (rc != SQLITE_ROW) break;
+      filas.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1), QString::fromUtf8((const char*)sqlite3_column_text(st, 2)),
+                       QString::fromUtf8((const char*)sqlite3_column_text(st, 3)),
+                       {sqlite3_column_double(st, 4), sqlite3_column_double(st, 5), sqlite3_column_double(st, 6)},
+                       sqlite3_column_int(st, 7)});
+    }
+    const QString error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (rc == SQLITE_DONE) return filas;
+    if (vez == 50) throw std::runtime_error("the audit log could not be read: " + error.toStdString());
+    QThread::msleep(20);
+  }
 }
 
 bool Contiene(const std::vector<Fila>& t, const QString& op, const QString& art = {}, double precio = 0) {
