@@ -232,15 +232,20 @@ private:
 
   // Table hints of locking (WITH (UPDLOCK, HOLDLOCK)): a write transaction here holds the whole
   // file from its first write, which already gives what the hints ask of the server.
+  // The '(' right after token i and its ')'; false when there is none or it never closes.
+  bool parenthesisAfter(size_t i, size_t* open, size_t* close) const {
+    *open = nextSig(t_, i + 1);
+    if (*open >= t_.size() || !t_[*open].isPunct("(")) return false;
+    *close = closeParen(t_, *open);
+    return *close < t_.size();
+  }
+
   void lockHints() {
     static const QStringList hints{"NOLOCK", "UPDLOCK", "HOLDLOCK", "ROWLOCK", "PAGLOCK", "TABLOCK", "TABLOCKX", "XLOCK",
                                    "READPAST", "SERIALIZABLE", "READCOMMITTED", "READUNCOMMITTED", "REPEATABLEREAD"};
     for (size_t i = 0; i < t_.size(); ++i) {
-      if (!t_[i].is("WITH")) continue;
-      const size_t open = nextSig(t_, i + 1);
-      if (open >= t_.size() || !t_[open].isPunct("(")) continue;
-      const size_t close = closeParen(t_, open);
-      if (close >= t_.size()) continue;
+      size_t open = 0, close = 0;
+      if (!t_[i].is("WITH") || !parenthesisAfter(i, &open, &close)) continue;
       bool all = true;
       for (size_t k = open + 1; k < close && all; ++k)
         if (t_[k].significant() && !t_[k].isPunct(","))
@@ -468,11 +473,8 @@ private:
   // CAST(x AS NVARCHAR(n)) writes x as CONVERT does (a float in style 0); other CASTs are SQLite's.
   void castToText() {
     for (size_t i = 0; i < t_.size(); ++i) {
-      if (!t_[i].is("CAST")) continue;
-      const size_t open = nextSig(t_, i + 1);
-      if (open >= t_.size() || !t_[open].isPunct("(")) continue;
-      const size_t close = closeParen(t_, open);
-      if (close >= t_.size()) continue;
+      size_t open = 0, close = 0;
+      if (!t_[i].is("CAST") || !parenthesisAfter(i, &open, &close)) continue;
       size_t as = close;
       int depth = 0;
       for (size_t k = open + 1; k < close; ++k) {

@@ -39,17 +39,21 @@ void answerDialog(std::function<void(frmAcceso*)> check, const QString& server, 
     else QTest::keyClick(f, Qt::Key_Escape);
   });
 }
+// A SQL Server the tests cannot reach, as the session names it.
+void servidorSqlServer(const QString& servidor, long timeout) {
+  db().gServidor = servidor;
+  db().gDbName = "GESTION";
+  db().gUsuario = "sa";
+  db().gUserPassWord = "x";
+  db().gCnn()->ConnectionTimeout = timeout;
+}
 }  // namespace
 
 TEST_F(OpenServer, BuildsTheSqlServerAndOracleForms) {
   ScopedMessages m;
   m->answer(ui::vbNo, "Desea Intentarlo");  // the server does not answer: give up
-  db().gServidor = "127.0.0.1,1";
-  db().gDbName = "GESTION";
-  db().gUsuario = "sa";
-  db().gUserPassWord = "x";
+  servidorSqlServer("127.0.0.1,1", 3);
   db().gExtended = "App=Compulsa;";
-  db().gCnn()->ConnectionTimeout = 3;
   db().OpenServerADODB(false, 3, "");
   EXPECT_EQ(db().gConnString, "PROVIDER=SQLOLEDB;Server=127.0.0.1,1;Database =GESTION;UId=sa;Pwd=x;App=Compulsa;");
   EXPECT_FALSE(db().gOpenFlag);
@@ -134,11 +138,7 @@ TEST_F(OpenServer, ASilentServerIsWaitedForAloudAndEveryReasonIsShown) {
   getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
   ScopedMessages m;
   m->answer(ui::vbNo, "Desea Intentarlo");
-  db().gServidor = "127.0.0.1," + QString::number(ntohs(a.sin_port));
-  db().gDbName = "GESTION";
-  db().gUsuario = "sa";
-  db().gUserPassWord = "x";
-  db().gCnn()->ConnectionTimeout = 2;
+  servidorSqlServer("127.0.0.1," + QString::number(ntohs(a.sin_port)), 2);
   db().OpenServerADODB(false, 3, "");
   close(s);
   EXPECT_FALSE(db().gOpenFlag);
@@ -153,11 +153,7 @@ TEST_F(OpenServer, ASilentServerIsWaitedForAloudAndEveryReasonIsShown) {
   // An unknown host: the reason, which the driver gives second, is shown first and in Spanish.
   ResetDb();
   m->answer(ui::vbNo, "Descripcion:\r  - No se conoce el nombre del servidor");
-  db().gServidor = "servidor-inexistente.invalid";
-  db().gDbName = "GESTION";
-  db().gUsuario = "sa";
-  db().gUserPassWord = "x";
-  db().gCnn()->ConnectionTimeout = 2;
+  servidorSqlServer("servidor-inexistente.invalid", 2);
   db().OpenServerADODB(false, 3, "");
   EXPECT_TRUE(m->last().text.contains("Unknown host machine name")) << m->last().text.toStdString();
   EXPECT_TRUE(m->last().text.contains("Unable to connect to data source"));
