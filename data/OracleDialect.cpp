@@ -85,10 +85,31 @@ QString rewriteTop(const QString& valor) {
   return prefix + " " + body + " " + limit + " " + g + " " + o;
 }
 
+// Capitals for the statement, except the quoted texts it stores: a value written by an INSERT or
+// an UPDATE's SET keeps its case. From WHERE on, conditions are compared in capitals as ever.
+QString capitals(const QString& valor) {
+  QString r = valor;
+  bool quoted = false;
+  for (qsizetype i = 0; i < r.size(); ++i) {
+    const QChar c = r[i];
+    if (c == '\'') {
+      quoted = !quoted;  // a doubled quote closes and opens again
+      continue;
+    }
+    if (quoted) continue;
+    if (c == ' ' && r.mid(i, 7).compare(" WHERE ", Qt::CaseInsensitive) == 0) {
+      r.replace(i, r.size() - i, r.mid(i).toUpper());
+      break;
+    }
+    r[i] = c.toUpper();
+  }
+  return r;
+}
+
 }  // namespace
 
 QString Translate(const QString& valor, bool toOracle) {
-  QString r = valor.toUpper();
+  QString r = capitals(valor);
   if (!toOracle) return r;
   const int words = kordo2::utilities().WordCount(valor);
   if (words == 0 || words == 1) {

@@ -1,6 +1,7 @@
 #include "Concurrencia.h"
 #include "DB_Dll.h"
 #include "Format.h"
+#include "LoteOracle.h"
 #include <QHash>
 #include <map>
 
@@ -14,6 +15,7 @@ QString throwDe(long numero, const QString& texto) { return " THROW " + QString:
 }  // namespace
 
 QString ColumnasHuella(qint64 n) {
+  if (db().gCnn() && db().gCnn()->isOracle()) return plsql::ColumnasHuella(n);  // no CHECKSUM there
   const QString de = " FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + QString::number(n) + ")";
   return "(SELECT COUNT(*)" + de + " AS LINEAS, (SELECT ISNULL(SUM(CAST(CHECKSUM(IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3) AS BIGINT)),0)" +
          de + " AS SUMA";
@@ -52,9 +54,12 @@ EstadoGuardado LeerEstado(qint64 n, bool conLineas) {
 
 Cambio CambioDeError(long nativo) {
   switch (nativo) {
-    case kErrorEliminada: return Cambio::Eliminada;
-    case kErrorFinalizada: return Cambio::Finalizada;
-    case kErrorModificada: return Cambio::Modificada;
+    case kErrorEliminada:
+    case plsql::kErrorEliminada: return Cambio::Eliminada;
+    case kErrorFinalizada:
+    case plsql::kErrorFinalizada: return Cambio::Finalizada;
+    case kErrorModificada:
+    case plsql::kErrorModificada: return Cambio::Modificada;
     default: return Cambio::Ninguno;
   }
 }

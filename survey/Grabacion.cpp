@@ -1,5 +1,6 @@
 // The action bar's buttons: new, delete, save and finish, consult, print, cancel, close.
 #include "CompulsaLogic.h"
+#include "LoteOracle.h"
 #include "DB_Dll.h"
 #include "Format.h"
 #include "Kordo2.h"
@@ -198,15 +199,8 @@ bool frmCompulsa::ActualizarDatos() {
     ~Progreso() { cerrar(); }
   } progreso;
   const qint64 n = NumeroHoja();
-  if (db().gCnn()->isOracle()) {
-    // The save's batch is T-SQL: on Oracle it would fail statement by statement.
-    ui::MsgBox("Grabar, finalizar o eliminar una compulsa en una base Oracle todavía no está disponible: la compulsa no se " +
-                   QString(Borrando ? "eliminó." : "grabó."),
-               ui::vbExclamation, "Aviso al operador");
-    lblEstado->setText("Compulsa " + basic::Format(double(n), "00000000") + (Borrando ? " no eliminada." : " no grabada."));
-    ErrorValidacion = true;
-    return false;
-  }
+  // Oracle reads none of the T-SQL batch: the same statements go there as PL/SQL blocks.
+  const bool oracle = db().gCnn()->isOracle();
   QString h;
   QStringList lineas;
   compulsa::Objetivo o = compulsa::ObjetivoDeEntrada(entradaLista());
@@ -262,13 +256,15 @@ bool frmCompulsa::ActualizarDatos() {
       if (fin) {
         const double precio = MenorPrecio({l.p1, l.p2, l.p3}, false);
         if (o.tipo == compulsa::Entrada::Lista) {
-          borradores = compulsa::Borrador(l, ClasePrecio, o.codigoLista, o.nombreLista, nullptr, precio);
+          borradores = oracle ? compulsa::plsql::Borrador(l, ClasePrecio, o.codigoLista, o.nombreLista, nullptr, precio)
+                              : compulsa::Borrador(l, ClasePrecio, o.codigoLista, o.nombreLista, nullptr, precio);
         } else if (o.tipo == compulsa::Entrada::Grupo) {
           for (const auto& [idLista, nombre] : listasDelGrupo().value(l.codigo.trimmed().toUpper()))
-            borradores += "\r\n" + compulsa::Borrador(l, ClasePrecio, idLista, nombre, &o.grupo, precio);
+            borradores += "\r\n" + (oracle ? compulsa::plsql::Borrador(l, ClasePrecio, idLista, nombre, &o.grupo, precio)
+                                           : compulsa::Borrador(l, ClasePrecio, idLista, nombre, &o.grupo, precio));
         }
       }
-      lineas << compulsa::TextoLinea(n, l, borradores);
+      lineas << (oracle ? compulsa::plsql::TextoLinea(n, l, borradores) : compulsa::TextoLinea(n, l, borradores));
     }
     lineas << QString();
   };
@@ -298,14 +294,17 @@ bool frmCompulsa::ActualizarDatos() {
         soloCabecera = false;
         if (EsNueva) {
           // Lines left under this number without a header (by an older version) are no part of it.
-          h = compulsa::CabeceraNueva(n, fecha, sesion().UsuarioLogeado, o, fin) + "\r\n DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" +
-              QString::number(n);
+          h = oracle ? compulsa::plsql::CabeceraNueva(n, fecha, sesion().UsuarioLogeado, o, fin)
+                     : compulsa::CabeceraNueva(n, fecha, sesion().UsuarioLogeado, o, fin) +
+                           "\r\n DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + QString::number(n);
           construirLineas();
         } else if (Existente) {
-          h = compulsa::Guardas(n, sostenida()) + compulsa::CabeceraExistente(n, fecha, o, fin);
+          h = oracle ? compulsa::plsql::Guardas(n, sostenida()) + compulsa::plsql::CabeceraExistente(n, fecha, o, fin)
+                     : compulsa::Guardas(n, sostenida()) + compulsa::CabeceraExistente(n, fecha, o, fin);
           construirLineas();
         } else if (!Finalizada() && Borrando) {
-          h = compulsa::Guardas(n, sostenida()) + compulsa::CabeceraBorrado(n);
+          h = oracle ? compulsa::plsql::Guardas(n, sostenida()) + compulsa::plsql::CabeceraBorrado(n)
+                     : compulsa::Guardas(n, sostenida()) + compulsa::CabeceraBorrado(n);
           lineas = {QString(), QString()};
           soloCabecera = true;
         } else {
@@ -331,7 +330,8 @@ bool frmCompulsa::ActualizarDatos() {
     return false;
   }
   if (!enviar) return false;
-  const QString lote = compulsa::Lote(h, lineas);
+  const QStringList bloques = oracle ? compulsa::plsql::Bloques(h, lineas) : QStringList();
+  const QString lote = oracle ? bloques.join("\r\n/\r\n") : compulsa::Lote(h, lineas);
   const qsizetype enviadas = lineas.size() - 2;
   lineas.clear();  // the batch holds them now: a large sheet is not kept twice
   ado::ConnectionPtr cn = db().gCnn();
@@ -341,7 +341,14 @@ bool frmCompulsa::ActualizarDatos() {
                                     "a la base de datos");
   }
   try {
-    cn->Execute(lote, nullptr, -1);
+    if (oracle) {
+      // The blocks share one transaction: only the COMMIT after the last one keeps anything.
+      cn->BeginTrans();
+      for (const QString& b : bloques) cn->Execute(b, nullptr, -1);
+      cn->CommitTrans();
+    } else {
+      cn->Execute(lote, nullptr, -1);
+    }
   } catch (const basic::BasicError&) {
     // The server's answer is in the connection's error list.
   }
@@ -356,7 +363,8 @@ bool frmCompulsa::ActualizarDatos() {
   const ado::Error err = cn->errors().Item(0);
   cn->errors().Clear();
   try {
-    cn->Execute("ROLLBACK TRANSACTION", nullptr, -1);
+    if (oracle) cn->RollbackTrans();
+    else cn->Execute("ROLLBACK TRANSACTION", nullptr, -1);
   } catch (const basic::BasicError&) {
   }
   cn->errors().Clear();
@@ -371,7 +379,8 @@ bool frmCompulsa::ActualizarDatos() {
   if (const compulsa::Cambio c = compulsa::CambioDeError(err.NativeError); c != compulsa::Cambio::Ninguno)
     return resolverCambio(c);
   // Another operator saved this number meanwhile: offer the next free one, keeping the lines.
-  if (EsNueva && !Borrando && err.NativeError == 2627 &&
+  const long duplicada = oracle ? compulsa::plsql::kClaveDuplicada : 2627;
+  if (EsNueva && !Borrando && err.NativeError == duplicada &&
       db().ExisteEnTabla("v_MV_COMPULSA", QString::number(n), "IDcompulsa", nullptr, Variant(qint64(8)), "")) {
     ProximoNumero();
     if (ui::MsgBox("El número de compulsa " + hoja + " fue grabado por otro usuario mientras tanto.\r\n¿Desea grabar esta compulsa con el número " +

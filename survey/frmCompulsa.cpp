@@ -386,7 +386,7 @@ void frmCompulsa::AsignarDatos() {
   RunSteps(kordo2::utilities().HandleErrorRule("Asignar Datos"), {
       [&] {
         // The summary of the stored lines comes with the header: read before the lines.
-        QString s = "SELECT fechacarga,finalizado,isnull(idlista,'')as idlista,isnull(grupo,'')as grupo,idcompulsa,usuario, " +
+        QString s = "SELECT fechacarga,finalizado,COALESCE(idlista,'')as idlista,COALESCE(grupo,'')as grupo,idcompulsa,usuario, " +
                     compulsa::ColumnasHuella(n) + " FROM V_MV_COMPULSA WHERE IDCOMPULSA=" + QString::number(n);
         db().AbrirRecordset(s, rs);
       },

@@ -69,7 +69,12 @@ TEST(OracleScript, RunsStatementByStatementInOneTransaction) {
   t->log.clear();
   QString one = "UPDATE T SET DELETED = 1, NOTA = 'UPDATE pendiente' WHERE ID = 2";
   db().EjecutaConsultaSQL(one, affected);
-  EXPECT_EQ(t->log, QStringList({"UPDATE T SET DELETED = 1, NOTA = 'UPDATE PENDIENTE' WHERE ID = 2"}));
+  EXPECT_EQ(t->log, QStringList({"UPDATE T SET DELETED = 1, NOTA = 'UPDATE pendiente' WHERE ID = 2"}));
+  // The texts a statement stores keep their case; its conditions are compared in capitals.
+  t->log.clear();
+  QString insert = "INSERT INTO T (A, B) VALUES ('Pinza d''Angelo', 'x WHERE y') ";
+  db().EjecutaConsultaSQL(insert, affected);
+  EXPECT_EQ(t->log, QStringList({"INSERT INTO T (A, B) VALUES ('Pinza d''Angelo', 'x WHERE y')"}));
 
   // A plain SELECT is no script statement.
   t->log.clear();

@@ -1,4 +1,5 @@
 #include "CompulsaLogic.h"
+#include "LoteOracle.h"
 #include "DB_Dll.h"
 #include <gtest/gtest.h>
 
@@ -68,6 +69,51 @@ TEST(Saving, LinesHeadersDraftsAndBatch) {
                   .endsWith("(IDLISTA,NOMBRE,GRUPO,IDARTICULO,DESCRIPCIONARTICULO,Precio2) VALUES('0003' ,'LISTA MAYORISTA' ,'MAYORISTA' ," +
                             A + " ,'PINZA D''ANGELO' ,12.5)"));
   EXPECT_EQ(Lote("H", {"", "L1", "L2", ""}), "SET XACT_ABORT ON\rBEGIN TRANSACTION \r\rH\r\r\rL1\rL2\r\rCOMMIT TRANSACTION\r");
+}
+
+// Oracle's reading of the same save: PL/SQL with the header locked by FOR UPDATE, the guards as
+// application errors, drafts by MERGE, dates with their mask; texts keep their case and quotes.
+TEST(SaveStatements, OracleBlocks) {
+  namespace P = compulsa::plsql;
+  const Linea l{"A0001", "Pinza d'Angelo", "12,50", "", "8"};
+  const QString A = "'" + QString(20, ' ') + "A0001'";
+  const Objetivo lista{Entrada::Lista, "0001", "Lista O'Brien", ""};
+  const QString g = "MAYORISTA";
+  const Huella h{3, -1234567890123};
+  struct Caso { QString texto, esperado; } casos[] = {
+      {P::Fecha("05/03/2026"), "TO_DATE('20260305','YYYYMMDD')"},
+      {P::CabeceraNueva(12, "12/12/2026", "operador", lista, 1),
+       " INSERT INTO V_MV_COMPULSA (IDCOMPULSA,FECHACARGA,USUARIO,IDLISTA,GRUPO,FINALIZADO) VALUES(12,TO_DATE('20261212','YYYYMMDD'),"
+       "'operador','0001',NULL,'1');\r\n DELETE FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=12;\r\n"},
+      {P::CabeceraExistente(7, "05/03/2026", {Entrada::Grupo, "", "", "MAYORISTA"}, 0),
+       " UPDATE V_MV_COMPULSA SET FINALIZADO='0', FECHACARGA=TO_DATE('20260305','YYYYMMDD'), IDLISTA=NULL, GRUPO='MAYORISTA' WHERE IDCOMPULSA=7;"
+       "\r\n DELETE FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=7;\r\n"},
+      {P::CabeceraBorrado(7), " DELETE FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=7;\r\n DELETE FROM V_MV_COMPULSA WHERE IDCOMPULSA=7;\r\n"},
+      {P::TextoLinea(12, l, ""), " INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3) VALUES(12," + A +
+                                  ",12.5,0,8);\r\n"},
+      {P::Borrador(l, 3, "0001", "Lista O'Brien", nullptr, 8),
+       " MERGE INTO V_MA_PRECIOS_BORRADOR b USING (SELECT " + A + " AS IDARTICULO, '0001' AS IDLISTA FROM DUAL) s ON (b.IDARTICULO = "
+       "s.IDARTICULO AND b.IDLISTA = s.IDLISTA)\r\n WHEN MATCHED THEN UPDATE SET b.PRECIO3=8\r\n WHEN NOT MATCHED THEN INSERT "
+       "(IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,PRECIO3) VALUES('0001','Lista O''Brien'," + A + ",'Pinza d''Angelo',8);"},
+      {P::Borrador(l, 2, "0003", "LISTA MAYORISTA", &g, 12.5).section("INSERT ", 1),
+       "(IDLISTA,NOMBRE,GRUPO,IDARTICULO,DESCRIPCIONARTICULO,PRECIO2) VALUES('0003','LISTA MAYORISTA','MAYORISTA'," + A +
+           ",'Pinza d''Angelo',12.5);"},
+      {P::Guardas(7, &h),
+       " v_fin := NULL;\r\n FOR r IN (SELECT FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA=7 FOR UPDATE) LOOP v_fin := "
+       "NVL(TO_CHAR(r.FINALIZADO),'0'); END LOOP;\r\n"
+       " IF v_fin IS NULL THEN RAISE_APPLICATION_ERROR(-20001, 'La Compulsa 00000007 fue eliminada en otro puesto.'); END IF;\r\n"
+       " IF v_fin = '1' THEN RAISE_APPLICATION_ERROR(-20002, 'La Compulsa 00000007 fue finalizada en otro puesto.'); END IF;\r\n"
+       " SELECT COUNT(*), NVL(SUM(ORA_HASH(IDARTICULO||'|'||COMPULSA1||'|'||COMPULSA2||'|'||COMPULSA3)),0) INTO v_lineas, v_suma "
+       "FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=7;\r\n IF v_lineas <> 3 OR v_suma <> -1234567890123 THEN "
+       "RAISE_APPLICATION_ERROR(-20003, 'La Compulsa 00000007 fue modificada en otro puesto desde que la abrió.'); END IF;\r\n"},
+      {QString::number(P::Guardas(7, nullptr).count("RAISE_APPLICATION_ERROR")), "2"},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(c.texto.toStdString(), c.esperado.toStdString());
+  // The blocks: the header's with its declarations, then the lines a number at a time; none commits.
+  const QStringList b = P::Bloques("H;\r\n", {"", "L1;\r\n", "L2;\r\n", "L3;\r\n", ""}, 2);
+  EXPECT_EQ(b, QStringList({"DECLARE\r\n v_fin VARCHAR2(10); v_lineas NUMBER; v_suma NUMBER;\r\nBEGIN\r\nH;\r\n NULL;\r\nEND;",
+                            "BEGIN\r\nL1;\r\nL2;\r\nEND;", "BEGIN\r\nL3;\r\nEND;"}));
+  for (long e : {P::kErrorEliminada, P::kErrorFinalizada, P::kErrorModificada}) EXPECT_NE(CambioDeError(e), Cambio::Ninguno) << e;
 }
 
 TEST(Dates, TheLoadDateIsARealDayAsDdMmYyyy) {

@@ -307,25 +307,60 @@ TEST_F(Saving, ALongReportKeepsItsDescriptionsReadable) {
   EXPECT_TRUE(ultima.contains("Cantidad de artículos: 43"));
 }
 
-// On Oracle the T-SQL batch is never sent: the operator is told, and the sheet stays on screen.
-TEST_F(Saving, OnOracleTheSaveSaysItIsNotAvailableAndSendsNothing) {
+// On Oracle the save goes as PL/SQL blocks in one transaction: the header's row locked and the
+// guards first, drafts by MERGE; a failing block rolls every one back and the sheet stays.
+TEST_F(Saving, OnOracleTheFinishRunsAsPlsqlBlocksInOneTransaction) {
   ScopedMessages m;
   teclearNumero("22");
   cargarLista(*m);
   teclearPrecio(1, "COMPULSA1", "10");
   tecla(Qt::Key_Return);
+  teclearPrecio(2, "COMPULSA2", "15");
+  tecla(Qt::Key_Return);
+  w->ChkFinalizar->setChecked(true);
+  finalizarEnVistaPrevia();  // the preview reads the SQLite file; the save then speaks to Oracle
   auto* t = new RecordingTransport;
   auto sqlite = db().gCnn();
   auto oracle = std::make_shared<ado::Connection>();
   oracle->OpenWith(std::unique_ptr<ado::Transport>(t), "Provider=OraOLEDB.Oracle.1;Data Source=ORCL;");
+  bool falla = true;
+  t->answer = [&](const QString& s) -> ado::ExecResult {
+    if (falla && s.contains("MERGE INTO")) throw OracleError("ORA-01400: cannot insert NULL", 1400);
+    ado::ExecResult r;
+    r.affected = 1;
+    return r;
+  };
   db().gCnn() = oracle;
   m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
-  m->answer(ui::vbOK, "en una base Oracle todavía no está disponible: la compulsa no se grabó.");
+  m->answer(ui::vbOK, "ORA-01400");
+  boton("GRABAR");
+  ASSERT_GE(t->log.size(), 4) << t->log.join("\n---\n").toStdString();
+  EXPECT_EQ(t->log.filter("<ROLLBACK>").size(), 1);
+  EXPECT_TRUE(t->log.filter("<COMMIT>").isEmpty());
+  EXPECT_EQ(w->lblEstado->text(), "Compulsa 00000022 no grabada.");
+
+  falla = false;
+  t->log.clear();
+  m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
+  m->answer(ui::vbNo, "Desea Imprimir el Testigo ?");
+  finalizarEnVistaPrevia();
   boton("GRABAR");
   db().gCnn() = sqlite;
-  for (const QString& s : t->log) EXPECT_FALSE(s.contains("V_MV_Compulsa_Detalle", Qt::CaseInsensitive)) << s.toStdString();
-  EXPECT_EQ(w->lblEstado->text(), "Compulsa 00000022 no grabada.");
-  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA = 22"), "0");
+  const int inicio = int(t->log.indexOf("<BEGIN>"));
+  ASSERT_GE(inicio, 0) << t->log.join("\n---\n").toStdString();
+  const QStringList lote = t->log.mid(inicio, t->log.indexOf("<COMMIT>") - inicio + 1);
+  ASSERT_EQ(lote.size(), 4) << lote.join("\n---\n").toStdString();
+  EXPECT_TRUE(lote[1].startsWith("DECLARE"));
+  EXPECT_TRUE(lote[1].contains(" INSERT INTO V_MV_COMPULSA (IDCOMPULSA,FECHACARGA,USUARIO,IDLISTA,GRUPO,FINALIZADO) VALUES(22,TO_DATE('" +
+                               QDate::currentDate().toString("yyyyMMdd") + "','YYYYMMDD'),'OPERADOR','0001',NULL,'1');"));
+  EXPECT_EQ(lote[2].count("INSERT INTO V_MV_COMPULSA_DETALLE"), 2);
+  EXPECT_EQ(lote[2].count("MERGE INTO V_MA_PRECIOS_BORRADOR"), 2);
+  EXPECT_TRUE(lote[2].contains("WHEN MATCHED THEN UPDATE SET b.PRECIO3=15"));  // the fixture's price class
+  for (const QString& x : lote)
+    for (const char* tsql : {"XACT_ABORT", "THROW", "BEGIN TRANSACTION", "IF EXISTS", "HOLDLOCK"})
+      EXPECT_FALSE(x.contains(tsql, Qt::CaseInsensitive)) << tsql;
+  EXPECT_EQ(lote.last(), "<COMMIT>");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA = 22"), "0");  // nothing reached the SQLite file
 }
 
 // Seven-digit prices and a brand of one long word: the table still fits the page's width.
