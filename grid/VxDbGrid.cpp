@@ -330,7 +330,8 @@ void VxDbGrid::LoadVxDBGrid() {
   kept_.clear();
   added_.clear();
   addedHeaders_.clear();
-  addedStart_ = addedCount_ = 0;
+  agregadaDeFila_.clear();
+  busquedas_.clear();
   rowsLoaded_.clear();
   headersLoaded_.clear();
   tomarCarga_ = true;
@@ -431,9 +432,10 @@ void VxDbGrid::CargarPaginas(ado::Recordset* leida) {
           vacio = true;
           filtro_.clear();
           totalRegistros_ = 0;
+          // The columns a bound page has: one per field after the fixed one, the key last.
           MsFlexGrid->setCols(2);
           for (int i = 0; i < rs.FieldCount(); ++i) {
-            MsFlexGrid->setCols(i + 3);
+            MsFlexGrid->setCols(std::max(2, i + 2));
             MsFlexGrid->setTextMatrix(0, i + 1, rs.Fields(i).Name());
           }
           MsFlexGrid->setRows(2);
@@ -475,7 +477,8 @@ void VxDbGrid::CargarPaginas(ado::Recordset* leida) {
         ocupado_ = true;
         MostrarPagina();
         ocupado_ = false;
-        paginaVacia();
+        paginaVacia();  // the added rows that meet the search still show
+        busquedas_.clear();
       },
   });
 }
@@ -483,6 +486,10 @@ void VxDbGrid::CargarPaginas(ado::Recordset* leida) {
 void VxDbGrid::paginaVacia() {
   RunSteps(basic::ErrorRule::Skip(), {
       [&] { restaurarEdiciones(); },
+      [&] {
+        // The added rows shown on the empty page are numbered as a loaded page's rows are.
+        for (int r = 1; r <= int(agregadaDeFila_.size()) && r < MsFlexGrid->Rows(); ++r) MsFlexGrid->setTextMatrix(r, 0, QString::number(r));
+      },
       [&] { if (!anchoColFijo_) AjustarColumnas(); },
       [&] { MsFlexGrid->setColWidth(MsFlexGrid->Cols() - 1, 0); },
       [&] {
@@ -589,6 +596,7 @@ void VxDbGrid::CargarGrid() {
       [&] { db().CierraRecordset(rs); },
       [&] { restaurarEdiciones(); },
       [&] { if (!anchoColFijo_) AjustarColumnas(); },
+      [&] { if (filtro_.isEmpty()) busquedas_.clear(); },  // nothing met the search: it is dropped
       [&] { RestaurarControles(); },
       [&] { AsignarOrdinal(); },
       [&] {
@@ -827,10 +835,12 @@ void VxDbGrid::Buscar() {
         const QString e = EquiCampo("[" + elegido + "]", 0);
         const bool fecha = columnasFecha_.contains("|" + QString::number(CboFiltroCampo->currentIndex() - 1) + "|");
         c = gridsql::CondicionColumna(e, t, fecha);
+        busquedas_.push_back({t, elegido, fecha});
       } else {
         QStringList es;
         for (int i = 1; i <= g->Cols() - 2; ++i) es << EquiCampo("[" + g->TextMatrix(0, i) + "]", 0);
         c = gridsql::CondicionTodos(es, t);
+        busquedas_.push_back({t, QString(), false});
       }
       filtro_ += (filtro_.trimmed().isEmpty() ? "" : " and ") + c;
     }
@@ -846,6 +856,7 @@ void VxDbGrid::Toolbar1Click(const QString& key) {
     Buscar();
   } else if (basic::TextEq(key, "ACTUALIZAR")) {
     filtro_.clear();
+    busquedas_.clear();
     totalRegistros_ = 0;
     CargarPaginas();
   } else if (basic::TextEq(key, "AJUSTACOL")) {
@@ -953,17 +964,60 @@ void VxDbGrid::guardarEdiciones() {
   }
   for (auto& a : added_) a = alineada(a, headers);
   addedHeaders_ = headers;
-  // The added rows on screen replace what was kept of them; new ones take their place.
-  const size_t start = std::min(addedStart_, added_.size());
-  const size_t count = std::min(addedCount_, added_.size() - start);
-  added_.erase(added_.begin() + long(start), added_.begin() + long(start + count));
-  added_.insert(added_.begin() + long(start), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-  addedStart_ = start;
-  addedCount_ = size_t(std::count_if(deFila.begin(), deFila.end(), [](int i) { return i >= 0; }));
+  // The added rows on screen replace what was kept of them (a row gone blank is dropped); the
+  // rows kept but not shown (another search) stay; new ones follow the last one shown.
+  const size_t antes = added_.size();
+  std::vector<char> mostrada(antes, 0);
+  std::vector<int> desdeFila(antes, -1);  // kept row -> its place in found
+  std::vector<int> nuevas;                // places in found of rows added on screen
+  for (size_t k = 0; k < deFila.size(); ++k) {
+    const int m = k < agregadaDeFila_.size() ? agregadaDeFila_[k] : -1;
+    if (m >= 0 && size_t(m) < antes) {
+      mostrada[size_t(m)] = 1;
+      desdeFila[size_t(m)] = deFila[k];
+    } else if (deFila[k] >= 0) {
+      nuevas.push_back(deFila[k]);
+    }
+  }
+  size_t tras = antes;  // new rows go after this one (antes: at the end)
+  for (size_t i = antes; i-- > 0;)
+    if (mostrada[i]) {
+      tras = i;
+      break;
+    }
+  std::vector<QStringList> todas;
+  todas.reserve(antes + nuevas.size());
+  std::vector<int> lugar(found.size(), -1);  // found row -> its new place in added_
+  auto agregar = [&](int f) {
+    lugar[size_t(f)] = int(todas.size());
+    todas.push_back(std::move(found[size_t(f)]));
+  };
+  for (size_t i = 0; i < antes; ++i) {
+    if (!mostrada[i]) todas.push_back(std::move(added_[i]));
+    else if (desdeFila[i] >= 0) agregar(desdeFila[i]);
+    if (i == tras)
+      for (int f : nuevas) agregar(f);
+  }
+  if (tras == antes)
+    for (int f : nuevas) agregar(f);
+  added_ = std::move(todas);
   for (int& i : deFila)
-    if (i >= 0) i += int(start);
+    if (i >= 0) i = lugar[size_t(i)];
   agregadaDeFila_ = std::move(deFila);
   formaGuardada_ = forma;
+}
+
+bool VxDbGrid::coincideBusqueda(const QStringList& row, const QStringList& headers) const {
+  for (const Busqueda& b : busquedas_) {
+    bool alguna = false;
+    for (int c = 1; c < headers.size() - 1 && !alguna; ++c) {
+      if (!b.encabezado.isEmpty() && !basic::TextEq(headers[c], b.encabezado)) continue;
+      const QString v = row.value(c).trimmed();
+      alguna = b.fecha ? basic::TextEq(v, b.texto) : v.contains(b.texto, Qt::CaseInsensitive);
+    }
+    if (!alguna) return false;
+  }
+  return true;
 }
 
 void VxDbGrid::restaurarEdiciones() {
@@ -974,8 +1028,7 @@ void VxDbGrid::restaurarEdiciones() {
   // Remember the page as loaded; no added row is on screen yet.
   formaGuardada_ = kSinGuardar;
   headersLoaded_ = headers;
-  addedStart_ = added_.size();
-  addedCount_ = 0;
+  agregadaDeFila_.clear();
   rowsLoaded_.clear();
   const bool vacia = g->Rows() == 2 && [&] {
     for (int c = 0; c < g->Cols(); ++c)
@@ -1012,17 +1065,21 @@ void VxDbGrid::restaurarEdiciones() {
       if (col > 0 && col < keyCol) g->setTextMatrix(r, col, c.value());
     }
   }
-  // Added rows come back at the end of the last page.
+  // Added rows come back at the end of the last page: those that meet the search in force.
   if (paginaActual_ >= ultimaPagina_ && !added_.empty()) {
+    std::vector<QStringList> filas;
+    for (size_t i = 0; i < added_.size(); ++i) {
+      QStringList row = alineada(added_[i], headers);
+      if (!busquedas_.empty() && !coincideBusqueda(row, headers)) continue;
+      agregadaDeFila_.push_back(int(i));
+      filas.push_back(std::move(row));
+    }
     int r = dataRows + 1;
-    g->setRows(r + int(added_.size()));
-    for (const auto& a : added_) {
-      const QStringList row = alineada(a, headers);
+    if (!filas.empty()) g->setRows(r + int(filas.size()));
+    for (const QStringList& row : filas) {
       for (int c = 1; c < g->Cols(); ++c) g->setTextMatrix(r, c, row.value(c));
       ++r;
     }
-    addedStart_ = 0;
-    addedCount_ = added_.size();
   }
 }
 
@@ -1242,8 +1299,12 @@ void VxDbGrid::ContarFilas(const QString& columnaCodigo, const QStringList& colu
   const int ca = basic::IndexOfName(addedHeaders_, columnaCodigo);
   QList<int> cas;
   for (const QString& n : columnas) cas << basic::IndexOfName(addedHeaders_, n);
+  QSet<int> agregadaEnPantalla;
+  if (pantalla)
+    for (int i : agregadaDeFila_)
+      if (i >= 0) agregadaEnPantalla.insert(i);
   for (size_t i = 0; i < added_.size(); ++i) {
-    if (pantalla && i >= addedStart_ && i < addedStart_ + addedCount_) continue;  // on screen
+    if (agregadaEnPantalla.contains(int(i))) continue;  // on screen
     const QStringList& a = added_[i];
     if (EnBlanco(a.value(ca))) continue;
     ++*total;

@@ -212,7 +212,13 @@ private:
   std::vector<QStringList> added_;                // cell texts by column
   QStringList addedHeaders_;                      // the layout they were taken with
   QStringList alineada(const QStringList& row, const QStringList& headers) const;
-  size_t addedStart_ = 0, addedCount_ = 0;  // the added rows on screen
+  // The searches in force (what filtro_ asks of the stored rows), asked of the added rows too.
+  struct Busqueda {
+    QString texto, encabezado;  // encabezado empty: any column
+    bool fecha = false;
+  };
+  std::vector<Busqueda> busquedas_;
+  bool coincideBusqueda(const QStringList& row, const QStringList& headers) const;
   // Every row of the statement as it was loaded, read in the count's own pass: what the grid
   // holds, whatever the statement returns later.
   bool tomarCarga_ = false, cargaTomada_ = false;

@@ -1,4 +1,5 @@
 // Typed prices as an operator types them: keys and clicks go to the window, cells are only read.
+#include <iostream>
 #include "SheetFixture.h"
 #include <QColor>
 #include <QComboBox>
@@ -495,4 +496,44 @@ TEST_F(Flow, CompletarTakesTheEntryUnderWayFirst) {
   clic(w->cmdCompletar);
   EXPECT_EQ(cell(2, columna("COMPULSA2")), "3");
   EXPECT_EQ(donde("3"), QStringList{"A0002:COMPULSA2"});
+}
+
+// The search asks the rows appended by Insertar too: they are found and numbered, the others
+// wait hidden with what was typed on them, and the grid keeps one column per field.
+TEST_F(Flow, TheSearchFindsAppendedRowsAndLosesNone) {
+  ScopedMessages m;
+  m->answer(ui::vbYes, "todas los articulos");
+  m->answer(ui::vbOK, "Se agregaron satisfactoriamente 42 Items");
+  clic(w->CmdOpcion[2]);  // a fresh sheet: every row is appended, after its blank row
+  ASSERT_EQ(cell(3, columna("IdArticulo")).trimmed(), "A0002");
+  teclearPrecio(3, "COMPULSA1", "7");  // hidden by the search below
+  tecla(Qt::Key_Return);
+  auto columnaRepetida = [&] {
+    QStringList h;
+    for (int c = 1; c < grid()->Cols() - 1; ++c) h << grid()->TextMatrix(0, c).trimmed().toUpper();
+    return h.removeDuplicates() > 0;
+  };
+  clic(w->VxDbGrid1->txtBuscar);
+  escribir("latex");
+  tecla(Qt::Key_Return);
+  QStringList hallados;
+  for (int r = 1; r < grid()->Rows(); ++r)
+    if (!cell(r, columna("IdArticulo")).trimmed().isEmpty()) hallados << cell(r, 0) + ":" + cell(r, columna("IdArticulo")).trimmed();
+  EXPECT_EQ(hallados, QStringList({"1:A0005", "2:A0010", "3:A0015", "4:A0020", "5:A0025", "6:A0030", "7:A0035", "8:A0040"}));
+  EXPECT_FALSE(columnaRepetida());
+  teclearPrecio(2, "COMPULSA2", "9");  // A0010
+  tecla(Qt::Key_Return);
+  // A search that meets nothing leaves an empty grid with the same columns.
+  clic(w->VxDbGrid1->txtBuscar);
+  escribir("zzzz");
+  tecla(Qt::Key_Return);
+  EXPECT_TRUE(cell(1, columna("IdArticulo")).trimmed().isEmpty());
+  EXPECT_FALSE(columnaRepetida());
+  clic(w->VxDbGrid1->btnActualizar);
+  EXPECT_EQ(cell(2, columna("IdArticulo")).trimmed(), "A0002");
+  EXPECT_EQ(cell(2, columna("COMPULSA1")), "7");
+  EXPECT_EQ(cell(10, columna("IdArticulo")).trimmed(), "A0010");
+  EXPECT_EQ(cell(10, columna("COMPULSA2")), "9");
+  grabarConF6(*m);
+  EXPECT_EQ(lineas(), "A0002|7|0|0;A0010|0|9|0");
 }
