@@ -432,10 +432,13 @@ void VxDbGrid::CargarPaginas(ado::Recordset* leida) {
           vacio = true;
           filtro_.clear();
           totalRegistros_ = 0;
-          // The columns a bound page has: one per field after the fixed one, the key last.
+          // One column per field after the fixed one, and the key last: a statement that ends
+          // with its key (the search's count) does not get it twice.
+          const int campos = rs.FieldCount();
+          const bool conClave = campos > 1 && basic::TextEq(rs.Fields(campos - 1).Name(), clave());
           MsFlexGrid->setCols(2);
-          for (int i = 0; i < rs.FieldCount(); ++i) {
-            MsFlexGrid->setCols(std::max(2, i + 2));
+          for (int i = 0; i < campos; ++i) {
+            MsFlexGrid->setCols(i + (conClave ? 2 : 3));
             MsFlexGrid->setTextMatrix(0, i + 1, rs.Fields(i).Name());
           }
           MsFlexGrid->setRows(2);

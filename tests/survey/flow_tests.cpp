@@ -502,6 +502,7 @@ TEST_F(Flow, CompletarTakesTheEntryUnderWayFirst) {
 // wait hidden with what was typed on them, and the grid keeps one column per field.
 TEST_F(Flow, TheSearchFindsAppendedRowsAndLosesNone) {
   ScopedMessages m;
+  EXPECT_LT(columna("COMPULSA3"), grid()->Cols() - 1);  // the empty sheet shows every price column
   m->answer(ui::vbYes, "todas los articulos");
   m->answer(ui::vbOK, "Se agregaron satisfactoriamente 42 Items");
   clic(w->CmdOpcion[2]);  // a fresh sheet: every row is appended, after its blank row
