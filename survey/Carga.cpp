@@ -8,6 +8,7 @@
 #include "Text.h"
 #include "Tolvan.h"
 #include "frmCompulsa.h"
+#include <optional>
 #include "FiltrosPlegables.h"
 #include "Keys.h"
 #include <QApplication>
@@ -164,6 +165,8 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   });
   const int cCodigo = columnaDe("IdArticulo"), cDesc = columnaDe("Descripcion"), cPres = columnaDe("presentacion"),
             cMarca = columnaDe("MARCA");
+  // On an empty sheet the columns have the blank grid's widths: they are fitted to the rows appended.
+  const bool vaciaAntes = g->Rows() <= 2 && (g->Rows() < 2 || g->TextMatrix(1, cCodigo).trimmed().isEmpty());
   basic::SkipErrors([&] {
     g->setRows(g->Rows() + 1);
     g->setRow(g->Rows() - 1);
@@ -174,7 +177,8 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
     QWidget* v;
     explicit SinPintar(QWidget* w) : v(w) { v->setUpdatesEnabled(false); }
     ~SinPintar() { v->setUpdatesEnabled(true); }
-  } sinPintar(g->view());
+  };
+  std::optional<SinPintar> sinPintar(std::in_place, g->view());
   int puntos = 0;
   if (fuente.State() == ado::adStateOpen && !fuente.EOF_()) {
     habiaFilas = true;
@@ -234,9 +238,12 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
     // One insertion into the grid: its rows and header sizes are computed once.
     basic::SkipErrors([&] { g->InsertRowsAt(primera, std::move(nuevas)); });
     basic::SkipErrors([&] { VxDbGrid1->AsignarOrdinal(); });  // numbered on, as loaded rows are
+    if (vaciaAntes) basic::SkipErrors([&] { VxDbGrid1->AjustarColumnas(); });
     leerPreciosPagina();  // the appended rows get their warning too
     contarPrecios();
   }
+  // Painted again before any message: a grid left frozen behind one shows what was there before.
+  sinPintar.reset();
   basic::SkipErrors([&] { pw.Close(); });
   if (fuente.State() == ado::adStateOpen) fuente.Close();
   // Rows appended to a sheet that is not finished can be saved.
