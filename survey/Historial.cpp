@@ -1,4 +1,5 @@
 #include "Historial.h"
+#include <cmath>
 #include "CompulsaLogic.h"
 #include "DB_Dll.h"
 #include <algorithm>
@@ -54,6 +55,31 @@ Historial LeerHistorial(const QString& codigo, const QString& condicion, int cla
     h.error = e.Description;
   }
   return h;
+}
+
+Eje EjeRedondo(double minimo, double maximo, int marcas) {
+  if (!(minimo <= maximo) || !std::isfinite(minimo) || !std::isfinite(maximo)) return {};
+  double ancho = maximo - minimo;
+  // One value (a single finished sheet, or all prices equal) gets room around it.
+  if (ancho <= 0) ancho = std::max(std::fabs(maximo) * 0.2, 1.0);
+  const double bruto = ancho / std::max(1, marcas - 1);
+  const double potencia = std::pow(10.0, std::floor(std::log10(bruto)));
+  double paso = potencia * 10;
+  for (double f : {1.0, 2.0, 2.5, 5.0, 10.0})
+    if (f * potencia >= bruto) {
+      paso = f * potencia;
+      break;
+    }
+  Eje e;
+  e.paso = paso;
+  e.desde = std::floor(minimo / paso) * paso;
+  e.hasta = std::ceil(maximo / paso) * paso;
+  if (e.hasta - e.desde < paso * (marcas - 1) / 2) {  // one value: a tick below and above it
+    e.desde -= paso;
+    e.hasta += paso;
+  }
+  if (minimo >= 0 && e.desde < 0) e.desde = 0;  // prices never go below zero
+  return e;
 }
 
 }  // namespace compulsa

@@ -22,6 +22,13 @@ struct Historial {
   QString error;
 };
 
+// A value axis over [minimo, maximo] with round ticks (1, 2, 2,5 or 5 times a power of ten),
+// about `marcas` of them, its ends on ticks.
+struct Eje {
+  double desde = 0, hasta = 1, paso = 0.25;
+};
+Eje EjeRedondo(double minimo, double maximo, int marcas = 5);
+
 // `condicion`: the target's condition on the price tables ("IDLISTA='0001'"; empty for none).
 Historial LeerHistorial(const QString& codigo, const QString& condicion, int clase);
 

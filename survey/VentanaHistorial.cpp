@@ -4,6 +4,8 @@
 #include <QChartView>
 #include <QDateTimeAxis>
 #include <QLabel>
+#include <QLocale>
+#include <cmath>
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QValueAxis>
@@ -20,7 +22,12 @@ VentanaHistorial::VentanaHistorial(Lector leer, QWidget* parent) : QDialog(paren
   grafico->setObjectName("grafico");
   grafico->setRenderHint(QPainter::Antialiasing);
   l->addWidget(grafico, 1);
-  resize(560, 360);
+  lblLeyenda = new QLabel(this);
+  lblLeyenda->setObjectName("lblLeyenda");
+  lblLeyenda->setWordWrap(true);
+  lblLeyenda->setTextFormat(Qt::RichText);
+  l->addWidget(lblLeyenda);
+  resize(640, 420);
   espera_.setSingleShot(true);
   espera_.setInterval(kEspera);
   connect(&espera_, &QTimer::timeout, this, [this] {
@@ -50,12 +57,21 @@ void VentanaHistorial::Mostrar(const compulsa::Historial& h) {
   } else {
     lblTitulo->setText(h.codigo + " — " + QString::number(h.puntos.size()) + (h.puntos.size() == 1 ? " compulsa finalizada" : " compulsas finalizadas"));
   }
+  // Numbers as the operator writes them: 1.234,50.
+  chart->setLocalizeNumbers(true);
+  chart->setLocale(QLocale(QLocale::Spanish, QLocale::Argentina));
+  chart->legend()->hide();
+  const QColor cMenor(31, 119, 180), cRelevados(44, 160, 44), cVenta(192, 57, 43), cBorrador(142, 68, 173);
   auto* menor = new QLineSeries;
   menor->setName("Menor precio");
   menor->setPointsVisible(true);
+  menor->setMarkerSize(9);
+  menor->setColor(cMenor);
   auto* relevados = new QScatterSeries;
   relevados->setName("Precios relevados");
   relevados->setMarkerSize(7);
+  relevados->setColor(cRelevados);
+  relevados->setBorderColor(cRelevados);
   double minimo = -1, maximo = -1;
   auto incluir = [&](double v) {
     if (v < 0) return;
@@ -77,28 +93,45 @@ void VentanaHistorial::Mostrar(const compulsa::Historial& h) {
   const QDateTime hoy(QDate::currentDate().startOfDay());
   if (!desde.isValid()) desde = hoy.addMonths(-1);
   if (!hasta.isValid() || hasta < hoy) hasta = hoy;
-  chart->addSeries(menor);
-  chart->addSeries(relevados);
-  // Today's prices as lines across the whole span.
-  auto horizontal = [&](double v, const QString& nombre) {
+  // The points over the lines: the lowest price is drawn last, over the surveyed price it equals.
+  QStringList leyenda;
+  auto entrada = [&](const QColor& c, const QString& simbolo, const QString& texto) {
+    leyenda << "<span style=\"color:" + c.name() + "\">" + simbolo + "</span>&nbsp;" + texto.toHtmlEscaped();
+  };
+  // Today's prices as lines across the whole span: sale solid, draft dashed, each its colour.
+  auto horizontal = [&](double v, const QString& nombre, const QColor& color, Qt::PenStyle estilo, const QString& simbolo) {
     if (v < 0) return;
     auto* s = new QLineSeries;
     s->setName(nombre + " " + basic::Format(v, "########0.00"));
     s->append(double(desde.toMSecsSinceEpoch()), v);
     s->append(double(hasta.toMSecsSinceEpoch()), v);
-    QPen pen = s->pen();
-    pen.setStyle(Qt::DashLine);
+    QPen pen(color);
+    pen.setWidthF(2);
+    pen.setStyle(estilo);
     s->setPen(pen);
     chart->addSeries(s);
+    entrada(color, simbolo, nombre + " " + QLocale(QLocale::Spanish, QLocale::Argentina).toString(v, 'f', 2));
   };
-  horizontal(h.venta, "Precio de venta");
-  horizontal(h.borrador, "Borrador");
+  horizontal(h.venta, "Precio de venta", cVenta, Qt::SolidLine, "━━");
+  horizontal(h.borrador, "Borrador", cBorrador, Qt::DashLine, "╍╍");
+  chart->addSeries(relevados);
+  chart->addSeries(menor);
+  const QStringList lineas = leyenda;
+  leyenda.clear();
+  entrada(cMenor, "■", "Menor precio");
+  entrada(cRelevados, "●", "Precios relevados");
+  lblLeyenda->setText((leyenda + lineas).join("&nbsp;&nbsp; "));
   auto* ejeX = new QDateTimeAxis;
   ejeX->setFormat("dd/MM/yyyy");
   ejeX->setRange(desde.addDays(-7), hasta.addDays(7));
   auto* ejeY = new QValueAxis;
-  ejeY->setLabelFormat("%.2f");
-  if (minimo >= 0) ejeY->setRange(std::max(0.0, minimo * 0.9), maximo * 1.1 + 0.01);
+  const compulsa::Eje e = minimo >= 0 ? compulsa::EjeRedondo(minimo, maximo) : compulsa::Eje{};
+  ejeY->setTickType(QValueAxis::TicksDynamic);
+  ejeY->setTickAnchor(e.desde);
+  ejeY->setTickInterval(e.paso);
+  ejeY->setRange(e.desde, e.hasta);
+  // Whole ticks need no cents.
+  ejeY->setLabelFormat(e.paso == std::floor(e.paso) ? "%.0f" : "%.2f");
   chart->addAxis(ejeX, Qt::AlignBottom);
   chart->addAxis(ejeY, Qt::AlignLeft);
   for (QAbstractSeries* s : chart->series()) {

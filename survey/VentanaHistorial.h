@@ -23,6 +23,7 @@ public:
   static constexpr int kEspera = 250;
   QChartView* grafico;
   QLabel* lblTitulo;
+  QLabel* lblLeyenda;  // the legend, wrapped below the chart: no entry is ever cut
 
 private:
   Lector leer_;

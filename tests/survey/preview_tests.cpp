@@ -1,6 +1,8 @@
 // "Vista previa de la finalización": what finishing will write, shown before it is written.
 #include "DlgVistaPrevia.h"
 #include "VentanaHistorial.h"
+#include <QLineSeries>
+#include <QValueAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
@@ -93,6 +95,19 @@ TEST_F(Preview, ExportsTheTable) {
 
 // An article's history: the lowest surveyed price of each finished sheet over time, its three
 // prices, and today's sale and draft price as lines; F11 opens it and it follows the cursor.
+TEST(HistoryAxis, TicksAreRound) {
+  struct Caso { double min, max, desde, hasta, paso; } casos[] = {
+      {70, 100, 70, 100, 10},         {71724.24, 93924.61, 70000, 100000, 10000}, {79693.6, 79693.6, 70000, 85000, 5000},
+      {0.35, 0.9, 0.2, 1, 0.2},       {5, 5, 4.75, 5.25, 0.25},                    {0, 0, 0, 0.25, 0.25},
+      {1234.5, 1300, 1220, 1300, 20}};
+  for (const Caso& c : casos) {
+    const compulsa::Eje e = compulsa::EjeRedondo(c.min, c.max);
+    EXPECT_NEAR(e.desde, c.desde, 1e-6) << c.min << " " << c.max;
+    EXPECT_NEAR(e.hasta, c.hasta, 1e-6) << c.min << " " << c.max;
+    EXPECT_NEAR(e.paso, c.paso, 1e-9) << c.min << " " << c.max;
+  }
+}
+
 TEST_F(Preview, PriceHistoryFollowsTheCursor) {
   // A0001: finished sheet 8 of 10/04/2026 (100, 90, 95), and two more, stored out of date order.
   db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FECHACARGA, USUARIO, IDLISTA, FINALIZADO) VALUES "
@@ -120,8 +135,27 @@ TEST_F(Preview, PriceHistoryFollowsTheCursor) {
   ASSERT_TRUE(v->isVisible());
   EXPECT_EQ(v->lblTitulo->text(), "A0001 — 3 compulsas finalizadas");
   QStringList series;
-  for (QAbstractSeries* s : v->grafico->chart()->series()) series << s->name();
-  EXPECT_EQ(series, (QStringList{"Menor precio", "Precios relevados", "Precio de venta 91,00", "Borrador 85,00"}));
+  QList<QPen> lineas;
+  for (QAbstractSeries* s : v->grafico->chart()->series()) {
+    series << s->name();
+    if (s->name().startsWith("Precio de venta") || s->name().startsWith("Borrador")) lineas << static_cast<QLineSeries*>(s)->pen();
+  }
+  EXPECT_EQ(series, (QStringList{"Precio de venta 91,00", "Borrador 85,00", "Precios relevados", "Menor precio"}));
+  // Sale and draft told apart by colour and style; the legend wraps below the chart, whole.
+  ASSERT_EQ(lineas.size(), 2);
+  EXPECT_NE(lineas[0].color(), lineas[1].color());
+  EXPECT_NE(lineas[0].style(), lineas[1].style());
+  EXPECT_TRUE(v->lblLeyenda->wordWrap());
+  for (const char* t : {"Menor precio", "Precios relevados", "Precio de venta 91,00", "Borrador 85,00"})
+    EXPECT_TRUE(v->lblLeyenda->text().contains(t)) << t;
+  // Round ticks in the operator's number format.
+  auto* ejeY = qobject_cast<QValueAxis*>(v->grafico->chart()->axes(Qt::Vertical).value(0));
+  ASSERT_NE(ejeY, nullptr);
+  EXPECT_EQ(ejeY->min(), 70);
+  EXPECT_EQ(ejeY->max(), 100);
+  EXPECT_EQ(ejeY->tickInterval(), 10);
+  EXPECT_TRUE(v->grafico->chart()->localizeNumbers());
+  EXPECT_EQ(v->grafico->chart()->locale().decimalPoint(), ",");
   auto* ejeX = qobject_cast<QDateTimeAxis*>(v->grafico->chart()->axes(Qt::Horizontal).value(0));
   ASSERT_NE(ejeX, nullptr);
   EXPECT_EQ(ejeX->format(), "dd/MM/yyyy");
