@@ -91,10 +91,18 @@ void DlgVistaPrevia::exportar() {
   const QString filtro = "Planillas (*.xlsx *.csv);;Libro de Excel (*.xlsx);;Texto separado por punto y coma (*.csv)";
   const QString ruta = ElegirArchivo ? ElegirArchivo(sugerido) : QFileDialog::getSaveFileName(this, "Exportar la vista previa", sugerido, filtro);
   if (ruta.isEmpty()) return;
+  // The file holds what the dialog shows: the rows beyond the limit filled, and named in a column
+  // of their own that a spreadsheet can filter on; the change with its one decimal.
   std::vector<QStringList> filas;
+  std::vector<bool> marcadas;
   filas.reserve(v_.filas.size());
-  for (const auto& f : v_.filas) filas.push_back(compulsa::TextosVistaPrevia(f));
+  marcadas.reserve(v_.filas.size());
+  for (const auto& f : v_.filas) {
+    filas.push_back(compulsa::TextosVistaPrevia(f) << (f.fueraDeLimite ? "Sí" : ""));
+    marcadas.push_back(f.fueraDeLimite);
+  }
   const QString error = planilla::EscribirTabla(ruta, {"Vista previa de la finalización de la Compulsa " + hoja_, lblTotales->text()},
-                                                compulsa::EncabezadosVistaPrevia(), filas, {3, 4, 5, 6});
+                                                compulsa::EncabezadosVistaPrevia() << "Fuera del límite", filas,
+                                                {{3, 2}, {4, 2}, {5, 2}, {6, 1}}, marcadas);
   if (!error.isEmpty()) ui::MsgBox(error, ui::vbCritical, "Aviso al operador");
 }

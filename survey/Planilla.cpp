@@ -138,7 +138,7 @@ QString TextoCsv(const QByteArray& d) {
 }
 
 QString EscribirTabla(const QString& ruta, const QStringList& titulo, const QStringList& encabezados,
-                      const std::vector<QStringList>& filas, const QList<int>& numericas) {
+                      const std::vector<QStringList>& filas, const QMap<int, int>& numericas, const std::vector<bool>& marcadas) {
   if (QFileInfo(ruta).suffix().compare("csv", Qt::CaseInsensitive) == 0) {
     QFile f(ruta);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return "No se pudo crear el archivo " + ruta + ": " + f.errorString();
@@ -160,21 +160,42 @@ QString EscribirTabla(const QString& ruta, const QStringList& titulo, const QStr
   lxw_worksheet* ws = workbook_add_worksheet(wb, "Tabla");
   lxw_format* negrita = workbook_add_format(wb);
   format_set_bold(negrita);
-  lxw_format* numero = workbook_add_format(wb);
-  format_set_num_format(numero, "0.00");
+  // A number format per number of decimals, plain and filled.
+  QMap<int, lxw_format*> numero, numeroMarcado;
+  lxw_format* marcado = workbook_add_format(wb);
+  format_set_bg_color(marcado, 0xFFCC80);
+  for (int d : numericas) {
+    if (numero.contains(d)) continue;
+    const QByteArray f = d > 0 ? "#,##0." + QByteArray(d, '0') : QByteArray("#,##0");
+    numero[d] = workbook_add_format(wb);
+    format_set_num_format(numero[d], f.constData());
+    numeroMarcado[d] = workbook_add_format(wb);
+    format_set_num_format(numeroMarcado[d], f.constData());
+    format_set_bg_color(numeroMarcado[d], 0xFFCC80);
+  }
   for (int i = 0; i < titulo.size(); ++i) worksheet_write_string(ws, lxw_row_t(i), 0, titulo[i].toUtf8().constData(), i == 0 ? negrita : nullptr);
   const lxw_row_t h = lxw_row_t(titulo.size() + 1);
-  for (int k = 0; k < encabezados.size(); ++k) worksheet_write_string(ws, h, lxw_col_t(k), encabezados[k].toUtf8().constData(), negrita);
+  // Each column as wide as its longest text, in characters; the title lines are left to overflow.
+  QList<int> ancho;
+  for (int k = 0; k < encabezados.size(); ++k) {
+    worksheet_write_string(ws, h, lxw_col_t(k), encabezados[k].toUtf8().constData(), negrita);
+    ancho << int(encabezados[k].size());
+  }
   lxw_row_t r = h + 1;
-  for (const QStringList& x : filas) {
+  for (size_t i = 0; i < filas.size(); ++i) {
+    const QStringList& x = filas[i];
+    const bool m = i < marcadas.size() && marcadas[i];
     for (int k = 0; k < x.size(); ++k) {
+      while (ancho.size() <= k) ancho << 0;
+      ancho[k] = std::max(ancho[k], int(x[k].size()));
       // Amounts were written in the tool's locale ("12,50"): read back the same way.
       if (numericas.contains(k) && !x[k].trimmed().isEmpty() && basic::IsNumeric(x[k]))
-        worksheet_write_number(ws, r, lxw_col_t(k), basic::CDblText(x[k]), numero);
-      else worksheet_write_string(ws, r, lxw_col_t(k), x[k].toUtf8().constData(), nullptr);
+        worksheet_write_number(ws, r, lxw_col_t(k), basic::CDblText(x[k]), (m ? numeroMarcado : numero)[numericas[k]]);
+      else worksheet_write_string(ws, r, lxw_col_t(k), x[k].toUtf8().constData(), m ? marcado : nullptr);
     }
     ++r;
   }
+  for (int k = 0; k < ancho.size(); ++k) worksheet_set_column(ws, lxw_col_t(k), lxw_col_t(k), std::min(ancho[k], 60) + 2.0, nullptr);
   worksheet_freeze_panes(ws, h + 1, 0);
   const lxw_error e = workbook_close(wb);
   return e == LXW_NO_ERROR ? QString() : "No se pudo escribir el archivo " + ruta + ": " + QString::fromUtf8(lxw_strerror(e));

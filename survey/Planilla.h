@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QMap>
 #include <QStringList>
 #include <array>
 #include <vector>
@@ -23,10 +24,13 @@ const QStringList& Encabezados();
 QString EscribirXlsx(const QString& ruta, const Cabecera& c, const std::vector<Fila>& filas);
 QString EscribirCsv(const QString& ruta, const Cabecera& c, const std::vector<Fila>& filas);
 
-// Any table with a title above it (the finish preview): the columns in `numericas` hold amounts
-// written in the tool's locale ("12,50"), stored as numbers in an .xlsx.
+// Any table with a title above it (the finish preview): the columns in `numericas` (column ->
+// decimals shown) hold amounts written in the tool's locale ("12,50"), stored as numbers in an
+// .xlsx; rows flagged in `marcadas` are filled as the dialog shows them. Columns are as wide as
+// their texts (up to a limit).
 QString EscribirTabla(const QString& ruta, const QStringList& titulo, const QStringList& encabezados,
-                      const std::vector<QStringList>& filas, const QList<int>& numericas);
+                      const std::vector<QStringList>& filas, const QMap<int, int>& numericas,
+                      const std::vector<bool>& marcadas = {});
 
 struct Leida {
   int linea = 0;  // the row in the file, from 1

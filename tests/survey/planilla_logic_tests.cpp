@@ -2,6 +2,8 @@
 // damaged or built to exhaust the machine, each refused at once in Spanish.
 #include "Planilla.h"
 #include <QDir>
+#include <QMap>
+#include <QRegularExpression>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -124,4 +126,46 @@ TEST(PlanillaLectura, HostileAndDamagedFilesAreRefused) {
     EXPECT_TRUE(l.error.contains(QString::fromUtf8(c.mensaje))) << c.nombre << ": " << l.error.toStdString();
   }
   EXPECT_TRUE(planilla::Leer(escribir(d, "no_zip.xlsx", "hola")).error.contains("no es una planilla .xlsx"));
+}
+
+// A table written for a spreadsheet program: columns as wide as their texts, amounts as numbers
+// with the decimals shown on screen, flagged rows filled.
+TEST(PlanillaEscritura, TableColumnsNumbersAndMarks) {
+  QTemporaryDir d;
+  const QString ruta = d.filePath("t.xlsx");
+  const QString larga = "DESTORNILLADOR PHILLIPS AISLADO 1000 V N° 2 x 150 mm";
+  ASSERT_EQ(planilla::EscribirTabla(ruta, {"Título"}, {"Código", "Descripción", "Precio", "Cambio %"},
+                                    {{"A1", larga, "1.234,50", "+4,9"}, {"A2", "X", "7,25", "-12,3"}}, {{2, 2}, {3, 1}}, {false, true}),
+            "");
+  auto parte = [&](const char* nombre) {
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(ruta).constData(), ZIP_RDONLY, &err);
+    zip_file_t* f = z ? zip_fopen(z, nombre, 0) : nullptr;
+    QByteArray out;
+    char buf[65536];
+    for (zip_int64_t n; f && (n = zip_fread(f, buf, sizeof buf)) > 0;) out.append(buf, n);
+    if (f) zip_fclose(f);
+    if (z) zip_close(z);
+    return QString::fromUtf8(out);
+  };
+  const QString hoja = parte("xl/worksheets/sheet1.xml"), estilos = parte("xl/styles.xml");
+  // The description's column fits its longest text.
+  const QRegularExpression col(R"x(<col min="2" max="2" width="([0-9.]+)")x");
+  const auto m = col.match(hoja);
+  ASSERT_TRUE(m.hasMatch()) << hoja.toStdString();
+  EXPECT_GE(m.captured(1).toDouble(), larga.size());
+  // Numbers, not texts; the change keeps one decimal, the prices two.
+  EXPECT_TRUE(hoja.contains("<v>1234.5</v>")) << hoja.toStdString();
+  EXPECT_TRUE(hoja.contains("<v>-12.3</v>"));
+  EXPECT_TRUE(estilos.contains("formatCode=\"#,##0.0\"")) << estilos.toStdString();
+  EXPECT_TRUE(estilos.contains("formatCode=\"#,##0.00\""));
+  // The flagged row is filled; the other is not.
+  EXPECT_TRUE(estilos.contains("FFFFCC80"));
+  const QRegularExpression celda(R"x(<c r="A(\d+)"( s="(\d+)")?)x");
+  QMap<int, QString> estiloDeFila;
+  for (auto it = celda.globalMatch(hoja); it.hasNext();) {
+    const auto c = it.next();
+    estiloDeFila[c.captured(1).toInt()] = c.captured(3);
+  }
+  EXPECT_NE(estiloDeFila.value(4), estiloDeFila.value(5));
 }
