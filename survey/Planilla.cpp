@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
+#include <QDate>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <optional>
 #include <xlsxwriter.h>
 #include <zip.h>
 #include <memory>
@@ -93,8 +96,9 @@ QString EscribirXlsx(const QString& ruta, const Cabecera& c, const std::vector<F
   }
   for (int k = 0; k < 7; ++k) worksheet_set_column(ws, lxw_col_t(k), lxw_col_t(k), std::min(60, ancho[size_t(k)] + 2) * 1.1, nullptr);
   worksheet_freeze_panes(ws, h + 1, 0);
-  // Only the prices are for typing.
-  worksheet_protect(ws, nullptr, nullptr);
+  // Not protected: sorting, filtering and resizing work in any spreadsheet program. The import
+  // finds each row by its code, so an edited description or a moved row changes nothing.
+  worksheet_autofilter(ws, h, 0, r > h + 1 ? r - 1 : h, 6);
   const lxw_error e = workbook_close(wb);
   return e == LXW_NO_ERROR ? QString() : "No se pudo escribir el archivo " + ruta + ": " + QString::fromUtf8(lxw_strerror(e));
 }
@@ -201,94 +205,227 @@ QString EscribirTabla(const QString& ruta, const QStringList& titulo, const QStr
   return e == LXW_NO_ERROR ? QString() : "No se pudo escribir el archivo " + ruta + ": " + QString::fromUtf8(lxw_strerror(e));
 }
 
-std::vector<QStringList> LeerCsv(const QString& s, QChar sep, QString* error) {
-  std::vector<QStringList> out;
-  QStringList fila;
-  QString campo;
-  bool comillas = false;
-  int abierta = 0;  // the row where the open quote began
-  for (int i = 0; i < s.size(); ++i) {
-    const QChar ch = s[i];
-    if (comillas) {
-      if (ch == '"' && i + 1 < s.size() && s[i + 1] == '"') { campo += '"'; ++i; }
-      else if (ch == '"') comillas = false;
-      else campo += ch;
-    } else if (ch == '"') {
-      comillas = true;
-      abierta = int(out.size()) + 1;
-    } else if (ch == sep) {
-      fila << campo;
-      campo.clear();
-    } else if (ch == '\n' || ch == '\r') {
-      if (ch == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-      fila << campo;
-      out.push_back(fila);
-      fila.clear();
-      campo.clear();
-    } else {
-      campo += ch;
+namespace {
+
+// A cell's text as a message shows it: a long one (a damaged file's) is cut.
+QString corto(const QString& t, int n = 40) { return t.size() > n ? t.left(n) + "…" : t; }
+
+// Builds the table row by row: finds the header row, then keeps each code's prices.
+class Armador {
+public:
+  explicit Armador(const Contexto& c) : c_(c) {}
+  bool hallado() const { return hallado_; }
+  const QString& error() const { return l_.error; }
+  // One row of the file; false once the reading should stop (a header without price columns).
+  bool fila(int linea, const QStringList& f) {
+    if (!hallado_) return encabezado(f);
+    QString codigo = f.value(cCodigo_).trimmed();
+    if (codigo.isEmpty()) return true;
+    std::array<QString, 3> precios;
+    for (int k = 0; k < 3; ++k)
+      if (precio_[k] >= 0) precios[size_t(k)] = corto(f.value(precio_[k]).trimmed());
+    QString k = codigo.toUpper();
+    if (codigo.size() > 60) {  // no article has such a code: a damaged cell
+      codigo = corto(codigo, 25);
+      k.clear();
     }
+    if (!c_.codigos.isEmpty() && !c_.codigos.contains(k)) {
+      const QString numerico = k.isEmpty() ? QString() : deNumero(k);
+      if (numerico.isEmpty()) {
+        if (l_.ausentes.size() < 15) l_.ausentes << codigo;
+        ++l_.ausentesTotal;
+        return true;
+      }
+      if (!convertidos_.contains(k)) {
+        convertidos_.insert(k);
+        l_.convertidos << codigo + " → " + numerico;
+      }
+      codigo = numerico;
+      k = numerico.toUpper();
+    }
+    Leida x{linea, codigo, precios};
+    if (auto it = donde_.constFind(k); it != donde_.constEnd()) {
+      QList<int>& en = repetidas_[k];
+      if (en.isEmpty()) {
+        orden_ << k;
+        en << l_.filas[*it].linea;
+      }
+      en << linea;
+      l_.filas[*it] = std::move(x);  // the last row of a code is the one taken
+      return true;
+    }
+    donde_.insert(k, l_.filas.size());
+    l_.filas.push_back(std::move(x));
+    return true;
   }
-  if (comillas) {
-    // Everything after the quote would be one field: the rows after it would be lost unseen.
-    *error = "La fila " + QString::number(abierta) + " del archivo abre unas comillas que nunca se cierran: el archivo no se puede leer.";
+  Lectura terminar() {
+    if (!hallado_ && l_.error.isEmpty()) l_.error = "El archivo no tiene una fila de títulos con la columna \"Código\".";
+    for (const QString& k : orden_) {
+      QStringList n;
+      for (int x : repetidas_[k]) n << QString::number(x);
+      l_.repetidos << l_.filas[donde_[k]].codigo + " (filas " + n.join(", ") + ")";
+    }
+    return std::move(l_);
+  }
+
+private:
+  bool encabezado(const QStringList& f) {
+    QHash<QString, int> col;
+    for (int c = 0; c < f.size(); ++c)
+      if (f[c].size() <= 100) col.insert(clave(f[c]), c);  // a header is short: long cells are never compared
+    const QString cCodigo = clave("Código");
+    if (!col.contains(cCodigo)) return true;
+    cCodigo_ = col.value(cCodigo);
+    for (int k = 0; k < 3; ++k) {
+      const QString propio = c_.titulosPrecio.value(k).trimmed();
+      precio_[k] = col.value(clave("Compulsa " + QString::number(k + 1)), -1);
+      if (precio_[k] < 0 && !propio.isEmpty()) precio_[k] = col.value(clave(propio), -1);
+    }
+    if (precio_[0] < 0 && precio_[1] < 0 && precio_[2] < 0) {
+      l_.error = "La fila de títulos no tiene columnas de precios (Compulsa 1, Compulsa 2, Compulsa 3).";
+      return false;
+    }
+    for (int k = 0; k < 3; ++k)
+      if (precio_[k] < 0) {
+        const QString propio = c_.titulosPrecio.value(k).trimmed();
+        l_.sinColumna << (propio.isEmpty() ? "Compulsa " + QString::number(k + 1) : propio);
+      }
+    hallado_ = true;
+    return true;
+  }
+  // A code a spreadsheet read as a number ("45" for "0045"): the one code of the sheet it fits.
+  QString deNumero(const QString& k) {
+    static const QRegularExpression digitos("^[0-9]+$");
+    if (!digitos.match(k).hasMatch()) return {};
+    if (!numericos_) {
+      numericos_.emplace();
+      for (const QString& x : c_.codigos)
+        if (digitos.match(x).hasMatch()) {
+          QString sinCeros = x;
+          while (sinCeros.size() > 1 && sinCeros[0] == '0') sinCeros.remove(0, 1);
+          (*numericos_)[sinCeros] << x;
+        }
+    }
+    QString sinCeros = k;
+    while (sinCeros.size() > 1 && sinCeros[0] == '0') sinCeros.remove(0, 1);
+    const QStringList c = numericos_->value(sinCeros);
+    return c.size() == 1 && c[0] != k ? c[0] : QString();
+  }
+
+  const Contexto& c_;
+  Lectura l_;
+  bool hallado_ = false;
+  int cCodigo_ = -1, precio_[3] = {-1, -1, -1};
+  QHash<QString, size_t> donde_;
+  QHash<QString, QList<int>> repetidas_;  // only the codes given more than once
+  QStringList orden_;
+  QSet<QString> convertidos_;
+  std::optional<QHash<QString, QStringList>> numericos_;
+};
+
+// A .csv's rows from its text given in pieces of any size.
+class ParserCsv {
+public:
+  ParserCsv(QChar sep, std::function<bool(int, const QStringList&)> f) : sep_(sep), consumidor_(std::move(f)) {}
+  // False once the consumer stops.
+  bool agregar(QStringView s) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+      const QChar ch = s[i];
+      if (crPendiente_) {
+        crPendiente_ = false;
+        if (ch == '\n') continue;
+      }
+      if (comillaPendiente_) {  // a quote ended the last piece inside quotes: doubled, or the end
+        comillaPendiente_ = false;
+        if (ch == '"') {
+          campo_ += '"';
+          continue;
+        }
+        comillas_ = false;
+      }
+      if (comillas_) {
+        if (ch == '"') {
+          if (i + 1 < s.size() && s[i + 1] == '"') {
+            campo_ += '"';
+            ++i;
+          } else if (i + 1 == s.size()) {
+            comillaPendiente_ = true;
+          } else {
+            comillas_ = false;
+          }
+        } else {
+          campo_ += ch;
+        }
+      } else if (ch == '"') {
+        comillas_ = true;
+        abierta_ = linea_;
+      } else if (ch == sep_) {
+        fila_ << campo_;
+        campo_.clear();
+      } else if (ch == '\n' || ch == '\r') {
+        if (ch == '\r') {
+          if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+          else if (i + 1 == s.size()) crPendiente_ = true;
+        }
+        fila_ << campo_;
+        campo_.clear();
+        if (!emitir()) return false;
+      } else {
+        campo_ += ch;
+      }
+    }
+    return true;
+  }
+  // Empty, or why the text cannot be read.
+  QString terminar() {
+    if (comillaPendiente_) comillas_ = false;
+    if (comillas_)
+      // Everything after the quote would be one field: the rows after it would be lost unseen.
+      return "La fila " + QString::number(abierta_) + " del archivo abre unas comillas que nunca se cierran: el archivo no se puede leer.";
+    if (!campo_.isEmpty() || !fila_.isEmpty()) {
+      fila_ << campo_;
+      campo_.clear();
+      emitir();
+    }
     return {};
   }
-  if (!campo.isEmpty() || !fila.isEmpty()) {
-    fila << campo;
-    out.push_back(fila);
+
+private:
+  bool emitir() {
+    const bool seguir = consumidor_(linea_, fila_);
+    fila_.clear();
+    ++linea_;
+    return seguir;
   }
+  QChar sep_;
+  std::function<bool(int, const QStringList&)> consumidor_;
+  QStringList fila_;
+  QString campo_;
+  bool comillas_ = false, comillaPendiente_ = false, crPendiente_ = false;
+  int linea_ = 1, abierta_ = 0;
+};
+
+}  // namespace
+
+std::vector<QStringList> LeerCsv(const QString& s, QChar sep, QString* error) {
+  std::vector<QStringList> out;
+  ParserCsv p(sep, [&](int, const QStringList& f) {
+    out.push_back(f);
+    return true;
+  });
+  p.agregar(s);
+  *error = p.terminar();
+  if (!error->isEmpty()) return {};
   return out;
 }
 
 Lectura Tabla(const std::vector<QStringList>& celdas, const QStringList& titulosPrecio) {
-  Lectura l;
-  const QString cCodigo = clave("Código");
-  for (size_t r = 0; r < celdas.size(); ++r) {
-    QHash<QString, int> col;
-    for (int c = 0; c < celdas[r].size(); ++c) col.insert(clave(celdas[r][c]), c);
-    if (!col.contains(cCodigo)) continue;
-    int precio[3];
-    for (int k = 0; k < 3; ++k) {
-      precio[k] = col.value(clave("Compulsa " + QString::number(k + 1)), -1);
-      if (precio[k] < 0 && !titulosPrecio.value(k).trimmed().isEmpty()) precio[k] = col.value(clave(titulosPrecio.value(k)), -1);
-    }
-    if (precio[0] < 0 && precio[1] < 0 && precio[2] < 0) {
-      l.error = "La fila de títulos no tiene columnas de precios (Compulsa 1, Compulsa 2, Compulsa 3).";
-      return l;
-    }
-    QHash<QString, size_t> donde;        // code -> its row in l.filas
-    QHash<QString, QList<int>> lineas;  // code -> every file row that gives it
-    QStringList orden;                   // repeated codes, as first repeated
-    for (size_t i = r + 1; i < celdas.size(); ++i) {
-      const QStringList& f = celdas[i];
-      Leida x;
-      x.linea = int(i) + 1;
-      x.codigo = f.value(col.value(cCodigo)).trimmed();
-      if (x.codigo.isEmpty()) continue;
-      for (int k = 0; k < 3; ++k) x.precios[size_t(k)] = precio[k] < 0 ? QString() : f.value(precio[k]).trimmed();
-      const QString k = x.codigo.toUpper();
-      QList<int>& en = lineas[k];
-      en << x.linea;
-      if (auto it = donde.constFind(k); it != donde.constEnd()) {
-        if (en.size() == 2) orden << k;
-        l.filas[*it] = x;  // the last row of a code is the one taken
-        continue;
-      }
-      donde.insert(k, l.filas.size());
-      l.filas.push_back(x);
-    }
-    for (const QString& k : orden) {
-      QStringList n;
-      for (int x : lineas[k]) n << QString::number(x);
-      l.repetidos << l.filas[donde[k]].codigo + " (filas " + n.join(", ") + ")";
-    }
-    return l;
-  }
-  l.error = "El archivo no tiene una fila de títulos con la columna \"Código\".";
-  return l;
+  Contexto c;
+  c.titulosPrecio = titulosPrecio;
+  Armador a(c);
+  for (size_t r = 0; r < celdas.size() && a.fila(int(r) + 1, celdas[r]);) ++r;
+  return a.terminar();
 }
-
 namespace {
 // An .xlsx part, read whole but never past the limit, whatever the zip's directory claims.
 // Empty with `error` set when it is missing (`falta`), too large or unreadable.
@@ -339,36 +476,139 @@ int columnaDeReferencia(const QString& ref) {
   }
   return c >= 1 && c <= kMaximoColumna ? c - 1 : -1;
 }
-QString danado(const QString& ruta, const char* parte, const QXmlStreamReader& x) {
+QString danado(const QString& ruta, const QString& parte, const QXmlStreamReader& x) {
   return "El archivo " + ruta + " está dañado: su parte " + parte + " no es XML válido (línea " + QString::number(x.lineNumber()) + ").";
 }
+
+// The styles whose numbers are dates: the built-in date formats and any format with day, month
+// or year letters outside quotes.
+QSet<int> estilosFecha(const QByteArray& estilos) {
+  QSet<int> fechas, formatos = {14, 15, 16, 17, 18, 19, 20, 21, 22, 45, 46, 47};
+  QXmlStreamReader x(estilos);
+  int xf = 0;
+  bool enXfs = false;
+  while (!estilos.isEmpty() && !x.atEnd()) {
+    x.readNext();
+    if (x.isStartElement() && x.name() == QLatin1String("numFmt")) {
+      QString f = x.attributes().value("formatCode").toString();
+      f.remove(QRegularExpression(R"x("[^"]*"|\[[^\]]*\]|\\.)x"));
+      if (f.contains(QRegularExpression("[dmyDMY]"))) formatos.insert(x.attributes().value("numFmtId").toInt());
+    } else if (x.isStartElement() && x.name() == QLatin1String("cellXfs")) {
+      enXfs = true;
+    } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
+      enXfs = false;
+    } else if (enXfs && x.isStartElement() && x.name() == QLatin1String("xf")) {
+      if (formatos.contains(x.attributes().value("numFmtId").toInt())) fechas.insert(xf);
+      ++xf;
+    }
+  }
+  return fechas;
+}
+
+// The workbook's sheets in their order, as parts of the zip; the first sheet's usual part when
+// the workbook does not say.
+QStringList partesDeHojas(zip_t* z, const QString& ruta) {
+  QString error;
+  const QByteArray libro = leerDelZip(z, "xl/workbook.xml", ruta, &error, false);
+  const QByteArray rels = leerDelZip(z, "xl/_rels/workbook.xml.rels", ruta, &error, false);
+  QHash<QString, QString> destino;
+  QXmlStreamReader r(rels);
+  while (!rels.isEmpty() && !r.atEnd()) {
+    r.readNext();
+    if (r.isStartElement() && r.name() == QLatin1String("Relationship")) {
+      QString t = r.attributes().value("Target").toString();
+      t = t.startsWith('/') ? t.mid(1) : "xl/" + t;
+      destino.insert(r.attributes().value("Id").toString(), t);
+    }
+  }
+  QStringList hojas;
+  QXmlStreamReader w(libro);
+  while (!libro.isEmpty() && !w.atEnd()) {
+    w.readNext();
+    if (!w.isStartElement() || w.name() != QLatin1String("sheet")) continue;
+    for (const auto& a : w.attributes())
+      if (a.name() == QLatin1String("id") && destino.contains(a.value().toString())) hojas << destino.value(a.value().toString());
+  }
+  if (hojas.isEmpty()) hojas << "xl/worksheets/sheet1.xml";
+  return hojas;
+}
+
+Lectura cancelada() {
+  Lectura l;
+  l.cancelada = true;
+  l.error = "Lectura cancelada: no se cambió ningún precio.";
+  return l;
+}
+
+Lectura leerCsv(const QString& ruta, const Contexto& c) {
+  QFile f(ruta);
+  if (!f.open(QIODevice::ReadOnly)) return {{}, {}, "No se pudo leer el archivo " + ruta + ": " + f.errorString()};
+  const qint64 total = f.size();
+  if (total > kMaximoParte)
+    return {{}, {}, "El archivo " + ruta + " ocupa más de " + QString::number(kMaximoParte / 1048576) + " MB: no es una compulsa."};
+  // The encoding by the mark, else UTF-8 when the whole file is valid, else Windows-1252.
+  const QByteArray inicio = f.peek(4);
+  const bool utf16 = inicio.startsWith("\xFF\xFE") || inicio.startsWith("\xFE\xFF");
+  // The separator is the one that makes a header row of the table in the file's first part: ';'
+  // (a Spanish-locale program's), ',' (LibreOffice's default) or a tab.
+  const QString primeraParte = TextoCsv(f.peek(256 * 1024));
+  QChar sep = ';';
+  for (const QChar s : {QChar(';'), QChar(','), QChar('\t')}) {
+    Armador prueba(c);
+    ParserCsv p(s, [&](int linea, const QStringList& fila) { return prueba.fila(linea, fila) && !prueba.hallado(); });
+    p.agregar(primeraParte);
+    if (prueba.hallado()) {
+      sep = s;
+      break;
+    }
+  }
+  for (bool latin = false;; latin = true) {
+    f.seek(0);
+    Armador a(c);
+    ParserCsv p(sep, [&](int linea, const QStringList& fila) { return a.fila(linea, fila); });
+    QStringDecoder utf(utf16 ? QStringConverter::Utf16 : QStringConverter::Utf8);
+    qint64 leidos = 0;
+    bool seguir = true, invalido = false;
+    while (seguir && !f.atEnd()) {
+      QByteArray b = f.read(1024 * 1024);
+      if (leidos == 0 && b.startsWith("\xEF\xBB\xBF")) b.remove(0, 3);
+      leidos += b.size();
+      QString t;
+      if (latin) {
+        t = TextoCsv(b);  // no valid UTF-8: Windows-1252, byte by byte
+      } else {
+        t = utf.decode(b);
+        if (utf.hasError()) {
+          invalido = true;
+          break;
+        }
+      }
+      seguir = p.agregar(t);
+      if (c.progreso && !c.progreso(leidos, total)) return cancelada();
+    }
+    if (invalido && !latin) continue;  // read again as Windows-1252
+    if (seguir) {
+      const QString e = p.terminar();
+      if (!e.isEmpty()) return {{}, {}, e};
+    }
+    return a.terminar();
+  }
+}
+
 }  // namespace
 
 Lectura Leer(const QString& ruta, const QStringList& titulosPrecio) {
-  if (QFileInfo(ruta).suffix().compare("csv", Qt::CaseInsensitive) == 0) {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly)) return {{}, {}, "No se pudo leer el archivo " + ruta + ": " + f.errorString()};
-    if (f.size() > kMaximoParte)
-      return {{}, {}, "El archivo " + ruta + " ocupa más de " + QString::number(kMaximoParte / 1048576) + " MB: no es una compulsa."};
-    const QString texto = TextoCsv(f.readAll());
-    // The separator is the one that makes a header row of the table: ';' (a Spanish-locale
-    // program's), ',' (LibreOffice's default) or a tab.
-    Lectura primera;
-    for (const QChar sep : {QChar(';'), QChar(','), QChar('\t')}) {
-      QString error;
-      const auto celdas = LeerCsv(texto, sep, &error);
-      if (!error.isEmpty()) return {{}, {}, error};
-      Lectura l = Tabla(celdas, titulosPrecio);
-      if (l.error.isEmpty()) return l;
-      if (sep == ';') primera = l;
-    }
-    return primera;
-  }
+  Contexto c;
+  c.titulosPrecio = titulosPrecio;
+  return Leer(ruta, c);
+}
+
+Lectura Leer(const QString& ruta, const Contexto& c) {
+  if (QFileInfo(ruta).suffix().compare("csv", Qt::CaseInsensitive) == 0) return leerCsv(ruta, c);
   int err = 0;
   std::unique_ptr<zip_t, int (*)(zip_t*)> z(zip_open(QFile::encodeName(ruta).constData(), ZIP_RDONLY, &err), zip_close);
   if (!z) return {{}, {}, "El archivo " + ruta + " no es una planilla .xlsx que se pueda leer."};
   QString error;
-  // Shared strings, then the first sheet's cells.
   QStringList compartidos;
   {
     const QByteArray datos = leerDelZip(z.get(), "xl/sharedStrings.xml", ruta, &error, false);
@@ -384,47 +624,86 @@ Lectura Leer(const QString& ruta, const QStringList& titulosPrecio) {
     }
     if (x.hasError()) return {{}, {}, danado(ruta, "xl/sharedStrings.xml", x)};
   }
-  const QByteArray hoja = leerDelZip(z.get(), "xl/worksheets/sheet1.xml", ruta, &error, true);
-  if (!error.isEmpty()) return {{}, {}, error};
-  if (hoja.isEmpty()) return {{}, {}, "El archivo " + ruta + " no tiene hojas."};
-  std::vector<QStringList> celdas;
-  QXmlStreamReader x(hoja);
-  int fila = -1, col = -1;
-  QString tipo;
-  while (!x.atEnd()) {
-    x.readNext();
-    if (!x.isStartElement()) continue;
-    if (x.name() == QLatin1String("row")) {
-      // The row's number is optional: without it, the row after the last one.
-      const QStringView r = x.attributes().value("r");
-      fila = r.isEmpty() ? int(celdas.size()) : r.toInt() - 1;
-      if (fila < 0 || fila >= kMaximoFila)
-        return {{}, {}, "El archivo " + ruta + " está dañado: tiene una fila fuera de la planilla (" + r.toString().left(20) + ")."};
-      if (int(celdas.size()) <= fila) celdas.resize(size_t(fila) + 1);
-      col = -1;
-    } else if (x.name() == QLatin1String("c") && fila >= 0) {
-      // So is the cell's reference: without it, the cell after the last one.
-      const QString ref = x.attributes().value("r").toString();
-      col = ref.isEmpty() ? col + 1 : columnaDeReferencia(ref);
-      if (col < 0 || col >= kMaximoColumna)
-        return {{}, {}, "El archivo " + ruta + " está dañado: tiene una celda fuera de la planilla (" + ref.left(20) + ")."};
-      tipo = x.attributes().value("t").toString();
-    } else if ((x.name() == QLatin1String("v") || x.name() == QLatin1String("t")) && fila >= 0 && col >= 0) {
-      QString v = x.readElementText();
-      if (col >= kColumnasLeidas) continue;  // far to the right of any table of ours
-      if (tipo == "s") v = compartidos.value(v.toInt());
-      else if (tipo.isEmpty() || tipo == "n") {
-        bool ok = false;
-        const double d = v.toDouble(&ok);  // stored with a point: written back in the tool's locale
-        if (ok) v = basic::NumberText(d);
-      }
-      QStringList& f = celdas[size_t(fila)];
-      while (f.size() <= col) f << QString();
-      f[col] = v;
+  const QSet<int> fechas = estilosFecha(leerDelZip(z.get(), "xl/styles.xml", ruta, &error, false));
+  error.clear();
+  const QStringList hojas = partesDeHojas(z.get(), ruta);
+  Lectura primera;
+  for (int h = 0; h < hojas.size(); ++h) {
+    const QByteArray nombre = hojas[h].toUtf8();
+    const QByteArray hoja = leerDelZip(z.get(), nombre.constData(), ruta, &error, true);
+    if (!error.isEmpty()) return {{}, {}, error};
+    if (hoja.isEmpty()) {
+      if (hojas.size() == 1) return {{}, {}, "El archivo " + ruta + " no tiene hojas."};
+      continue;
     }
+    Armador a(c);
+    QXmlStreamReader x(hoja);
+    QStringList celdas;
+    int fila = -1, col = -1, estilo = -1;
+    QString tipo, formula;
+    bool conValor = false, seguir = true;
+    qint64 filas = 0;
+    auto guardar = [&](QString v) {
+      if (col < 0 || col >= kColumnasLeidas) return;  // far to the right of any table of ours
+      while (celdas.size() <= col) celdas << QString();
+      celdas[col] = std::move(v);
+    };
+    while (seguir && !x.atEnd()) {
+      x.readNext();
+      if (x.isEndElement()) {
+        if (x.name() == QLatin1String("c") && !conValor && !formula.isEmpty()) {
+          guardar("=" + formula);  // a formula no program has computed: no value to take
+        } else if (x.name() == QLatin1String("row") && fila >= 0) {
+          seguir = a.fila(fila + 1, celdas);
+          celdas.clear();
+          if (++filas % 4096 == 0 && c.progreso &&
+              !c.progreso(qint64(x.characterOffset()) + qint64(h) * hoja.size(), qint64(hojas.size()) * hoja.size()))
+            return cancelada();
+        }
+        continue;
+      }
+      if (!x.isStartElement()) continue;
+      if (x.name() == QLatin1String("row")) {
+        // The row's number is optional: without it, the row after the last one.
+        const QStringView r = x.attributes().value("r");
+        fila = r.isEmpty() ? fila + 1 : r.toInt() - 1;
+        if (fila < 0 || fila >= kMaximoFila)
+          return {{}, {}, "El archivo " + ruta + " está dañado: tiene una fila fuera de la planilla (" + r.toString().left(20) + ")."};
+        col = -1;
+      } else if (x.name() == QLatin1String("c") && fila >= 0) {
+        // So is the cell's reference: without it, the cell after the last one.
+        const QString ref = x.attributes().value("r").toString();
+        col = ref.isEmpty() ? col + 1 : columnaDeReferencia(ref);
+        if (col < 0 || col >= kMaximoColumna)
+          return {{}, {}, "El archivo " + ruta + " está dañado: tiene una celda fuera de la planilla (" + ref.left(20) + ")."};
+        tipo = x.attributes().value("t").toString();
+        const QStringView s = x.attributes().value("s");
+        estilo = s.isEmpty() ? -1 : s.toInt();
+        formula.clear();
+        conValor = false;
+      } else if (x.name() == QLatin1String("f") && fila >= 0 && col >= 0) {
+        formula = corto(x.readElementText(), 60);
+      } else if ((x.name() == QLatin1String("v") || x.name() == QLatin1String("t")) && fila >= 0 && col >= 0) {
+        QString v = x.readElementText();
+        conValor = true;
+        if (col >= kColumnasLeidas) continue;
+        if (tipo == "s") {
+          v = compartidos.value(v.toInt());
+        } else if (tipo.isEmpty() || tipo == "n") {
+          bool ok = false;
+          const double d = v.toDouble(&ok);  // stored with a point: written back in the tool's locale
+          // A date cell holds its serial number: read as the date it shows, never as an amount.
+          if (ok && fechas.contains(estilo)) v = QDate(1899, 12, 30).addDays(qint64(d)).toString("dd/MM/yyyy");
+          else if (ok) v = basic::NumberText(d);
+        }
+        guardar(std::move(v));
+      }
+    }
+    if (x.hasError()) return {{}, {}, danado(ruta, hojas[h], x)};
+    if (a.hallado() || !a.error().isEmpty()) return a.terminar();
+    if (h == 0) primera = a.terminar();
   }
-  if (x.hasError()) return {{}, {}, danado(ruta, "xl/worksheets/sheet1.xml", x)};
-  return Tabla(celdas, titulosPrecio);
+  return primera;
 }
 
 }  // namespace planilla

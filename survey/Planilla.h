@@ -1,7 +1,9 @@
 #pragma once
 #include <QString>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
+#include <functional>
 #include <array>
 #include <vector>
 
@@ -41,12 +43,30 @@ struct Lectura {
   std::vector<Leida> filas;  // one per code: a code repeated keeps its last row
   QStringList repetidos;     // "A0001 (filas 9, 12)" for each code given more than once
   QString error;             // the file could not be read, or has no table of that shape
+  // With the sheet's codes given: codes that are not in the sheet (the first ones, and how many),
+  // and codes a spreadsheet turned into numbers matched to the one article they fit ("45 → 0045").
+  QStringList ausentes;
+  int ausentesTotal = 0;
+  QStringList convertidos;
+  QStringList sinColumna;    // price columns the header row lacks ("Compulsa 2"): none of their prices was read
+  bool cancelada = false;
 };
-// By the file's extension: .xlsx or .csv. The table is found by its header row, wherever it is,
-// and its columns by their names, in any order. A file larger than the limits below, or damaged,
-// is refused at once with the reason in Spanish.
-// `titulosPrecio`: the configured names of the price columns, taken as well as "Compulsa n".
+// What the reader is given besides the file.
+struct Contexto {
+  QStringList titulosPrecio;  // the configured names of the price columns, taken as well as "Compulsa n"
+  // The sheet's codes, upper case and trimmed: rows of other codes are counted, not kept, so a
+  // file of any size holds at most the sheet's rows in memory. Empty: every row is kept.
+  QSet<QString> codigos;
+  // Called as the file is read (bytes read, bytes in all); false cancels the reading.
+  std::function<bool(qint64, qint64)> progreso;
+};
+// By the file's extension: .xlsx or .csv. The table is found by its header row, wherever it is
+// (in an .xlsx, on whichever sheet has it), and its columns by their names, in any order. A file
+// larger than the limits below, or damaged, is refused at once with the reason in Spanish. A price
+// cell holding a date reads as that date, and a formula without a stored value as its text, so
+// that either is refused as a price.
 Lectura Leer(const QString& ruta, const QStringList& titulosPrecio = {});
+Lectura Leer(const QString& ruta, const Contexto& c);
 
 // What a file may hold: a real survey of 100,000 articles stays far below.
 inline constexpr qint64 kMaximoParte = 64 * 1024 * 1024;  // an .xlsx part, uncompressed; a .csv file

@@ -89,63 +89,105 @@ void frmCompulsa::ImportarPlanilla() {
   const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   const QString ruta = elegirArchivo(false, QDir(docs.isEmpty() ? QDir::homePath() : docs).filePath("Compulsa_" + numero + ".xlsx"));
   if (ruta.isEmpty()) return;
-  const planilla::Lectura l = planilla::Leer(ruta, titulosPrecio_);
+  // The sheet's codes and prices as they are now: rows of other codes are only counted, and an
+  // empty cell is told apart from a price it leaves as it is.
+  const QStringList codigos = VxDbGrid1->Columna("IdArticulo");
+  std::array<QStringList, 3> enPantalla;
+  for (int k = 0; k < 3; ++k) enPantalla[size_t(k)] = VxDbGrid1->Columna(compulsa::kColumnasPrecio[k]);
+  QHash<QString, int> filaDe;
+  planilla::Contexto contexto;
+  contexto.titulosPrecio = titulosPrecio_;
+  for (int i = 0; i < codigos.size(); ++i) {
+    const QString k = codigos[i].trimmed().toUpper();
+    if (k.isEmpty()) continue;
+    contexto.codigos.insert(k);
+    filaDe.insert(k, i);
+  }
+  // A file that takes long shows its progress, and Cancelar stops it.
+  auto& pw = kordo2::progressWindow();
+  bool abierta = false, cancelar = false;
+  QElapsedTimer reloj, paso;
+  reloj.start();
+  paso.start();
+  contexto.progreso = [&](qint64 hecho, qint64 total) {
+    if (!abierta && reloj.elapsed() < 300) return true;
+    if (!abierta) {
+      pw.Open("Importar precios", true);
+      abierta = true;
+    }
+    if (paso.elapsed() < 50) return true;
+    paso.restart();
+    pw.Update(cancelar, "Importar precios", "Leyendo " + QFileInfo(ruta).fileName(),
+              QString::number(total > 0 ? int(hecho * 100 / total) : 0) + " %");
+    return !cancelar;
+  };
+  const planilla::Lectura l = planilla::Leer(ruta, contexto);
+  if (abierta) pw.Close();
+  if (l.cancelada) {
+    ui::MsgBox("Importación cancelada: no se cambió ningún precio.", ui::vbInformation, "Importar precios");
+    return;
+  }
   if (!l.error.isEmpty()) {
     ui::MsgBox(l.error, ui::vbCritical, "Aviso al operador");
     return;
   }
   int leidos = 0;
-  QStringList ausentes, rechazados;
-  // Checked first, then written in one pass: a cancel leaves the grid as it was.
+  QStringList ausentes = l.ausentes, rechazados, conservados;
+  // Checked first, then written in one pass.
   std::vector<VxDbGrid::ValorCelda> valores;
   valores.reserve(l.filas.size());
-  auto& pw = kordo2::progressWindow();
-  const bool grande = l.filas.size() > 2000;
-  if (grande) pw.Open("Importar precios", true);
-  QElapsedTimer reloj;
-  reloj.start();
-  for (size_t i = 0; i < l.filas.size(); ++i) {
-    const planilla::Leida& x = l.filas[i];
-    if (grande && reloj.elapsed() >= 50) {
-      reloj.restart();
-      bool cancelar = false;
-      pw.Update(cancelar, "Importar precios", "Leyendo " + QFileInfo(ruta).fileName(),
-                QString::number(i) + " de " + QString::number(l.filas.size()) + " filas");
-      if (cancelar) {
-        pw.Close();
-        ui::MsgBox("Importación cancelada: no se cambió ningún precio.", ui::vbInformation, "Importar precios");
-        return;
-      }
-    }
+  for (const planilla::Leida& x : l.filas) {
     valores.push_back({x.codigo, QString(), QString()});  // is the article in the sheet?
+    const int fila = filaDe.value(x.codigo.trimmed().toUpper(), -1);
     for (int k = 0; k < 3; ++k) {
       const QString& t = x.precios[size_t(k)];
-      if (t.isEmpty()) continue;  // an empty cell leaves the price as it is
-      if (const QString e = compulsa::ErrorPrecio(t); !e.isEmpty()) {
-        rechazados << "fila " + QString::number(x.linea) + ", " + x.codigo + ", Compulsa " + QString::number(k + 1) + " \"" + t + "\": " + e;
+      const QString columna = titulosPrecio_.value(k).trimmed().isEmpty() ? "Compulsa " + QString::number(k + 1) : titulosPrecio_.value(k).trimmed();
+      if (t.isEmpty()) {
+        // An empty cell leaves the price on screen as it is: the summary says which.
+        const QString actual = fila >= 0 ? enPantalla[size_t(k)].value(fila).trimmed() : QString();
+        if (!actual.isEmpty() && actual != "0" && !l.sinColumna.contains(columna)) conservados << x.codigo + ", " + columna + ": " + actual;
+        continue;
+      }
+      QString e = compulsa::ErrorPrecio(t);
+      if (t.startsWith('=')) e = "es una fórmula sin valor calculado (ábrala y guárdela con el programa de planillas).";
+      if (!e.isEmpty()) {
+        rechazados << "fila " + QString::number(x.linea) + ", " + x.codigo + ", " + columna + " \"" + t + "\": " + e;
         continue;
       }
       valores.push_back({x.codigo, compulsa::kColumnasPrecio[k], t});
     }
   }
-  if (grande) pw.Close();
   const std::vector<bool> hechos = VxDbGrid1->FijarValores("IdArticulo", valores);
   for (size_t i = 0; i < valores.size(); ++i) {
     if (!valores[i].columna.isEmpty()) leidos += hechos[i] ? 1 : 0;
     else if (!hechos[i]) ausentes << valores[i].valorClave;
   }
+  const int totalAusentes = l.ausentesTotal + int(ausentes.size() - l.ausentes.size());
   if (leidos > 0) Tolvan1->setFlag(ui::Tolvan::kGrabarBorrar, true);
   contarPrecios();
   QString resumen = "Se leyeron " + QString::number(leidos) + " precios de " + QFileInfo(ruta).fileName() + ".";
-  auto lista = [](const QStringList& l) {
-    return l.size() > 15 ? QStringList(l.mid(0, 15)).join("\r\n") + "\r\n(y " + QString::number(l.size() - 15) + " más)" : l.join("\r\n");
+  auto lista = [](const QStringList& l, int total = -1) {
+    if (total < 0) total = int(l.size());
+    const int vistos = int(std::min<qsizetype>(l.size(), 15));
+    QString s = QStringList(l.mid(0, vistos)).join("\r\n");
+    if (total > vistos) s += "\r\n(y " + QString::number(total - vistos) + " más)";
+    return s;
   };
+  for (const QString& c : l.sinColumna)
+    resumen += "\r\n\r\nEl archivo no tiene la columna \"" + c + "\" (o se le cambió el nombre): no se leyó ninguno de sus precios.";
   if (!ausentes.isEmpty())
-    resumen += "\r\n\r\nArtículos que no están en la compulsa (no se agregaron):\r\n" + lista(ausentes);
+    resumen += "\r\n\r\nArtículos que no están en la compulsa (no se agregaron):\r\n" + lista(ausentes, totalAusentes);
+  if (!l.convertidos.isEmpty())
+    resumen += "\r\n\r\nCódigos que el programa de planillas convirtió en números, tomados por el único artículo que corresponde:\r\n" +
+               lista(l.convertidos);
   if (!rechazados.isEmpty()) resumen += "\r\n\r\nPrecios rechazados:\r\n" + lista(rechazados);
+  if (!conservados.isEmpty())
+    resumen += "\r\n\r\nCeldas vacías en el archivo: se dejaron los precios que ya tenía la compulsa (escriba 0 para borrar uno):\r\n" +
+               lista(conservados);
   if (!l.repetidos.isEmpty())
     resumen += "\r\n\r\nArtículos repetidos en el archivo (se tomó su última fila):\r\n" + lista(l.repetidos);
   resumen += "\r\n\r\nNada se guarda hasta Grabar.";
-  ui::MsgBox(resumen, ausentes.isEmpty() && rechazados.isEmpty() && l.repetidos.isEmpty() ? ui::vbInformation : ui::vbExclamation,
-             "Importar precios");
+  const bool limpio = ausentes.isEmpty() && rechazados.isEmpty() && l.repetidos.isEmpty() && l.sinColumna.isEmpty() &&
+                      conservados.isEmpty() && l.convertidos.isEmpty();
+  ui::MsgBox(resumen, limpio ? ui::vbInformation : ui::vbExclamation, "Importar precios");
 }

@@ -1,7 +1,9 @@
 #include "QtMessageService.h"
 #include <QApplication>
 #include <QInputDialog>
+#include <QGridLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -11,7 +13,22 @@ namespace ui {
 int QtMessageService::MsgBox(const QString& prompt, int style, const QString& title) {
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(title.isEmpty() ? AppTitle() : title);
-  box.setText(prompt);
+  // A long answer (an import's lists) keeps its buttons on screen: its first lines as the text,
+  // the whole of it in a box that scrolls. No line is wider than the screen.
+  QStringList lineas = QString(prompt).replace("\r\n", "\n").split('\n');
+  for (QString& l : lineas)
+    if (l.size() > 300) l = l.left(300) + "…";
+  if (lineas.size() > 20 || prompt.size() > 4000) {
+    box.setText(QStringList(lineas.mid(0, 4)).join('\n'));
+    auto* todo = new QPlainTextEdit(lineas.join('\n'), &box);
+    todo->setObjectName("txtDetalle");
+    todo->setReadOnly(true);
+    todo->setMinimumSize(520, 260);
+    todo->setMaximumHeight(360);
+    if (auto* g = qobject_cast<QGridLayout*>(box.layout())) g->addWidget(todo, g->rowCount(), 0, 1, g->columnCount());
+  } else {
+    box.setText(lineas.join('\n'));
+  }
   switch (style & 0x70) {
     case vbCritical: box.setIcon(QMessageBox::Critical); break;
     case vbQuestion: box.setIcon(QMessageBox::Question); break;
