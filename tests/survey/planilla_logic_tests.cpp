@@ -169,3 +169,38 @@ TEST(PlanillaEscritura, TableColumnsNumbersAndMarks) {
   }
   EXPECT_NE(estiloDeFila.value(4), estiloDeFila.value(5));
 }
+
+// What spreadsheet programs leave in a file: the table on a second sheet, a price column renamed,
+// a date and an uncomputed formula in price cells, a code turned into a number, codes of other
+// sheets. Rows of codes the sheet lacks are counted, not kept.
+TEST(PlanillaLectura, WhatSpreadsheetProgramsLeave) {
+  QTemporaryDir d;
+  const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+  const QString r = xlsx(d, "varias.xlsx",
+      {{"xl/workbook.xml", "<workbook " + ns + " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+                           "<sheet name=\"Notas\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Datos\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>"},
+       {"xl/_rels/workbook.xml.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                      "<Relationship Id=\"rId1\" Target=\"worksheets/notas.xml\"/><Relationship Id=\"rId2\" Target=\"worksheets/datos.xml\"/>"
+                                      "</Relationships>"},
+       {"xl/styles.xml", "<styleSheet " + ns + "><numFmts><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yy\"/></numFmts>"
+                         "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"2\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>"},
+       {"xl/worksheets/notas.xml", hoja("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Precios de la semana</t></is></c></row>")},
+       {"xl/worksheets/datos.xml",
+        hoja("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Código</t></is></c><c r=\"B2\" t=\"inlineStr\"><is><t>Compulsa 1</t></is></c>"
+             "<c r=\"C2\" t=\"inlineStr\"><is><t>Precio B</t></is></c><c r=\"D2\" t=\"inlineStr\"><is><t>Compulsa 3</t></is></c></row>"
+             "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>A0001</t></is></c><c r=\"B3\" s=\"2\"><v>46004</v></c><c r=\"D3\" s=\"1\"><v>7.25</v></c></row>"
+             "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>A0002</t></is></c><c r=\"B4\"><v>10</v></c><c r=\"D4\"><f>B4*1.1</f></c></row>"
+             "<row r=\"5\"><c r=\"A5\"><v>45</v></c><c r=\"B5\"><v>3</v></c></row>"
+             "<row r=\"6\"><c r=\"A6\" t=\"inlineStr\"><is><t>ZZ9</t></is></c><c r=\"B6\"><v>1</v></c></row>")}});
+  planilla::Contexto c;
+  c.codigos = {"A0001", "A0002", "0045", "B0001"};
+  const planilla::Lectura l = planilla::Leer(r, c);
+  ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
+  QStringList filas;
+  for (const auto& f : l.filas) filas << QString::number(f.linea) + ":" + f.codigo + "|" + f.precios[0] + "|" + f.precios[1] + "|" + f.precios[2];
+  EXPECT_EQ(filas.join(" "), "3:A0001|13/12/2025||7,25 4:A0002|10||=B4*1.1 5:0045|3||");
+  EXPECT_EQ(l.sinColumna, QStringList{"Compulsa 2"});
+  EXPECT_EQ(l.convertidos, QStringList{"45 → 0045"});
+  EXPECT_EQ(l.ausentes, QStringList{"ZZ9"});
+  EXPECT_EQ(l.ausentesTotal, 1);
+}

@@ -108,8 +108,22 @@ TEST_F(Planillas, ACsvWrittenByHandAndItsFaults) {
   }
   m->answer(ui::vbOK, "no tiene una fila de títulos con la columna \"Código\"");
   planilla('I');
+  // A second file: a renamed column, an empty cell over a price typed, a date, another sheet's code.
+  importarDe = dir.filePath("segunda.csv");
+  {
+    QFile f(importarDe);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Código;Compulsa 1;Precio 2;Compulsa 3\r\nA0004;;;4\r\nA0006;13/12/2026;;\r\nX999;1;;\r\n");
+  }
+  m->answer(ui::vbOK, "Se leyeron 1 precios de segunda.csv.");
+  planilla('I');
+  const QString r = m->shown().back().text;
+  for (const char* t : {"no tiene la columna \"Compulsa 2\"", "X999", "fila 3, A0006, Compulsa 1 \"13/12/2026\"",
+                        "se dejaron los precios que ya tenía la compulsa", "A0004, Compulsa 1: 12,50"})
+    EXPECT_TRUE(r.contains(QString::fromUtf8(t))) << t << "\n" << r.toStdString();
+  EXPECT_EQ(m->shown().back().style & 0x70, ui::vbExclamation);
   grabarConF6(*m);
-  EXPECT_EQ(lineas(), "A0004|12,5|0|3;A0005|0|1500|0");
+  EXPECT_EQ(lineas(), "A0004|12,5|0|4;A0005|0|1500|0");
 }
 
 TEST_F(Planillas, AFinishedSheetExportsButTakesNoImport) {
