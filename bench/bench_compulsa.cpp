@@ -6,6 +6,9 @@
 #include "Kordo2.h"
 #include "Latencia.h"
 #include "VistaPrevia.h"
+#include "Planilla.h"
+#include <random>
+#include <zip.h>
 #include "MessageService.h"
 #include "Text.h"
 #include "frmCompulsa.h"
@@ -167,6 +170,69 @@ int main(int argc, char** argv) {
   ui::SetMessageService(std::make_shared<Automatico>());
   QTemporaryDir state;
   kordo2::SetStateFilePath(state.filePath("state.ini"));
+
+  // Files built to exhaust the import: each read with the codes of a 100,000-article sheet, its
+  // time and the growth of resident memory while reading it.
+  if (qgetenv("BENCH_CASO") == "Archivos") {
+    planilla::Contexto c;
+    for (int i = 1; i <= 100000; ++i) c.codigos.insert(QString("A%1").arg(i, 7, 10, QChar('0')));
+    auto escribir = [&](const QString& nombre, const QByteArray& datos) {
+      QFile f(state.filePath(nombre));
+      f.open(QIODevice::WriteOnly);
+      f.write(datos);
+      return f.fileName();
+    };
+    // One shared string of `kb` kB that every one of 1,000 rows uses as its code.
+    auto compartida = [&](const QString& nombre, int kb) {
+      const QString ruta = state.filePath(nombre);
+      int err = 0;
+      zip_t* z = zip_open(QFile::encodeName(ruta).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+      const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+      std::vector<QByteArray> partes;
+      partes.push_back("<sst " + ns + "><si><t>Código</t></si><si><t>Compulsa 1</t></si><si><t>" + QByteArray(kb * 1024, 'x') + "</t></si></sst>");
+      QByteArray hoja = "<worksheet " + ns + "><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>";
+      for (int r = 2; r <= 1001; ++r)
+        hoja += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\" t=\"s\"><v>2</v></c><c r=\"B" +
+                QByteArray::number(r) + "\"><v>1</v></c></row>";
+      partes.push_back(hoja + "</sheetData></worksheet>");
+      const char* nombres[] = {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"};
+      for (size_t i = 0; i < partes.size(); ++i)
+        zip_file_add(z, nombres[i], zip_source_buffer(z, partes[i].constData(), zip_uint64_t(partes[i].size()), 0), ZIP_FL_OVERWRITE);
+      zip_close(z);
+      return ruta;
+    };
+    std::vector<std::pair<const char*, QString>> archivos;
+    archivos.push_back({"xlsx: texto compartido de 1 MB en 1.000 filas", compartida("compartida1.xlsx", 1024)});
+    archivos.push_back({"xlsx: texto compartido de 1,5 MB en 1.000 filas", compartida("compartida15.xlsx", 1536)});
+    archivos.push_back({"csv: código de 8 MB de bytes nulos", escribir("nulos.csv", "Código;Compulsa 1\r\n" + QByteArray(8 * 1024 * 1024, '\0') + ";1\r\n")});
+    {
+      QByteArray b = "Código;Descripción;Compulsa 1;Compulsa 2;Compulsa 3\r\n";
+      b.reserve(50 * 1024 * 1024);
+      for (int i = 1; i <= 1000000; ++i)
+        b += "A" + QByteArray::number(i).rightJustified(7, '0') + ";ARTICULO DE PRUEBA " + QByteArray::number(i) + ";" + QByteArray::number(i % 997 + 1) + ",25;;\r\n";
+      archivos.push_back({"csv: 1.000.000 de filas", escribir("millon.csv", b)});
+    }
+    {
+      std::mt19937 gen(7);
+      QByteArray b(30 * 1024 * 1024, '\0');
+      for (char& ch : b) ch = char(gen() & 0xFF);
+      archivos.push_back({"csv: 30 MB al azar", escribir("azar.csv", b)});
+      archivos.push_back({"xlsx: 30 MB al azar", escribir("azar.xlsx", b)});
+    }
+    for (const auto& [nombre, ruta] : archivos) {
+      empezarPico();
+      const long base = memoriaKb("VmRSS:");
+      QElapsedTimer t;
+      t.start();
+      const planilla::Lectura l = planilla::Leer(ruta, c);
+      const double s = t.nsecsElapsed() / 1e9;
+      std::printf("%-48s %6.2f s  pico +%4ld MB  %s\n", nombre, s, (memoriaKb("VmHWM:") - base) / 1024,
+                  (l.error.isEmpty() ? QString::number(l.filas.size()) + " filas, " + QString::number(l.ausentesTotal) + " ausentes"
+                                     : l.error.left(70)).toUtf8().constData());
+      std::fflush(stdout);
+    }
+    return 0;
+  }
 
   // Round trips per action, with COMPULSA_RTT_MS set (0 counts them; 50 also waits 50 ms each).
   if (qgetenv("BENCH_CASO") == "Viajes") {

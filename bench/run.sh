@@ -24,3 +24,6 @@ for n in "${sizes[@]}"; do
   # Keys typed on the page that received every article.
   BENCH_CASO=Teclas QT_QPA_PLATFORM=offscreen build/bench/bench_compulsa "$dir/bench_$n.db" 2>/dev/null
 done
+# Files built to exhaust the import (the same for every size).
+echo "== archivos hostiles"
+BENCH_CASO=Archivos QT_QPA_PLATFORM=offscreen build/bench/bench_compulsa "$dir/bench_${sizes[0]}.db" 2>/dev/null

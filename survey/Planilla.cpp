@@ -224,11 +224,9 @@ public:
     std::array<QString, 3> precios;
     for (int k = 0; k < 3; ++k)
       if (precio_[k] >= 0) precios[size_t(k)] = corto(f.value(precio_[k]).trimmed());
-    QString k = codigo.toUpper();
-    if (codigo.size() > 60) {  // no article has such a code: a damaged cell
-      codigo = corto(codigo, 25);
-      k.clear();
-    }
+    QString k;
+    if (codigo.size() > 60) codigo = corto(codigo, 25);  // no article has such a code: a damaged cell, never compared
+    else k = codigo.toUpper();
     if (!c_.codigos.isEmpty() && !c_.codigos.contains(k)) {
       const QString numerico = k.isEmpty() ? QString() : deNumero(k);
       if (numerico.isEmpty()) {

@@ -103,6 +103,11 @@ void frmCompulsa::ImportarPlanilla() {
     contexto.codigos.insert(k);
     filaDe.insert(k, i);
   }
+  if (contexto.codigos.isEmpty()) {
+    ui::MsgBox("La compulsa no tiene artículos: cargue la lista o agregue artículos antes de importar sus precios.", ui::vbExclamation,
+               "Importar precios");
+    return;
+  }
   // A file that takes long shows its progress, and Cancelar stops it.
   auto& pw = kordo2::progressWindow();
   bool abierta = false, cancelar = false;

@@ -203,4 +203,9 @@ TEST(PlanillaLectura, WhatSpreadsheetProgramsLeave) {
   EXPECT_EQ(l.convertidos, QStringList{"45 → 0045"});
   EXPECT_EQ(l.ausentes, QStringList{"ZZ9"});
   EXPECT_EQ(l.ausentesTotal, 1);
+  // Cancelar while reading: nothing is given back.
+  c.progreso = [](qint64, qint64) { return false; };
+  const planilla::Lectura x = planilla::Leer(escribir(d, "c.csv", kCsv), c);
+  EXPECT_TRUE(x.cancelada);
+  EXPECT_TRUE(x.filas.empty());
 }
