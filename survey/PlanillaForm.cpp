@@ -9,6 +9,7 @@
 #include "Tolvan.h"
 #include "frmCompulsa.h"
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include "DB_Dll.h"
 #include "Steps.h"
 #include <QDir>
@@ -154,7 +155,9 @@ void frmCompulsa::ImportarPlanilla() {
         continue;
       }
       QString e = compulsa::ErrorPrecio(t);
+      static const QRegularExpression fecha(R"(^\d{1,2}[/-]\d{1,2}[/-]\d{2,4}$)");
       if (t.startsWith('=')) e = "es una fórmula sin valor calculado (ábrala y guárdela con el programa de planillas).";
+      else if (fecha.match(t).hasMatch()) e = "es una fecha, no un precio.";
       if (!e.isEmpty()) {
         rechazados << "fila " + QString::number(x.linea) + ", " + x.codigo + ", " + columna + " \"" + t + "\": " + e;
         continue;
@@ -170,6 +173,7 @@ void frmCompulsa::ImportarPlanilla() {
   const int totalAusentes = l.ausentesTotal + int(ausentes.size() - l.ausentes.size());
   if (leidos > 0) Tolvan1->setFlag(ui::Tolvan::kGrabarBorrar, true);
   contarPrecios();
+  lblEstado->setText("Se importaron " + QString::number(leidos) + " precios de " + QFileInfo(ruta).fileName() + " (sin grabar).");
   QString resumen = "Se leyeron " + QString::number(leidos) + " precios de " + QFileInfo(ruta).fileName() + ".";
   auto lista = [](const QStringList& l, int total = -1) {
     if (total < 0) total = int(l.size());

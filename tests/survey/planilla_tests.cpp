@@ -118,7 +118,7 @@ TEST_F(Planillas, ACsvWrittenByHandAndItsFaults) {
   m->answer(ui::vbOK, "Se leyeron 1 precios de segunda.csv.");
   planilla('I');
   const QString r = m->shown().back().text;
-  for (const char* t : {"no tiene la columna \"Compulsa 2\"", "X999", "fila 3, A0006, Compulsa 1 \"13/12/2026\"",
+  for (const char* t : {"no tiene la columna \"Compulsa 2\"", "X999", "fila 3, A0006, Compulsa 1 \"13/12/2026\": es una fecha, no un precio.",
                         "se dejaron los precios que ya tenía la compulsa", "A0004, Compulsa 1: 12,50"})
     EXPECT_TRUE(r.contains(QString::fromUtf8(t))) << t << "\n" << r.toStdString();
   EXPECT_EQ(m->shown().back().style & 0x70, ui::vbExclamation);
