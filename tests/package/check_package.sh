@@ -10,7 +10,8 @@ deb=$(ls "$work"/out/*.deb)
 dpkg-deb -x "$deb" "$work/root"
 fail=0
 for f in usr/bin/compulsa usr/share/applications/compulsa.desktop usr/share/icons/hicolor/scalable/apps/compulsa.svg \
-         usr/share/compulsa/schema.sql usr/share/compulsa/schema.mssql.sql usr/share/compulsa/demo.sql usr/share/doc/compulsa/copyright; do
+         usr/share/compulsa/schema.sql usr/share/compulsa/schema.mssql.sql usr/share/compulsa/demo.sql usr/share/doc/compulsa/copyright \
+         usr/share/doc/compulsa/README.md usr/share/doc/compulsa/changelog.gz usr/share/man/man1/compulsa.1.gz; do
   if [ -e "$work/root/$f" ]; then echo "ok: $f"; else echo "missing: $f"; fail=1; fi
 done
 [ -x "$work/root/usr/bin/compulsa" ] || { echo "not executable: usr/bin/compulsa"; fail=1; }
@@ -25,4 +26,15 @@ size=$(stat -c %s "$work/root/usr/bin/compulsa")
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$work/root/usr/share/doc/compulsa/copyright" ||
   { echo "bad copyright file"; fail=1; }
 grep -q '^Exec=compulsa$' "$work/root/usr/share/applications/compulsa.desktop" || { echo "bad Exec line"; fail=1; }
+# Debian's own checks: no error and no warning.
+if command -v lintian >/dev/null; then
+  out=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -E '^[EW]: ' || true)
+  [ -z "$out" ] || { echo "lintian: $out"; fail=1; }
+else
+  echo "lintian is not installed"; fail=1
+fi
+# The manual page renders, and the binary answers --help and --version without a display.
+man -l "$work/root/usr/share/man/man1/compulsa.1.gz" 2>&1 >/dev/null | grep . && { echo "manual page warnings"; fail=1; }
+"$work/root/usr/bin/compulsa" --help | grep -q -- '--demo' || { echo "no --demo in --help"; fail=1; }
+[ "$("$work/root/usr/bin/compulsa" --version)" = "compulsa $(dpkg-deb -f "$deb" Version)" ] || { echo "wrong --version"; fail=1; }
 exit $fail

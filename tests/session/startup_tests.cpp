@@ -1,5 +1,6 @@
 // Start-up from the parameter string, with the connection dialog driven as a person would.
 #include "DB_Dll.h"
+#include "Demo.h"
 #include "Kordo2.h"
 #include "Modal.h"
 #include "ScriptedMessages.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -84,4 +86,29 @@ TEST_F(Startup, HashAloneAsksForTheConnection) {
   });
   EXPECT_TRUE(ConectarSesion("@Server=#;@DbName=x;"));
   EXPECT_EQ(db().gCnn()->State(), ado::adStateOpen);
+}
+
+// --demo: the demo database is made once in the user's folder from the installed scripts and kept
+// afterwards with what was saved on it.
+TEST(Demo, MadeOnceFromTheScriptsAndKept) {
+  QTemporaryDir d;
+  const QString datos = d.filePath("datos/compulsa");
+  const demo::Demo a = demo::Preparar(datos, {d.filePath("no_existe"), COMPULSA_DB_FUENTE}, "ana");
+  ASSERT_TRUE(a.error.isEmpty()) << a.error.toStdString();
+  EXPECT_EQ(a.parametros, "@Server=sqlite;@DbName=" + datos + "/compulsa_demo.db;@Usuario=demo;@Password=demo;@UsuarioLogeado=ANA;");
+  {
+    auto cn = std::make_shared<ado::Connection>();
+    cn->Open("PROVIDER=SQLOLEDB;Server=sqlite;Database=" + a.archivo + ";");
+    long n = 0;
+    cn->Execute("DELETE FROM V_MV_COMPULSA WHERE IDCOMPULSA = 2", &n, -1);
+    EXPECT_EQ(n, 1);
+    cn->Close();
+  }
+  const demo::Demo b = demo::Preparar(datos, {COMPULSA_DB_FUENTE}, "ana");
+  EXPECT_TRUE(b.error.isEmpty());
+  auto cn = std::make_shared<ado::Connection>();
+  cn->Open("PROVIDER=SQLOLEDB;Server=sqlite;Database=" + b.archivo + ";");
+  auto rs = cn->Execute("SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA = 2", nullptr, -1);
+  EXPECT_EQ(rs->Fields(0).Value().toString(), "0");  // kept as it was left
+  EXPECT_TRUE(demo::Preparar(d.filePath("otra"), {d.filePath("no_existe")}, "ana").error.contains("No se encontraron los guiones"));
 }
