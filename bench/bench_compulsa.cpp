@@ -204,6 +204,31 @@ int main(int argc, char** argv) {
     std::vector<std::pair<const char*, QString>> archivos;
     archivos.push_back({"xlsx: texto compartido de 1 MB en 1.000 filas", compartida("compartida1.xlsx", 1024)});
     archivos.push_back({"xlsx: texto compartido de 1,5 MB en 1.000 filas", compartida("compartida15.xlsx", 1536)});
+    {
+      // The largest parts the limit lets through: 60 MB of distinct shared strings, each a row's code.
+      const QString ruta = state.filePath("grande.xlsx");
+      int err = 0;
+      zip_t* z = zip_open(QFile::encodeName(ruta).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+      const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+      std::vector<QByteArray> partes(2);
+      partes[0] = "<sst " + ns + "><si><t>Código</t></si><si><t>Compulsa 1</t></si>";
+      partes[1] = "<worksheet " + ns + "><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>";
+      int n = 2;
+      while (partes[0].size() < 60 * 1024 * 1024) {
+        partes[0] += "<si><t>A" + QByteArray::number(n).rightJustified(7, '0') + QByteArray(40, 'x') + "</t></si>";
+        if (partes[1].size() < 60 * 1024 * 1024)
+          partes[1] += "<row r=\"" + QByteArray::number(n) + "\"><c r=\"A" + QByteArray::number(n) + "\" t=\"s\"><v>" + QByteArray::number(n) +
+                       "</v></c><c r=\"B" + QByteArray::number(n) + "\"><v>1</v></c></row>";
+        ++n;
+      }
+      partes[0] += "</sst>";
+      partes[1] += "</sheetData></worksheet>";
+      const char* nombres[] = {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"};
+      for (size_t i = 0; i < partes.size(); ++i)
+        zip_file_add(z, nombres[i], zip_source_buffer(z, partes[i].constData(), zip_uint64_t(partes[i].size()), 0), ZIP_FL_OVERWRITE);
+      zip_close(z);
+      archivos.push_back({"xlsx: partes de 60 MB (textos distintos)", ruta});
+    }
     archivos.push_back({"csv: código de 8 MB de bytes nulos", escribir("nulos.csv", "Código;Compulsa 1\r\n" + QByteArray(8 * 1024 * 1024, '\0') + ";1\r\n")});
     {
       QByteArray b = "Código;Descripción;Compulsa 1;Compulsa 2;Compulsa 3\r\n";

@@ -2,6 +2,7 @@
 #include "CompulsaLogic.h"
 #include "Format.h"
 #include "Text.h"
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -206,6 +207,12 @@ QString EscribirTabla(const QString& ruta, const QStringList& titulo, const QStr
 }
 
 namespace {
+
+Lectura fallo(const QString& error) {
+  Lectura l;
+  l.error = error;
+  return l;
+}
 
 // A cell's text as a message shows it: a long one (a damaged file's) is cut.
 QString corto(const QString& t, int n = 40) { return t.size() > n ? t.left(n) + "…" : t; }
@@ -474,9 +481,89 @@ int columnaDeReferencia(const QString& ref) {
   }
   return c >= 1 && c <= kMaximoColumna ? c - 1 : -1;
 }
-QString danado(const QString& ruta, const QString& parte, const QXmlStreamReader& x) {
-  return "El archivo " + ruta + " está dañado: su parte " + parte + " no es XML válido (línea " + QString::number(x.lineNumber()) + ").";
-}
+
+// A zip part read piece by piece into an XML reader: the part is never whole in memory, and it
+// stops at the size limit whatever the zip's directory claims. `error` says why it stopped early.
+class ParteXml {
+public:
+  ParteXml(zip_t* z, const char* nombre, const QString& ruta, bool obligatoria = false) : nombre_(nombre), ruta_(ruta) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(z, nombre, 0, &st) != 0) {
+      if (obligatoria) error = "El archivo " + ruta + " no es una planilla .xlsx: le falta la parte " + nombre + ".";
+      fin_ = true;
+      return;
+    }
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(kMaximoParte)) {
+      demasiado();
+      return;
+    }
+    f_ = zip_fopen(z, nombre, 0);
+    if (!f_) {
+      error = "El archivo " + ruta + " está dañado: no se puede abrir su parte " + nombre + ".";
+      fin_ = true;
+    }
+  }
+  ~ParteXml() {
+    if (f_) zip_fclose(f_);
+  }
+  ParteXml(const ParteXml&) = delete;
+  ParteXml& operator=(const ParteXml&) = delete;
+  // The next token; false at the end of the part or when it cannot be read.
+  bool siguiente() {
+    if (!error.isEmpty()) return false;
+    for (;;) {
+      if (x.atEnd() && !x.hasError() && leidos_ > 0) return false;
+      x.readNext();
+      if (x.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+        if (fin_) {
+          if (leidos_ > 0) error = "El archivo " + ruta_ + " está dañado: su parte " + nombre_ + " no es XML válido (termina antes de tiempo).";
+          return false;
+        }
+        cargar();
+        continue;
+      }
+      if (x.hasError()) {
+        error = "El archivo " + ruta_ + " está dañado: su parte " + nombre_ + " no es XML válido (línea " + QString::number(x.lineNumber()) + ").";
+        return false;
+      }
+      return !x.atEnd();
+    }
+  }
+  qint64 leidos() const { return leidos_; }
+  QXmlStreamReader x;
+  QString error;
+
+private:
+  void cargar() {
+    char buf[256 * 1024];
+    const zip_int64_t n = f_ ? zip_fread(f_, buf, sizeof buf) : 0;
+    if (n < 0) {
+      error = "El archivo " + ruta_ + " está dañado: no se puede leer su parte " + nombre_ + ".";
+      fin_ = true;
+      return;
+    }
+    if (n == 0) {
+      fin_ = true;
+      return;
+    }
+    leidos_ += n;
+    if (leidos_ > kMaximoParte) {
+      demasiado();
+      return;
+    }
+    x.addData(QByteArray(buf, qsizetype(n)));
+  }
+  void demasiado() {
+    error = "El archivo " + ruta_ + " no se puede leer: su parte " + nombre_ + " ocupa más de " + QString::number(kMaximoParte / 1048576) +
+            " MB al descomprimirla (un archivo dañado o armado para agotar la memoria).";
+    fin_ = true;
+  }
+  QString nombre_, ruta_;
+  zip_file_t* f_ = nullptr;
+  bool fin_ = false;
+  qint64 leidos_ = 0;
+};
 
 // The styles whose numbers are dates: the built-in date formats and any format with day, month
 // or year letters outside quotes.
@@ -540,10 +627,10 @@ Lectura cancelada() {
 
 Lectura leerCsv(const QString& ruta, const Contexto& c) {
   QFile f(ruta);
-  if (!f.open(QIODevice::ReadOnly)) return {{}, {}, "No se pudo leer el archivo " + ruta + ": " + f.errorString()};
+  if (!f.open(QIODevice::ReadOnly)) return fallo("No se pudo leer el archivo " + ruta + ": " + f.errorString());
   const qint64 total = f.size();
   if (total > kMaximoParte)
-    return {{}, {}, "El archivo " + ruta + " ocupa más de " + QString::number(kMaximoParte / 1048576) + " MB: no es una compulsa."};
+    return fallo("El archivo " + ruta + " ocupa más de " + QString::number(kMaximoParte / 1048576) + " MB: no es una compulsa.");
   // The encoding by the mark, else UTF-8 when the whole file is valid, else Windows-1252.
   const QByteArray inicio = f.peek(4);
   const bool utf16 = inicio.startsWith("\xFF\xFE") || inicio.startsWith("\xFE\xFF");
@@ -587,7 +674,7 @@ Lectura leerCsv(const QString& ruta, const Contexto& c) {
     if (invalido && !latin) continue;  // read again as Windows-1252
     if (seguir) {
       const QString e = p.terminar();
-      if (!e.isEmpty()) return {{}, {}, e};
+      if (!e.isEmpty()) return fallo(e);
     }
     return a.terminar();
   }
@@ -605,58 +692,100 @@ Lectura Leer(const QString& ruta, const Contexto& c) {
   if (QFileInfo(ruta).suffix().compare("csv", Qt::CaseInsensitive) == 0) return leerCsv(ruta, c);
   int err = 0;
   std::unique_ptr<zip_t, int (*)(zip_t*)> z(zip_open(QFile::encodeName(ruta).constData(), ZIP_RDONLY, &err), zip_close);
-  if (!z) return {{}, {}, "El archivo " + ruta + " no es una planilla .xlsx que se pueda leer."};
+  if (!z) return fallo("El archivo " + ruta + " no es una planilla .xlsx que se pueda leer.");
   QString error;
-  QStringList compartidos;
-  {
-    const QByteArray datos = leerDelZip(z.get(), "xl/sharedStrings.xml", ruta, &error, false);
-    if (!error.isEmpty()) return {{}, {}, error};
-    QXmlStreamReader x(datos);
-    QString actual;
-    bool enSi = false;
-    while (!datos.isEmpty() && !x.atEnd()) {
-      x.readNext();
-      if (x.isStartElement() && x.name() == QLatin1String("si")) { enSi = true; actual.clear(); }
-      else if (x.isStartElement() && x.name() == QLatin1String("t") && enSi) actual += x.readElementText();
-      else if (x.isEndElement() && x.name() == QLatin1String("si")) { enSi = false; compartidos << actual; }
-    }
-    if (x.hasError()) return {{}, {}, danado(ruta, "xl/sharedStrings.xml", x)};
-  }
   const QSet<int> fechas = estilosFecha(leerDelZip(z.get(), "xl/styles.xml", ruta, &error, false));
   error.clear();
   const QStringList hojas = partesDeHojas(z.get(), ruta);
+  // The progress goes over the shared strings and the sheets, by their uncompressed size.
+  qint64 total = 0, hecho = 0;
+  const QStringList partes = QStringList(hojas) << "xl/sharedStrings.xml";
+  for (const QString& h : partes) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(z.get(), h.toUtf8().constData(), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) total += qint64(st.size);
+  }
+  QElapsedTimer paso;
+  paso.start();
+  auto avanzar = [&](const ParteXml& p) {
+    if (!c.progreso || paso.elapsed() < 20) return true;
+    paso.restart();
+    return c.progreso(hecho + p.leidos(), std::max(total, hecho + p.leidos()));
+  };
+  // Shared strings in one text with their ends: no object per string.
+  QString textos;
+  std::vector<qsizetype> fines;
+  {
+    ParteXml p(z.get(), "xl/sharedStrings.xml", ruta);
+    bool enSi = false, enT = false;
+    while (p.siguiente()) {
+      const QXmlStreamReader& x = p.x;
+      if (x.isStartElement() && x.name() == QLatin1String("si")) enSi = true;
+      else if (x.isStartElement() && x.name() == QLatin1String("t")) enT = enSi;
+      else if (x.isEndElement() && x.name() == QLatin1String("t")) enT = false;
+      else if (x.isEndElement() && x.name() == QLatin1String("si")) {
+        enSi = false;
+        fines.push_back(textos.size());
+      } else if (enT && x.isCharacters()) textos += x.text();
+      if (!avanzar(p)) return cancelada();
+    }
+    if (!p.error.isEmpty()) return fallo(p.error);
+    hecho += p.leidos();
+  }
+  auto compartido = [&](int i) {
+    if (i < 0 || size_t(i) >= fines.size()) return QString();
+    const qsizetype desde = i == 0 ? 0 : fines[size_t(i) - 1];
+    return textos.mid(desde, fines[size_t(i)] - desde);
+  };
   Lectura primera;
   for (int h = 0; h < hojas.size(); ++h) {
     const QByteArray nombre = hojas[h].toUtf8();
-    const QByteArray hoja = leerDelZip(z.get(), nombre.constData(), ruta, &error, true);
-    if (!error.isEmpty()) return {{}, {}, error};
-    if (hoja.isEmpty()) {
-      if (hojas.size() == 1) return {{}, {}, "El archivo " + ruta + " no tiene hojas."};
-      continue;
-    }
+    ParteXml p(z.get(), nombre.constData(), ruta, true);
+    if (!p.error.isEmpty()) return fallo(p.error);
     Armador a(c);
-    QXmlStreamReader x(hoja);
     QStringList celdas;
     int fila = -1, col = -1, estilo = -1;
-    QString tipo, formula;
-    bool conValor = false, seguir = true;
-    qint64 filas = 0;
+    QString tipo, formula, valor;
+    enum { Nada, Valor, Formula } leyendo = Nada;
+    bool conValor = false, seguir = true, algo = false;
     auto guardar = [&](QString v) {
       if (col < 0 || col >= kColumnasLeidas) return;  // far to the right of any table of ours
       while (celdas.size() <= col) celdas << QString();
       celdas[col] = std::move(v);
     };
-    while (seguir && !x.atEnd()) {
-      x.readNext();
+    while (seguir && p.siguiente()) {
+      const QXmlStreamReader& x = p.x;
+      algo = true;
+      if (x.isCharacters()) {
+        if (leyendo == Valor) valor += x.text();
+        else if (leyendo == Formula && formula.size() < 200) formula += x.text();
+        continue;
+      }
       if (x.isEndElement()) {
-        if (x.name() == QLatin1String("c") && !conValor && !formula.isEmpty()) {
-          guardar("=" + formula);  // a formula no program has computed: no value to take
+        if ((x.name() == QLatin1String("v") || x.name() == QLatin1String("t")) && leyendo == Valor) {
+          leyendo = Nada;
+          conValor = true;
+          if (col >= kColumnasLeidas) continue;
+          QString v = std::move(valor);
+          valor.clear();
+          if (tipo == "s") {
+            v = compartido(v.toInt());
+          } else if (tipo.isEmpty() || tipo == "n") {
+            bool ok = false;
+            const double d = v.toDouble(&ok);  // stored with a point: written back in the tool's locale
+            // A date cell holds its serial number: read as the date it shows, never as an amount.
+            if (ok && fechas.contains(estilo)) v = QDate(1899, 12, 30).addDays(qint64(d)).toString("dd/MM/yyyy");
+            else if (ok) v = basic::NumberText(d);
+          }
+          guardar(std::move(v));
+        } else if (x.name() == QLatin1String("f")) {
+          leyendo = Nada;
+        } else if (x.name() == QLatin1String("c") && !conValor && !formula.isEmpty()) {
+          guardar("=" + corto(formula, 60));  // a formula no program has computed: no value to take
         } else if (x.name() == QLatin1String("row") && fila >= 0) {
           seguir = a.fila(fila + 1, celdas);
           celdas.clear();
-          if (++filas % 4096 == 0 && c.progreso &&
-              !c.progreso(qint64(x.characterOffset()) + qint64(h) * hoja.size(), qint64(hojas.size()) * hoja.size()))
-            return cancelada();
+          if (!avanzar(p)) return cancelada();
         }
         continue;
       }
@@ -666,38 +795,29 @@ Lectura Leer(const QString& ruta, const Contexto& c) {
         const QStringView r = x.attributes().value("r");
         fila = r.isEmpty() ? fila + 1 : r.toInt() - 1;
         if (fila < 0 || fila >= kMaximoFila)
-          return {{}, {}, "El archivo " + ruta + " está dañado: tiene una fila fuera de la planilla (" + r.toString().left(20) + ")."};
+          return fallo("El archivo " + ruta + " está dañado: tiene una fila fuera de la planilla (" + r.toString().left(20) + ").");
         col = -1;
       } else if (x.name() == QLatin1String("c") && fila >= 0) {
         // So is the cell's reference: without it, the cell after the last one.
         const QString ref = x.attributes().value("r").toString();
         col = ref.isEmpty() ? col + 1 : columnaDeReferencia(ref);
         if (col < 0 || col >= kMaximoColumna)
-          return {{}, {}, "El archivo " + ruta + " está dañado: tiene una celda fuera de la planilla (" + ref.left(20) + ")."};
+          return fallo("El archivo " + ruta + " está dañado: tiene una celda fuera de la planilla (" + ref.left(20) + ").");
         tipo = x.attributes().value("t").toString();
         const QStringView s = x.attributes().value("s");
         estilo = s.isEmpty() ? -1 : s.toInt();
         formula.clear();
         conValor = false;
       } else if (x.name() == QLatin1String("f") && fila >= 0 && col >= 0) {
-        formula = corto(x.readElementText(), 60);
+        leyendo = Formula;
       } else if ((x.name() == QLatin1String("v") || x.name() == QLatin1String("t")) && fila >= 0 && col >= 0) {
-        QString v = x.readElementText();
-        conValor = true;
-        if (col >= kColumnasLeidas) continue;
-        if (tipo == "s") {
-          v = compartidos.value(v.toInt());
-        } else if (tipo.isEmpty() || tipo == "n") {
-          bool ok = false;
-          const double d = v.toDouble(&ok);  // stored with a point: written back in the tool's locale
-          // A date cell holds its serial number: read as the date it shows, never as an amount.
-          if (ok && fechas.contains(estilo)) v = QDate(1899, 12, 30).addDays(qint64(d)).toString("dd/MM/yyyy");
-          else if (ok) v = basic::NumberText(d);
-        }
-        guardar(std::move(v));
+        leyendo = Valor;
+        valor.clear();
       }
     }
-    if (x.hasError()) return {{}, {}, danado(ruta, hojas[h], x)};
+    if (!p.error.isEmpty()) return fallo(p.error);
+    hecho += p.leidos();
+    if (!algo && hojas.size() == 1) return fallo("El archivo " + ruta + " no tiene hojas.");
     if (a.hallado() || !a.error().isEmpty()) return a.terminar();
     if (h == 0) primera = a.terminar();
   }
