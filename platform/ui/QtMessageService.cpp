@@ -1,7 +1,9 @@
 #include "QtMessageService.h"
 #include <QApplication>
 #include <QInputDialog>
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QSpacerItem>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QMessageBox>
@@ -35,6 +37,11 @@ int QtMessageService::MsgBox(const QString& prompt, int style, const QString& ti
     case vbExclamation: box.setIcon(QMessageBox::Warning); break;
     case vbInformation: box.setIcon(QMessageBox::Information); break;
     default: box.setIcon(QMessageBox::NoIcon);
+  }
+  // The window manager cuts a title wider than the box: the box is made at least as wide.
+  if (auto* g = qobject_cast<QGridLayout*>(box.layout())) {
+    const int ancho = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box.windowTitle()) + 140;
+    g->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), g->rowCount(), 0, 1, g->columnCount());
   }
   struct B { QString text; int code; QMessageBox::ButtonRole role; };
   std::vector<B> buttons;

@@ -1,6 +1,7 @@
 #include "QtMessageService.h"
 #include "ScriptedMessages.h"
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -39,6 +40,33 @@ TEST(QtMessageService, ButtonsDefaultsAndAnswersFollowTheStyle) {
     EXPECT_EQ(title, "Compulsa");  // empty title shows the application's title
     EXPECT_EQ(text, "Texto");
     EXPECT_EQ(def, c.defaultCaption);
+  }
+}
+
+// What the operator sees of a message: a title never wider than its box, and a long answer with
+// its buttons on screen and the whole text in a box that scrolls.
+TEST(QtMessageService, LongTitlesAndLongTextsStayOnScreen) {
+  ui::QtMessageService s;
+  struct Caso { QString texto, titulo; } casos[] = {
+      {"Desea Imprimir el Testigo ?", "Opciones de Impresion del testigo de la compulsa"},
+      {QStringList(QList<QString>(60, "fila 12, A0001, Compulsa 1: no es un precio")).join("\r\n"), "Importar precios"},
+      {QString(5000, 'x'), "Aviso"}};
+  for (const Caso& c : casos) {
+    int ancho = 0, alto = 0, titulo = 0;
+    bool detalle = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      ancho = box->width();
+      alto = box->sizeHint().height();
+      titulo = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box->windowTitle());
+      detalle = box->findChild<QWidget*>("txtDetalle") != nullptr;
+      box->buttons().first()->click();
+    });
+    s.MsgBox(c.texto, ui::vbOKOnly, c.titulo);
+    EXPECT_GE(ancho, titulo + 100) << c.titulo.toStdString();
+    EXPECT_LT(alto, 700) << c.titulo.toStdString();
+    EXPECT_EQ(detalle, c.texto.size() > 1000) << c.titulo.toStdString();
   }
 }
 
