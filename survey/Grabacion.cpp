@@ -30,6 +30,11 @@ QString nadaGuardado(bool borrando, const QString& hoja) {
 void frmCompulsa::Tolvan1_click(QString& Button) {
   const QString key = Button.toUpper();
   const auto rule = kordo2::utilities().HandleErrorRuleResumingInvalidCall("Tolvan1_click");
+  for (const AccionPropia& a : AccionesPropias())
+    if (basic::TextEq(key, a.accion.clave)) {
+      RunSteps(rule, {[&] { (this->*a.hacer)(); }});
+      return;
+    }
   if (basic::TextEq(key, "NUEVO")) {
     // The new sheet keeps the lines on screen (they can be saved under the new number): it says so.
     const QString anterior = txtFields[kCampoNumero]->text();
@@ -115,10 +120,6 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
         [&] { Grabando = false; },
     });
     Grabando = false;
-  } else if (basic::TextEq(key, "PLANILLA")) {
-    RunSteps(rule, {[&] { Planilla(); }});
-  } else if (basic::TextEq(key, "HISTORIAL")) {
-    RunSteps(rule, {[&] { VerHistorial(); }});
   } else if (basic::TextEq(key, "CONSULTAR")) {
     RunSteps(rule, {[&] { CmdConsultar(); }});
   } else if (basic::TextEq(key, "REPORTE")) {

@@ -56,11 +56,25 @@ frmCompulsa::~frmCompulsa() {
   VxDbGrid1->MsFlexGrid->setCellRole({});
 }
 
+const std::vector<frmCompulsa::AccionPropia>& frmCompulsa::AccionesPropias() {
+  static const std::vector<AccionPropia> acciones = {
+      {{"PLANILLA", "Planilla", QStyle::SP_FileDialogListView, basic::vbKeyF4, ui::Tolvan::kPlanilla}, "CANCELAR", &frmCompulsa::Planilla},
+      {{"HISTORIAL", "Historial", QStyle::SP_FileDialogInfoView, basic::vbKeyF11, ui::Tolvan::kPlanilla}, "CERRAR", &frmCompulsa::VerHistorial},
+  };
+  return acciones;
+}
+
 void frmCompulsa::construir() {
   auto* main = new QVBoxLayout(this);
   main->setContentsMargins(6, 4, 6, 6);
   main->setSpacing(6);
-  Tolvan1 = new ui::Tolvan(this);
+  QList<ui::Tolvan::Accion> acciones = ui::Tolvan::AccionesDeLaSuite();
+  for (const AccionPropia& a : AccionesPropias()) {
+    qsizetype i = 0;
+    while (i < acciones.size() && acciones[i].clave != a.antesDe) ++i;
+    acciones.insert(i, a.accion);
+  }
+  Tolvan1 = new ui::Tolvan(this, acciones);
   main->addWidget(Tolvan1);
 
   std::vector<CampoDef> campos(std::begin(kCabecera), std::end(kCabecera));

@@ -2,6 +2,7 @@
 #include "Ado.h"
 #include "AyudaPagina.h"
 #include "Concurrencia.h"
+#include "Tolvan.h"
 #include "VxDbGrid.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,6 +78,14 @@ public:
 
   // Action bar, saving, deleting and printing.
   void Tolvan1_click(QString& Button);
+  // The sheet's own actions on the suite's bar: each row is the button, where it goes, and what
+  // it does. A new action is a row here (and the flag that enables it).
+  struct AccionPropia {
+    ui::Tolvan::Accion accion;
+    const char* antesDe;  // the suite's button it goes before
+    void (frmCompulsa::*hacer)();
+  };
+  static const std::vector<AccionPropia>& AccionesPropias();
   // Sends the save or the delete; true when the batch wrote.
   bool ActualizarDatos();
   void ImprimirTestigo(qint64 n, int parametros);

@@ -5,51 +5,39 @@
 
 namespace ui {
 
-namespace {
-struct Def {
-  const char* key;
-  const char* caption;
-  QStyle::StandardPixmap icon;
-  int fkey;  // Basic key code of its shortcut
-  int flag;  // governing flag, 0 for none
-};
-const Def kDefs[] = {
-    {"NUEVO", "Nuevo", QStyle::SP_FileIcon, basic::vbKeyF2, Tolvan::kNuevo},
-    {"GRABAR", "Grabar", QStyle::SP_DialogSaveButton, basic::vbKeyF6, Tolvan::kGrabarBorrar},
-    {"BORRAR", "Borrar", QStyle::SP_TrashIcon, basic::vbKeyF7, Tolvan::kGrabarBorrar},
-    {"CONSULTAR", "Consultar", QStyle::SP_FileDialogContentsView, basic::vbKeyF3, Tolvan::kConsultar},
-    {"REPORTE", "Reporte", QStyle::SP_FileDialogDetailedView, basic::vbKeyF8, Tolvan::kReporte},
-    {"PLANILLA", "Planilla", QStyle::SP_FileDialogListView, basic::vbKeyF4, Tolvan::kPlanilla},
-    {"CANCELAR", "Cancelar", QStyle::SP_DialogCancelButton, basic::vbKeyF9, Tolvan::kCancelar},
-    {"HISTORIAL", "Historial", QStyle::SP_FileDialogInfoView, basic::vbKeyF11, Tolvan::kPlanilla},
-    {"CERRAR", "Cerrar", QStyle::SP_DialogCloseButton, basic::vbKeyF12, 0},
-};
-}  // namespace
+QList<Tolvan::Accion> Tolvan::AccionesDeLaSuite() {
+  return {
+      {"NUEVO", "Nuevo", QStyle::SP_FileIcon, basic::vbKeyF2, kNuevo},
+      {"GRABAR", "Grabar", QStyle::SP_DialogSaveButton, basic::vbKeyF6, kGrabarBorrar},
+      {"BORRAR", "Borrar", QStyle::SP_TrashIcon, basic::vbKeyF7, kGrabarBorrar},
+      {"CONSULTAR", "Consultar", QStyle::SP_FileDialogContentsView, basic::vbKeyF3, kConsultar},
+      {"REPORTE", "Reporte", QStyle::SP_FileDialogDetailedView, basic::vbKeyF8, kReporte},
+      {"CANCELAR", "Cancelar", QStyle::SP_DialogCancelButton, basic::vbKeyF9, kCancelar},
+      {"CERRAR", "Cerrar", QStyle::SP_DialogCloseButton, basic::vbKeyF12, 0},
+  };
+}
 
-Tolvan::Tolvan(QWidget* parent) : QWidget(parent) {
+Tolvan::Tolvan(QWidget* parent, const QList<Accion>& acciones) : QWidget(parent), acciones_(acciones) {
   setObjectName("Tolvan1");
   auto* lay = new QHBoxLayout(this);
   lay->setContentsMargins(4, 2, 4, 2);
   lay->setSpacing(2);
-  for (const Def& d : kDefs) {
+  for (const Accion& d : acciones_) {
     auto* b = new QToolButton(this);
-    b->setObjectName(QString("btn") + d.key);
-    b->setText(d.caption);
-    b->setIcon(style()->standardIcon(d.icon));
+    b->setObjectName("btn" + d.clave);
+    b->setText(d.texto);
+    b->setIcon(style()->standardIcon(d.icono));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setIconSize(QSize(24, 24));
     b->setMinimumWidth(64);
     b->setFocusPolicy(Qt::NoFocus);
-    const QString fk = d.fkey ? QString(" (F%1)").arg(d.fkey - 111) : QString();
-    b->setToolTip(QString(d.caption) + fk);
-    b->setEnabled(false);
-    const QString key = d.key;
+    const QString fk = d.tecla ? QString(" (F%1)").arg(d.tecla - 111) : QString();
+    b->setToolTip(d.texto + fk);
+    b->setEnabled(d.flag == 0);
+    const QString key = d.clave.toUpper();
     connect(b, &QToolButton::clicked, this, [this, key] { press(key); });
     buttons_.insert(key, b);
-    if (key == "CERRAR") {
-      lay->addStretch(1);
-      b->setEnabled(true);
-    }
+    if (key == "CERRAR") lay->addStretch(1);
     lay->addWidget(b);
   }
   setStyleBar(1);
@@ -61,8 +49,8 @@ void Tolvan::setFlag(int n, bool on) {
 }
 
 void Tolvan::refresh() {
-  for (const Def& d : kDefs)
-    if (d.flag) buttons_[d.key]->setEnabled(flags_.value(d.flag, false));
+  for (const Accion& d : acciones_)
+    if (d.flag) buttons_[d.clave.toUpper()]->setEnabled(flags_.value(d.flag, false));
 }
 
 bool Tolvan::Habilitado(const QString& key) const {
@@ -81,11 +69,11 @@ void Tolvan::press(const QString& key) {
 }
 
 void Tolvan::KeyDown(int& keyCode) {
-  for (const Def& d : kDefs) {
-    if (d.fkey == 0 || d.fkey != keyCode) continue;
-    if (!Habilitado(d.key)) return;
+  for (const Accion& d : acciones_) {
+    if (d.tecla == 0 || d.tecla != keyCode) continue;
+    if (!Habilitado(d.clave)) return;
     keyCode = 0;
-    press(d.key);
+    press(d.clave.toUpper());
     return;
   }
 }

@@ -26,6 +26,19 @@ TEST(Tolvan, FlagsGovernButtonsAndKeysPressThem) {
   int other = basic::vbKeyReturn;
   bar.KeyDown(other);
   EXPECT_EQ(other, basic::vbKeyReturn);
+  // The owner's own action: its flag enables it, its key presses it; the suite has no such button.
+  auto acciones = ui::Tolvan::AccionesDeLaSuite();
+  acciones.insert(1, ui::Tolvan::Accion{"EXTRA", "Extra", QStyle::SP_FileIcon, 121, 1});  // F10
+  ui::Tolvan propia(nullptr, acciones);
+  propia.Click = [&](QString& k) { pressed << k; };
+  EXPECT_EQ(bar.Boton("EXTRA"), nullptr);
+  int f10 = 121;
+  propia.KeyDown(f10);
+  EXPECT_EQ(f10, 121);
+  propia.setFlag(1, true);
+  propia.KeyDown(f10);
+  EXPECT_EQ(pressed.last(), "EXTRA");
+  EXPECT_EQ(propia.Boton("EXTRA")->toolTip(), "Extra (F10)");
 }
 
 TEST(Decoracion, IconAndBarStyleAndAWindowWithoutBar) {
