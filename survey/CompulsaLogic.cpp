@@ -60,20 +60,31 @@ QString ClausulaFiltro(const QString& campo, const QString& valor) {
 }
 
 QString SentenciaDisponibles(bool grupo, const QString& filtro) {
-  const QString base = grupo ? "SELECT IdArticulo ,DESCRIPCION,PRESENTACION,MARCA,COMPULSA1,COMPULSA2,COMPULSA3  from VT_MV_COMPULSA_DISPONIBLE_GRUPOS "
-                             : "SELECT IdArticulo ,DESCRIPCION,PRESENTACION,MARCA,COMPULSA1,COMPULSA2,COMPULSA3  from VT_MV_COMPULSA_DISPONIBLES ";
+  const QString base = "SELECT IdArticulo ,DESCRIPCION,PRESENTACION,MARCA," + ListaPrecios() +
+                       (grupo ? "  from VT_MV_COMPULSA_DISPONIBLE_GRUPOS " : "  from VT_MV_COMPULSA_DISPONIBLES ");
   return base + (filtro.isEmpty() ? "" : " where ") + filtro;
 }
 
 QStringList TitulosPrecio() {
   QStringList t;
-  for (int k = 1; k <= 3; ++k)
-    t << kordo2::iniFile().ReadValue("CN000pr.INI", "Compulsa", "Columna" + QString::number(k), "").trimmed();
+  for (const ColumnaPrecio& c : kPrecios) t << kordo2::iniFile().ReadValue("CN000pr.INI", "Compulsa", c.clave, "").trimmed();
   return t;
 }
 
+QString TituloArchivo(int k, const QStringList& titulosPrecio) {
+  const QString propio = titulosPrecio.value(k).trimmed();
+  return propio.isEmpty() ? QString(kPrecios[k].titulo) : propio;
+}
+
+QString ListaPrecios(const QString& prefijo, const QString& separador, const QString& alias) {
+  QStringList l;
+  for (int k = 0; k < kNumPrecios; ++k)
+    l << prefijo + kPrecios[k].campo + (alias.isEmpty() ? QString() : " AS " + alias + QString::number(k + 1));
+  return l.join(separador);
+}
+
 QString SentenciaHoja(qint64 n) {
-  return "SELECT IdArticulo ,DESCRIPCION,PRESENTACION,MARCA,COMPULSA1,COMPULSA2,COMPULSA3  FROM vt_mv_compulsa where IDcompulsa =" +
+  return "SELECT IdArticulo ,DESCRIPCION,PRESENTACION,MARCA," + ListaPrecios() + "  FROM vt_mv_compulsa where IDcompulsa =" +
          QString::number(n);
 }
 
@@ -126,7 +137,7 @@ QString MensajePrecio(const QString& articulo, const QString& columna, const QSt
 
 bool EsLinea(const Linea& l) {
   if (l.codigo.isEmpty()) return false;
-  for (const QString& p : {l.p1, l.p2, l.p3})
+  for (const QString& p : l.precios)
     if (!p.isEmpty() && p != "0") return true;
   return false;
 }
@@ -190,18 +201,21 @@ Objetivo ObjetivoDeEntrada(const QString& sel) {
 
 ColumnasHoja::ColumnasHoja(const QStringList& h)
     : codigo(basic::IndexOfName(h, "IdArticulo", 1)), descripcion(basic::IndexOfName(h, "DESCRIPCION", 1)),
-      presentacion(basic::IndexOfName(h, "PRESENTACION", 1)), marca(basic::IndexOfName(h, "MARCA", 1)) {
-  for (int k = 0; k < 3; ++k) precio[k] = basic::IndexOfName(h, kColumnasPrecio[k], 1);
+      presentacion(basic::IndexOfName(h, "PRESENTACION", 1)), marca(basic::IndexOfName(h, "MARCA", 1)), precio{} {
+  for (int k = 0; k < kNumPrecios; ++k) precio[k] = basic::IndexOfName(h, kColumnasPrecio[k], 1);
 }
 
 Linea ColumnasHoja::linea(const QStringList& f) const {
-  return {f.value(codigo), f.value(descripcion), f.value(precio[0]), f.value(precio[1]), f.value(precio[2])};
+  Linea l{f.value(codigo), f.value(descripcion), {}};
+  for (int k = 0; k < kNumPrecios; ++k) l.precios[size_t(k)] = f.value(precio[k]);
+  return l;
 }
 
 QString TextoLinea(qint64 n, const Linea& l, const QString& borradores) {
-  return "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3) " + QString(" Values( ") +
-         QString::number(n) + "," + ArticuloLiteral(l.codigo) + "," + M(l.p1) + "," + M(l.p2) + "," + M(l.p3) + ")" + CRLF +
-         borradores;
+  QString valores;
+  for (const QString& p : l.precios) valores += "," + M(p);
+  return "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO," + ListaPrecios() + ") " + QString(" Values( ") + QString::number(n) + "," +
+         ArticuloLiteral(l.codigo) + valores + ")" + CRLF + borradores;
 }
 
 QString Lote(const QString& cabecera, const QStringList& lineas) {

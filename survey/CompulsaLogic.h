@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <iterator>
 #include <vector>
 
 // The survey sheet's statements and texts, without widgets.
@@ -55,11 +57,30 @@ QString ClausulaFiltro(const QString& campo, const QString& valor);
 // The grid statement for a list or a group with the filter text.
 QString SentenciaDisponibles(bool grupo, const QString& filtro);
 
-// The price columns, in order; the grid finds them by name.
-inline const QStringList kColumnasPrecio = {"COMPULSA1", "COMPULSA2", "COMPULSA3"};
-// The names the configuration gives the three price columns ([Compulsa] Columna1..3, for
-// instance the shops surveyed); "" where none. The stored columns stay COMPULSA1..3.
+// The price columns: everything about them (the grid's columns, the statements' column lists,
+// the lines' arrays, the change summary, the files' headers, the settings) derives from this table.
+struct ColumnaPrecio {
+  const char* campo;   // the stored column, and the grid's by name
+  const char* clave;   // its name in the configuration ([Compulsa] Columna1)
+  const char* titulo;  // its header in a file when the configuration names none
+};
+inline constexpr ColumnaPrecio kPrecios[] = {
+    {"COMPULSA1", "Columna1", "Compulsa 1"}, {"COMPULSA2", "Columna2", "Compulsa 2"}, {"COMPULSA3", "Columna3", "Compulsa 3"}};
+inline constexpr int kNumPrecios = int(std::size(kPrecios));
+// The price columns' stored names, in order.
+inline const QStringList kColumnasPrecio = [] {
+  QStringList l;
+  for (const ColumnaPrecio& c : kPrecios) l << c.campo;
+  return l;
+}();
+// The stored names as a statement lists them: "COMPULSA1,COMPULSA2,COMPULSA3", each with
+// `prefijo` ("d.") and, when `alias` is given, "AS <alias><n>" (C1, C2 ...).
+QString ListaPrecios(const QString& prefijo = {}, const QString& separador = ",", const QString& alias = {});
+// The names the configuration gives the price columns ([Compulsa] Columna1..3, for instance the
+// shops surveyed); "" where none. The stored columns keep their names.
 QStringList TitulosPrecio();
+// Column k's header in a file: the configured name, else "Compulsa k".
+QString TituloArchivo(int k, const QStringList& titulosPrecio);
 // The grid statement of a stored sheet.
 QString SentenciaHoja(qint64 n);
 
@@ -82,7 +103,8 @@ QString MensajePrecio(const QString& articulo, const QString& columna, const QSt
 
 // Saving.
 struct Linea {
-  QString codigo, descripcion, p1, p2, p3;
+  QString codigo, descripcion;
+  std::array<QString, kNumPrecios> precios;
 };
 // A row is a line when it has a code and a price that is neither empty nor "0".
 bool EsLinea(const Linea& l);
@@ -94,7 +116,8 @@ struct Objetivo {
 Objetivo ObjetivoDeEntrada(const QString& textoSelector);
 // The sheet's columns in a row of the grid, found by name: the operator's column layout moves none.
 struct ColumnasHoja {
-  int codigo = -1, descripcion = -1, presentacion = -1, marca = -1, precio[3] = {-1, -1, -1};
+  int codigo = -1, descripcion = -1, presentacion = -1, marca = -1, precio[kNumPrecios];
+  ColumnasHoja() = delete;
   explicit ColumnasHoja(const QStringList& encabezados);
   Linea linea(const QStringList& fila) const;
 };

@@ -17,7 +17,7 @@ QString throwDe(long numero, const QString& texto) { return " THROW " + QString:
 QString ColumnasHuella(qint64 n) {
   if (db().gCnn() && db().gCnn()->isOracle()) return plsql::ColumnasHuella(n);  // no CHECKSUM there
   const QString de = " FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + QString::number(n) + ")";
-  return "(SELECT COUNT(*)" + de + " AS LINEAS, (SELECT ISNULL(SUM(CAST(CHECKSUM(IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3) AS BIGINT)),0)" +
+  return "(SELECT COUNT(*)" + de + " AS LINEAS, (SELECT ISNULL(SUM(CAST(CHECKSUM(IDARTICULO," + ListaPrecios() + ") AS BIGINT)),0)" +
          de + " AS SUMA";
 }
 
@@ -27,7 +27,7 @@ EstadoGuardado LeerEstado(qint64 n, bool conLineas) {
   // One statement: the summary describes exactly the lines read with it.
   QString q = "SELECT c.FINALIZADO, " + ColumnasHuella(n);
   if (conLineas)
-    q += ", d.IDARTICULO, d.COMPULSA1, d.COMPULSA2, d.COMPULSA3 FROM V_MV_COMPULSA c LEFT JOIN V_MV_Compulsa_Detalle d ON "
+    q += ", d.IDARTICULO, " + ListaPrecios("d.", ", ") + " FROM V_MV_COMPULSA c LEFT JOIN V_MV_Compulsa_Detalle d ON "
          "d.IDCOMPULSA = c.IDCOMPULSA WHERE c.IDCOMPULSA = " + id + " ORDER BY d.IDARTICULO";
   else
     q += " FROM V_MV_COMPULSA c WHERE c.IDCOMPULSA = " + id;
@@ -45,7 +45,7 @@ EstadoGuardado LeerEstado(qint64 n, bool conLineas) {
     if (art.isNull()) continue;
     LineaGuardada l;
     l.codigo = art.toString().trimmed();
-    for (int i = 0; i < 3; ++i) l.precio[i] = numero(rs.Fields(4 + i).Value());
+    for (int i = 0; i < kNumPrecios; ++i) l.precio[i] = numero(rs.Fields(4 + i).Value());
     e.lineas.push_back(l);
   }
   db().CierraRecordset(rs);
@@ -83,7 +83,7 @@ QString Guardas(qint64 n, const Huella* huella) {
   if (huella) {
     const QString de = " FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + id + ")";
     s += " IF (SELECT COUNT(*)" + de + " <> " + QString::number(huella->lineas) +
-         " OR (SELECT ISNULL(SUM(CAST(CHECKSUM(IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3) AS BIGINT)),0)" + de + " <> " +
+         " OR (SELECT ISNULL(SUM(CAST(CHECKSUM(IDARTICULO," + ListaPrecios() + ") AS BIGINT)),0)" + de + " <> " +
          QString::number(huella->suma) + throwDe(kErrorModificada, MensajeModificadaEnOtroPuesto(n));
   }
   return s;
@@ -94,7 +94,7 @@ QString Diferencias(const std::vector<LineaGuardada>& guardadas, const std::vect
   struct Par {
     QString codigo;
     const double* guardado = nullptr;
-    double enPantalla[3] = {0, 0, 0};
+    double enPantalla[kNumPrecios] = {};
     bool visto = false;
   };
   std::map<QString, Par> pares;  // by code, upper case: the order the operator finds them in the grid's lookups
@@ -109,15 +109,14 @@ QString Diferencias(const std::vector<LineaGuardada>& guardadas, const std::vect
     Par& p = pares[c.toUpper()];
     if (p.codigo.isEmpty()) p.codigo = c;
     p.visto = true;
-    const QString* t[3] = {&l.p1, &l.p2, &l.p3};
-    for (int i = 0; i < 3; ++i)
-      if (double v = 0; LeerPrecio(*t[i], &v)) p.enPantalla[i] = v;
+    for (int i = 0; i < kNumPrecios; ++i)
+      if (double v = 0; LeerPrecio(l.precios[size_t(i)], &v)) p.enPantalla[i] = v;
   }
   QStringList out;
   int total = 0;
   for (const auto& [k, p] : pares) {
     QStringList cols;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kNumPrecios; ++i) {
       const double g = p.guardado ? p.guardado[i] : 0, s = p.enPantalla[i];
       if (g != s) cols << columnas.value(i) + ": " + precioTexto(g) + " grabado, " + precioTexto(s) + " en pantalla";
     }

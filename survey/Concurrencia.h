@@ -24,7 +24,7 @@ QString ColumnasHuella(qint64 n);
 
 struct LineaGuardada {
   QString codigo;  // trimmed
-  double precio[3] = {0, 0, 0};
+  double precio[kNumPrecios] = {};
 };
 
 struct EstadoGuardado {

@@ -245,7 +245,7 @@ bool frmCompulsa::ActualizarDatos() {
       const QStringList& f = filas[r];
       const compulsa::Linea l = c.linea(f);
       // A price that reached its cell without the editor's check stops the whole save.
-      for (int i = 0; i < 3; ++i)
+      for (int i = 0; i < compulsa::kNumPrecios; ++i)
         if (const QString e = compulsa::ErrorPrecio(f.value(c.precio[i])); !e.isEmpty() && !l.codigo.trimmed().isEmpty()) {
           ErrorValidacion = true;
           ui::MsgBox(compulsa::MensajePrecio(l.codigo.trimmed(), compulsa::kColumnasPrecio[i], f.value(c.precio[i]), e), ui::vbCritical,
@@ -255,7 +255,7 @@ bool frmCompulsa::ActualizarDatos() {
       if (!compulsa::EsLinea(l)) continue;
       QString borradores;
       if (fin) {
-        const double precio = MenorPrecio({l.p1, l.p2, l.p3}, false);
+        const double precio = MenorPrecio(QStringList(l.precios.begin(), l.precios.end()), false);
         if (o.tipo == compulsa::Entrada::Lista) {
           borradores = oracle ? compulsa::plsql::Borrador(l, ClasePrecio, o.codigoLista, o.nombreLista, nullptr, precio)
                               : compulsa::Borrador(l, ClasePrecio, o.codigoLista, o.nombreLista, nullptr, precio);
@@ -447,7 +447,7 @@ bool frmCompulsa::resolverCambio(compulsa::Cambio c) {
     }
   }
   QStringList nombres;
-  for (int i = 0; i < 3; ++i) nombres << (titulosPrecio_.value(i).isEmpty() ? compulsa::kColumnasPrecio[i] : titulosPrecio_.value(i));
+  for (int i = 0; i < compulsa::kNumPrecios; ++i) nombres << (titulosPrecio_.value(i).isEmpty() ? compulsa::kColumnasPrecio[i] : titulosPrecio_.value(i));
   const QString diferencias = compulsa::Diferencias(e.lineas, pantalla, nombres);
   const int r = ui::MsgBox(compulsa::MensajeModificadaEnOtroPuesto(n) + "\r\n\r\n" +
                                (diferencias.isEmpty() ? QString() : "Lo grabado y lo que ve en pantalla:\r\n" + diferencias + "\r\n\r\n") +

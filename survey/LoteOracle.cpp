@@ -17,7 +17,7 @@ QString raise(long numero, const QString& texto) {
 }
 QString detalle(qint64 n) { return " FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=" + QString::number(n); }
 // A line's row as one text; NULLs concatenate as nothing, so an empty price and NULL hash alike.
-const QString kHash = "ORA_HASH(IDARTICULO||'|'||COMPULSA1||'|'||COMPULSA2||'|'||COMPULSA3)";
+const QString kHash = "ORA_HASH(IDARTICULO||'|'||" + ListaPrecios({}, "||'|'||") + ")";
 }  // namespace
 
 QString Fecha(const QString& fecha) { return "TO_DATE(" + Q(FechaSql(fecha)) + ",'YYYYMMDD')"; }
@@ -75,8 +75,10 @@ QString Borrador(const Linea& l, int clase, const QString& idLista, const QStrin
 }
 
 QString TextoLinea(qint64 n, const Linea& l, const QString& borradores) {
-  return " INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3) VALUES(" + QString::number(n) + "," +
-         ArticuloLiteral(l.codigo) + "," + M(l.p1) + "," + M(l.p2) + "," + M(l.p3) + ");" + CRLF + borradores;
+  QString valores;
+  for (const QString& p : l.precios) valores += "," + M(p);
+  return " INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA,IDARTICULO," + ListaPrecios() + ") VALUES(" + QString::number(n) + "," +
+         ArticuloLiteral(l.codigo) + valores + ");" + CRLF + borradores;
 }
 
 QStringList Bloques(const QString& cabecera, const QStringList& lineas, int porBloque) {

@@ -59,7 +59,7 @@ VistaPrevia CalcularVistaPrevia(const std::vector<Linea>& lineas, const Objetivo
     v.filas.push_back(f);
   };
   for (const Linea* l : escritas) {
-    const double nuevo = MenorPrecio({l->p1, l->p2, l->p3}, false);
+    const double nuevo = MenorPrecio(QStringList(l->precios.begin(), l->precios.end()), false);
     const QList<Precios> ps = porArticulo.value(clave(l->codigo));
     if (o.tipo == Entrada::Lista) {
       // A list writes its draft whether or not it prices the article today.
