@@ -50,14 +50,16 @@ void AyudaPagina::leerTramo(int tramo) const {
   const QString precio = "Precio" + QString::number(clase_);
   // One statement for the stretch: the current and draft prices of the target's lists ('P', 'B')
   // and every finished survey of the articles ('U', newest first).
+  QStringList nulos;
+  for (int k = 1; k <= compulsa::kNumPrecios; ++k) nulos << "NULL AS C" + QString::number(k);
   QStringList partes;
   if (!condicion_.isEmpty())
     for (const char* o : {"P", "B"})
       partes << QString("SELECT '") + o + "' AS ORIGEN, IDARTICULO, IDLISTA AS CLAVE, " + precio +
-                    " AS VALOR, NULL AS FECHA, NULL AS C1, NULL AS C2, NULL AS C3 FROM " +
+                    " AS VALOR, NULL AS FECHA, " + nulos.join(", ") + " FROM " +
                     (o[0] == 'P' ? "v_ma_precios" : "v_ma_precios_borrador") + " WHERE " + condicion_ + " AND IDARTICULO" + en;
-  partes << "SELECT 'U' AS ORIGEN, d.IDARTICULO, NULL AS CLAVE, c.IDCOMPULSA AS VALOR, c.FECHACARGA AS FECHA, d.COMPULSA1 AS C1, "
-            "d.COMPULSA2 AS C2, d.COMPULSA3 AS C3 FROM V_MV_COMPULSA_DETALLE d JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = d.IDCOMPULSA "
+  partes << "SELECT 'U' AS ORIGEN, d.IDARTICULO, NULL AS CLAVE, c.IDCOMPULSA AS VALOR, c.FECHACARGA AS FECHA, " +
+                compulsa::ListaPrecios("d.", ", ", "C") + " FROM V_MV_COMPULSA_DETALLE d JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = d.IDCOMPULSA "
             "WHERE d.IDARTICULO" + en + " AND c.FINALIZADO = 1 AND c.IDCOMPULSA <> " + QString::number(hoja_);
   QString q = partes.join(" UNION ALL ") + " ORDER BY 1, 2, 5 DESC, 4 DESC, 3";
   basic::RunSteps(basic::ErrorRule::Skip(), {[&] {
@@ -71,7 +73,7 @@ void AyudaPagina::leerTramo(int tramo) const {
       if (origen == "U") {
         if (!it->ultima.isEmpty()) continue;  // an older one
         QStringList p;
-        for (int i = 5; i <= 7; ++i) {
+        for (int i = 5; i < 5 + compulsa::kNumPrecios; ++i) {
           const basic::Variant x = rs.Fields(i).Value();
           p << (x.isNull() || x.isEmpty() ? QString("-") : importe(x.toDouble()));
         }

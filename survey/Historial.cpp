@@ -13,12 +13,14 @@ Historial LeerHistorial(const QString& codigo, const QString& condicion, int cla
   const QString art = ArticuloLiteral(codigo);
   const QString precio = "Precio" + QString::number(clase);
   QStringList partes;
-  partes << "SELECT 'U' AS ORIGEN, c.IDCOMPULSA AS HOJA, c.FECHACARGA AS FECHA, d.COMPULSA1 AS C1, d.COMPULSA2 AS C2, d.COMPULSA3 AS C3 "
-            "FROM V_MV_COMPULSA_DETALLE d JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = d.IDCOMPULSA WHERE d.IDARTICULO=" + art +
+  QStringList nulos;
+  for (int k = 2; k <= kNumPrecios; ++k) nulos << "NULL AS C" + QString::number(k);
+  partes << "SELECT 'U' AS ORIGEN, c.IDCOMPULSA AS HOJA, c.FECHACARGA AS FECHA, " + ListaPrecios("d.", ", ", "C") +
+                " FROM V_MV_COMPULSA_DETALLE d JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = d.IDCOMPULSA WHERE d.IDARTICULO=" + art +
             " AND c.FINALIZADO = 1";
   if (!condicion.isEmpty())
     for (const char* o : {"P", "B"})
-      partes << QString("SELECT '") + o + "' AS ORIGEN, NULL AS HOJA, NULL AS FECHA, " + precio + " AS C1, NULL AS C2, NULL AS C3 FROM " +
+      partes << QString("SELECT '") + o + "' AS ORIGEN, NULL AS HOJA, NULL AS FECHA, " + precio + " AS C1, " + nulos.join(", ") + " FROM " +
                     (o[0] == 'P' ? "v_ma_precios" : "v_ma_precios_borrador") + " WHERE IDARTICULO=" + art + " AND " + condicion;
   QString q = partes.join(" UNION ALL ");
   try {
@@ -36,7 +38,7 @@ Historial LeerHistorial(const QString& codigo, const QString& condicion, int cla
         p.hoja = qint64(num(1));
         const basic::Variant f = rs.Fields(2).Value();
         p.fecha = f.isNull() ? QDate() : f.toDate().date();
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < kNumPrecios; ++k) {
           p.precios[size_t(k)] = num(3 + k);
           if (p.precios[size_t(k)] > 0 && (p.menor < 0 || p.precios[size_t(k)] < p.menor)) p.menor = p.precios[size_t(k)];
         }

@@ -1,4 +1,5 @@
 #pragma once
+#include "CompulsaLogic.h"
 #include <QDate>
 #include <QString>
 #include <array>
@@ -12,7 +13,11 @@ struct PuntoHistorial {
   QDate fecha;
   qint64 hoja = 0;
   double menor = -1;                  // the lowest non-zero surveyed price; -1 when none
-  std::array<double, 3> precios{-1, -1, -1};
+  std::array<double, kNumPrecios> precios = [] {
+    std::array<double, kNumPrecios> a;
+    a.fill(-1);
+    return a;
+  }();
 };
 
 struct Historial {

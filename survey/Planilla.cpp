@@ -18,7 +18,11 @@
 namespace planilla {
 
 namespace {
-const QStringList kEncabezados = {"Código", "Descripción", "Presentación", "Marca", "Compulsa 1", "Compulsa 2", "Compulsa 3"};
+const QStringList kEncabezados = [] {
+  QStringList h = {"Código", "Descripción", "Presentación", "Marca"};
+  for (const compulsa::ColumnaPrecio& c : compulsa::kPrecios) h << c.titulo;
+  return h;
+}();
 
 // A header as compared: no accents, no blanks, any case ("Código" and "CODIGO" are one).
 QString clave(const QString& s) {
@@ -51,8 +55,7 @@ namespace {
 // The headers of the file: the configured names of the price columns in place of "Compulsa n".
 QStringList encabezados(const Cabecera& c) {
   QStringList h = kEncabezados;
-  for (int k = 0; k < 3; ++k)
-    if (!c.titulosPrecio.value(k).trimmed().isEmpty()) h[4 + k] = c.titulosPrecio.value(k).trimmed();
+  for (int k = 0; k < compulsa::kNumPrecios; ++k) h[4 + k] = compulsa::TituloArchivo(k, c.titulosPrecio);
   return h;
 }
 }  // namespace
@@ -88,7 +91,7 @@ QString EscribirXlsx(const QString& ruta, const Cabecera& c, const std::vector<F
       worksheet_write_string(ws, r, lxw_col_t(k), t[k].toUtf8().constData(), texto);
       ancho[size_t(k)] = std::max(ancho[size_t(k)], int(t[k].size()));
     }
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < compulsa::kNumPrecios; ++k) {
       double v = 0;
       if (importe(f.precios[size_t(k)], &v)) worksheet_write_number(ws, r, lxw_col_t(4 + k), v, precio);
       else worksheet_write_blank(ws, r, lxw_col_t(4 + k), precio);
@@ -220,7 +223,7 @@ QString corto(const QString& t, int n = 40) { return t.size() > n ? t.left(n) + 
 // Builds the table row by row: finds the header row, then keeps each code's prices.
 class Armador {
 public:
-  explicit Armador(const Contexto& c) : c_(c) {}
+  explicit Armador(const Contexto& c) : c_(c) { std::fill(std::begin(precio_), std::end(precio_), -1); }
   bool hallado() const { return hallado_; }
   const QString& error() const { return l_.error; }
   // One row of the file; false once the reading should stop (a header without price columns).
@@ -228,8 +231,8 @@ public:
     if (!hallado_) return encabezado(f);
     QString codigo = f.value(cCodigo_).trimmed();
     if (codigo.isEmpty()) return true;
-    std::array<QString, 3> precios;
-    for (int k = 0; k < 3; ++k)
+    std::array<QString, compulsa::kNumPrecios> precios;
+    for (int k = 0; k < compulsa::kNumPrecios; ++k)
       if (precio_[k] >= 0) precios[size_t(k)] = corto(f.value(precio_[k]).trimmed());
     QString k;
     if (codigo.size() > 60) codigo = corto(codigo, 25);  // no article has such a code: a damaged cell, never compared
@@ -281,20 +284,17 @@ private:
     const QString cCodigo = clave("Código");
     if (!col.contains(cCodigo)) return true;
     cCodigo_ = col.value(cCodigo);
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < compulsa::kNumPrecios; ++k) {
       const QString propio = c_.titulosPrecio.value(k).trimmed();
-      precio_[k] = col.value(clave("Compulsa " + QString::number(k + 1)), -1);
+      precio_[k] = col.value(clave(compulsa::kPrecios[k].titulo), -1);
       if (precio_[k] < 0 && !propio.isEmpty()) precio_[k] = col.value(clave(propio), -1);
     }
-    if (precio_[0] < 0 && precio_[1] < 0 && precio_[2] < 0) {
+    if (std::all_of(std::begin(precio_), std::end(precio_), [](int p) { return p < 0; })) {
       l_.error = "La fila de títulos no tiene columnas de precios (Compulsa 1, Compulsa 2, Compulsa 3).";
       return false;
     }
-    for (int k = 0; k < 3; ++k)
-      if (precio_[k] < 0) {
-        const QString propio = c_.titulosPrecio.value(k).trimmed();
-        l_.sinColumna << (propio.isEmpty() ? "Compulsa " + QString::number(k + 1) : propio);
-      }
+    for (int k = 0; k < compulsa::kNumPrecios; ++k)
+      if (precio_[k] < 0) l_.sinColumna << compulsa::TituloArchivo(k, c_.titulosPrecio);
     hallado_ = true;
     return true;
   }
@@ -320,7 +320,7 @@ private:
   const Contexto& c_;
   Lectura l_;
   bool hallado_ = false;
-  int cCodigo_ = -1, precio_[3] = {-1, -1, -1};
+  int cCodigo_ = -1, precio_[compulsa::kNumPrecios];
   QHash<QString, size_t> donde_;
   QHash<QString, QList<int>> repetidas_;  // only the codes given more than once
   QStringList orden_;

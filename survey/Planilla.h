@@ -1,4 +1,5 @@
 #pragma once
+#include "CompulsaLogic.h"
 #include <QString>
 #include <QMap>
 #include <QSet>
@@ -17,7 +18,7 @@ struct Cabecera {
 };
 struct Fila {
   QString codigo, descripcion, presentacion, marca;
-  std::array<QString, 3> precios;  // as the operator typed them; empty when empty
+  std::array<QString, compulsa::kNumPrecios> precios;  // as the operator typed them; empty when empty
 };
 // The table's column headers, in order.
 const QStringList& Encabezados();
@@ -37,7 +38,7 @@ QString EscribirTabla(const QString& ruta, const QStringList& titulo, const QStr
 struct Leida {
   int linea = 0;  // the row in the file, from 1
   QString codigo;
-  std::array<QString, 3> precios;  // the cell's text ("" when empty); numbers in the tool's locale
+  std::array<QString, compulsa::kNumPrecios> precios;  // the cell's text ("" when empty); numbers in the tool's locale
 };
 struct Lectura {
   std::vector<Leida> filas;  // one per code: a code repeated keeps its last row

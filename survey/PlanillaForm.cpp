@@ -53,7 +53,7 @@ void frmCompulsa::ExportarPlanilla() {
     const QStringList& f = filas[r];
     if (f.value(c.codigo).trimmed().isEmpty()) continue;
     planilla::Fila x{f.value(c.codigo), f.value(c.descripcion), f.value(c.presentacion), f.value(c.marca), {}};
-    for (int k = 0; k < 3; ++k) x.precios[size_t(k)] = f.value(c.precio[k]);
+    for (int k = 0; k < compulsa::kNumPrecios; ++k) x.precios[size_t(k)] = f.value(c.precio[k]);
     salida.push_back(x);
   }
   const QString sel = entradaLista();
@@ -93,8 +93,8 @@ void frmCompulsa::ImportarPlanilla() {
   // The sheet's codes and prices as they are now: rows of other codes are only counted, and an
   // empty cell is told apart from a price it leaves as it is.
   const QStringList codigos = VxDbGrid1->Columna("IdArticulo");
-  std::array<QStringList, 3> enPantalla;
-  for (int k = 0; k < 3; ++k) enPantalla[size_t(k)] = VxDbGrid1->Columna(compulsa::kColumnasPrecio[k]);
+  std::array<QStringList, compulsa::kNumPrecios> enPantalla;
+  for (int k = 0; k < compulsa::kNumPrecios; ++k) enPantalla[size_t(k)] = VxDbGrid1->Columna(compulsa::kColumnasPrecio[k]);
   QHash<QString, int> filaDe;
   planilla::Contexto contexto;
   contexto.titulosPrecio = titulosPrecio_;
@@ -145,9 +145,9 @@ void frmCompulsa::ImportarPlanilla() {
   for (const planilla::Leida& x : l.filas) {
     valores.push_back({x.codigo, QString(), QString()});  // is the article in the sheet?
     const int fila = filaDe.value(x.codigo.trimmed().toUpper(), -1);
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < compulsa::kNumPrecios; ++k) {
       const QString& t = x.precios[size_t(k)];
-      const QString columna = titulosPrecio_.value(k).trimmed().isEmpty() ? "Compulsa " + QString::number(k + 1) : titulosPrecio_.value(k).trimmed();
+      const QString columna = compulsa::TituloArchivo(k, titulosPrecio_);
       if (t.isEmpty()) {
         // An empty cell leaves the price on screen as it is: the summary says which.
         const QString actual = fila >= 0 ? enPantalla[size_t(k)].value(fila).trimmed() : QString();

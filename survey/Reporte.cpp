@@ -88,14 +88,14 @@ bool LeerInforme(qint64 n, const QStringList& formulas, Informe* inf) {
   inf->direccion = valorFormula(formulas, "Direccion");
   inf->localidad = valorFormula(formulas, "Localidad");
   inf->emitido = basic::Format(QDateTime::currentDateTime(), "dd/mm/yyyy hh:mm");
-  inf->titulos = {"Código", "Descripción", "Presentación", "Marca", "Precio 1", "Precio 2", "Precio 3", "Menor"};
+  inf->titulos = {"Código", "Descripción", "Presentación", "Marca"};
   const QStringList titulos = compulsa::TitulosPrecio();
-  for (int k = 0; k < 3; ++k)
-    if (!titulos.value(k).isEmpty()) inf->titulos[4 + k] = titulos.value(k);
+  for (int k = 0; k < compulsa::kNumPrecios; ++k) inf->titulos << (titulos.value(k).isEmpty() ? "Precio " + QString::number(k + 1) : titulos.value(k));
+  inf->titulos << "Menor";
 
   ado::Recordset det;
-  QString d = "SELECT v.IdArticulo, v.DESCRIPCION, v.PRESENTACION, v.MARCA, v.COMPULSA1, v.COMPULSA2, v.COMPULSA3 "
-              "FROM vt_mv_compulsa v WHERE v.IDcompulsa = " + QString::number(n) + " ORDER BY v.IdArticulo";
+  QString d = "SELECT v.IdArticulo, v.DESCRIPCION, v.PRESENTACION, v.MARCA, " + compulsa::ListaPrecios("v.", ", ") +
+              " FROM vt_mv_compulsa v WHERE v.IDcompulsa = " + QString::number(n) + " ORDER BY v.IdArticulo";
   try {
     det.Open(d, db().gCnn());
   } catch (const basic::BasicError&) {
@@ -103,25 +103,29 @@ bool LeerInforme(qint64 n, const QStringList& formulas, Informe* inf) {
   }
   for (; det.State() == ado::adStateOpen && !det.EOF_(); det.MoveNext()) {
     auto t = [&](int i) { const basic::Variant v = det.Fields(i).Value(); return v.isNull() ? QString() : v.toString(); };
-    const QString p1 = precio(det.Fields(4).Value()), p2 = precio(det.Fields(5).Value()), p3 = precio(det.Fields(6).Value());
-    const double menor = MenorPrecio({p1, p2, p3}, false);
-    inf->filas.push_back({t(0).trimmed(), t(1).simplified(), t(2).trimmed(), t(3).trimmed(), p1, p2, p3,
-                          menor > 0 ? basic::Format(menor, "########0.00") : QString()});
+    QStringList precios;
+    for (int k = 0; k < compulsa::kNumPrecios; ++k) precios << precio(det.Fields(4 + k).Value());
+    const double menor = MenorPrecio(precios, false);
+    const QStringList fila = QStringList{t(0).trimmed(), t(1).simplified(), t(2).trimmed(), t(3).trimmed()} + precios +
+                             QStringList{menor > 0 ? basic::Format(menor, "########0.00") : QString()};
+    std::array<QString, kColumnas> f;
+    for (int c = 0; c < kColumnas; ++c) f[size_t(c)] = fila.value(c);
+    inf->filas.push_back(std::move(f));
   }
   return true;
 }
 
-std::array<double, 8> AnchosColumnas(const Informe& inf, const Medida& medir, double ancho) {
-  std::array<double, 8> w{};
-  for (int c = 0; c < 8; ++c) {
+std::array<double, kColumnas> AnchosColumnas(const Informe& inf, const Medida& medir, double ancho) {
+  std::array<double, kColumnas> w{};
+  for (int c = 0; c < kColumnas; ++c) {
     if (c == kDescripcion) continue;
     double m = medir(inf.titulos.value(c), true);
-    for (const auto& f : inf.filas) m = std::max(m, medir(f[size_t(c)], c == 7));
+    for (const auto& f : inf.filas) m = std::max(m, medir(f[size_t(c)], c == kColumnas - 1));
     w[size_t(c)] = m + 2 * kPad;
   }
   // Presentation and brand wrap in their cells: a long one takes lines, not the description's
   // room; never narrower than their header or their longest word, so no word is cut.
-  std::array<double, 8> piso{};
+  std::array<double, kColumnas> piso{};
   for (int c : {2, 3}) {
     double m = medir(inf.titulos.value(c), true);
     for (const auto& f : inf.filas)
@@ -130,7 +134,7 @@ std::array<double, 8> AnchosColumnas(const Informe& inf, const Medida& medir, do
     w[size_t(c)] = std::min(w[size_t(c)], std::max(piso[size_t(c)], kMinimoDescripcion / 2));
   }
   double fijas = 0;
-  for (int c = 0; c < 8; ++c) fijas += w[size_t(c)];
+  for (int c = 0; c < kColumnas; ++c) fijas += w[size_t(c)];
   // Too wide for the description: brand, then presentation give up room, down to that floor.
   for (int c : {3, 2}) {
     const double exceso = fijas + kMinimoDescripcion - ancho;
@@ -195,7 +199,7 @@ int Imprimir(const Informe& inf, QPrinter* p) {
   const QFontMetricsF fmc(cuerpo), fmn(negrita);
   const double linea = fmc.lineSpacing();
   const Medida medir = [&](const QString& t, bool b) { return (b ? fmn : fmc).horizontalAdvance(t); };
-  const std::array<double, 8> w = AnchosColumnas(inf, medir, ancho);
+  const std::array<double, kColumnas> w = AnchosColumnas(inf, medir, ancho);
   // The wrapped texts of each row: description, presentation and brand.
   std::vector<std::array<QStringList, 3>> desc;
   desc.reserve(inf.filas.size());
@@ -278,7 +282,7 @@ int Imprimir(const Informe& inf, QPrinter* p) {
     }
     // The table's header, on every page.
     double x = 0;
-    for (int c = 0; c < 8; ++c) {
+    for (int c = 0; c < kColumnas; ++c) {
       const QRectF r(x, y, w[size_t(c)], alturaEncabezado);
       painter.fillRect(r, fondo);
       painter.setPen(borde);
@@ -291,7 +295,7 @@ int Imprimir(const Informe& inf, QPrinter* p) {
     for (size_t i = paginas[size_t(pg)].first; i < paginas[size_t(pg)].second; ++i) {
       const double h = altoFila(i);
       x = 0;
-      for (int c = 0; c < 8; ++c) {
+      for (int c = 0; c < kColumnas; ++c) {
         const QRectF r(x, y, w[size_t(c)], h);
         if (i % 2) painter.fillRect(r, alterno);
         painter.setPen(borde);
@@ -304,7 +308,7 @@ int Imprimir(const Informe& inf, QPrinter* p) {
             painter.drawText(QRectF(x + kPad, y + kPad + k * linea, w[size_t(c)] - 2 * kPad, linea), Qt::AlignLeft | Qt::AlignVCenter, l[k]);
         } else {
           texto(QRectF(r.left(), r.top(), r.width(), linea + 2 * kPad), inf.filas[i][size_t(c)], c >= 4 ? Qt::AlignRight : Qt::AlignLeft,
-                c == 7 ? negrita : cuerpo);
+                c == kColumnas - 1 ? negrita : cuerpo);
         }
         x += w[size_t(c)];
       }

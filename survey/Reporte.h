@@ -1,4 +1,5 @@
 #pragma once
+#include "CompulsaLogic.h"
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -11,10 +12,12 @@ class QPrinter;
 namespace reporte {
 
 // What the report shows, read once from the database.
+// Code, description, presentation and brand, the price columns, and the lowest.
+inline constexpr int kColumnas = 5 + compulsa::kNumPrecios;
 struct Informe {
   QString empresa, direccion, localidad, numero, emitido, fecha, destino, usuario, estado;
   QStringList titulos;  // the table's column headers
-  std::vector<std::array<QString, 8>> filas;  // code, description, presentation, brand, three prices, lowest
+  std::vector<std::array<QString, kColumnas>> filas;
 };
 // Read through the tool's open connection; false when the sheet is missing.
 bool LeerInforme(qint64 numero, const QStringList& formulas, Informe* out);
@@ -26,7 +29,7 @@ using Medida = std::function<double(const QString& texto, bool negrita)>;
 // presentation and brand at most half that minimum, and narrower when the description needs it
 // (their texts wrap, at words while the page allows it).
 inline constexpr double kMinimoDescripcion = 150;  // about 53 mm
-std::array<double, 8> AnchosColumnas(const Informe& inf, const Medida& medir, double ancho);
+std::array<double, kColumnas> AnchosColumnas(const Informe& inf, const Medida& medir, double ancho);
 // A text's lines in a width, broken at word boundaries (a word wider than the width where it must).
 QStringList Renglones(const QString& texto, const Medida& medir, double ancho);
 
