@@ -104,43 +104,19 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   }
   auto& u = kordo2::utilities();
   QString s;  // the source filter
-  bool otraCompulsa = false;
-  struct Consulta { const char* tag; const char* campo; const char* sql; const char* clave; bool arbol; };
-  static const Consulta cs[] = {
-      {"IdRubro", "IdRubro", "SELECT DESCRIPCION, IDRUBRO FROM V_TA_RUBROS ORDER BY DESCRIPCION", "IDRUBRO", false},
-      {"IdTipo", "IdTipo", "SELECT DESCRIPCION, IDTIPO FROM V_TA_TIPOARTICULO ORDER BY DESCRIPCION", "IDTIPO", false},
-      // The suppliers the filter's lookup offers (those not given up), by the same road.
-      {"Proveedor", "CODIGO", "VT_PROVEEDORES", "", false},
-      {"idFamilia", "IDFAMILIA", "SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS", "", true},
-      {"OtraCompulsa", "Idcompulsa", "SELECT idcompulsa,fechacarga, finalizado, usuario, idlista,grupo FROM v_mv_compulsa ", "", false},
-  };
-  if (basic::TextEq(tag, "TodosLosArticulos")) {
+  const compulsa::OpcionInsertar* opcion = nullptr;
+  for (const compulsa::OpcionInsertar& o : compulsa::kOpcionesInsertar)
+    if (basic::TextEq(tag, o.tag)) opcion = &o;
+  if (!opcion) return;
+  const bool otraCompulsa = opcion->otraCompulsa;
+  if (!opcion->consulta) {
     if (ui::MsgBox("¿Desea Insertar todas los articulos en la Lista de Precios?", ui::vbInformation | ui::vbYesNo, "Atención") != ui::vbYes)
       return;
   } else {
     QString v;
-    for (const Consulta& c : cs) {
-      if (!basic::TextEq(tag, c.tag)) continue;
-      basic::SkipErrors([&] {
-        Lib_ClsCons3& l = consultas();
-        l.CampoDevuelto = c.campo;
-        Nombres none;
-        QString campo;
-        l.ConsultaSearch(c.sql, none, c.clave, campo, "", "", c.arbol);
-        v = l.ValorDevuelto.isNull() ? QString() : l.ValorDevuelto.toString().trimmed();
-      });
-      if (v.isEmpty()) return;
-      // Values go into the source statement as safe literals.
-      const QString lv = QString(v).replace('\'', "''");
-      if (basic::TextEq(tag, "IdRubro")) s = " WHERE IDRUBRO = '" + QString(u.PadCode(v, 4)).replace('\'', "''") + "'";
-      else if (basic::TextEq(tag, "IdTipo")) s = " WHERE IDTIPO = '" + QString(u.PadCode(v, 4)).replace('\'', "''") + "'";
-      else if (basic::TextEq(tag, "Proveedor")) s = " WHERE cuentaProveedor = '" + lv + "'";
-      else if (basic::TextEq(tag, "idFamilia")) s = " WHERE IDFamilia like '" + lv + "%'";
-      else {
-        s = " WHERE IDCOMPULSA = '" + QString(u.PadCode(v, 4)).replace('\'', "''") + "'";
-        otraCompulsa = true;
-      }
-    }
+    basic::SkipErrors([&] { v = buscar(*opcion->consulta); });
+    if (v.isEmpty()) return;
+    s = compulsa::CondicionInsertar(*opcion, v);  // the value as a safe literal
   }
   // Only the three columns a new row takes: the whole articles table is not carried over the
   // network, nor held in memory, for them.
@@ -258,6 +234,18 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
     ui::MsgBox("No existen Items, con los criterios seleccionados", ui::vbInformation, "Aviso al Operador");
 }
 
+// Opens a lookup and gives back the value picked ("" when none).
+QString frmCompulsa::buscar(const compulsa::Consulta& c) {
+  Lib_ClsCons3& l = consultas();
+  l.CampoDevuelto = c.campo;
+  Nombres cmps = c.propia ? l.CmpsDevueltos : Nombres();
+  QString campo;
+  l.ConsultaSearch(c.sql, cmps, c.clave, campo, "", "", c.arbol);
+  const QString v = l.ValorDevuelto.isNull() || l.ValorDevuelto.isEmpty() ? QString() : l.ValorDevuelto.toString();
+  if (c.propia) l.CmpsDevueltos = std::make_shared<QStringList>();
+  return c.recortar ? v.trimmed() : v;
+}
+
 void frmCompulsa::CmdConsultar() {
   QWidget* activo = ControlActivo;
   if (!activo) return;
@@ -270,29 +258,11 @@ void frmCompulsa::CmdConsultar() {
   if (t.isEmpty()) return;
   // The load date offers no lookup: a price list's code is no date.
   if (basic::TextEq(activo->property("DataField").toString(), "FECHACARGA")) return;
-  struct Consulta { const char* tag; const char* campo; const char* sql; bool propia; bool arbol; bool recortar; };
-  static const Consulta cs[] = {
-      {"V_MA_PRECIOS", "IdLista", "SELECT IdLista, nombre FROM v_ma_precios WHERE TIPOLISTA= 'V' GROUP BY IdLista,nombre ", true, false, true},
-      {"V_MA_ARTICULOS", "IdArticulo", "V_MA_ARTICULOS", true, false, true},
-      {"V_MA_ARTICULOSDES", "DESCRIPCION", "SELECT Descripcion, IDARTICULO FROM V_MA_ARTICULOS ORDER BY Descripcion", true, false, true},
-      {"VT_PROVEEDORES", "CODIGO", "VT_PROVEEDORES", false, false, false},
-      {"V_TA_RUBROS", "IdRUBRO", "V_TA_RUBROS", false, false, true},
-      {"V_TA_TIPOARTICULO", "IdTIPO", "V_TA_TIPOARTICULO", false, false, true},
-      {"v_ta_Familias", "IDFAMILIA", "SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS", false, true, true},
-  };
-  QString valor;
-  for (const Consulta& c : cs) {
-    if (!basic::TextEq(t, c.tag)) continue;
-    Lib_ClsCons3& l = consultas();
-    l.CampoDevuelto = c.campo;
-    Nombres cmps = c.propia ? l.CmpsDevueltos : Nombres();
-    QString campo;
-    l.ConsultaSearch(c.sql, cmps, "", campo, "", "", c.arbol);
-    const QString v = l.ValorDevuelto.isNull() || l.ValorDevuelto.isEmpty() ? QString() : l.ValorDevuelto.toString();
-    valor = c.recortar ? v.trimmed() : v;
-    if (c.propia) l.CmpsDevueltos = std::make_shared<QStringList>();
-    break;
-  }
+  // The field's filter row names its lookup. The number field has none: it is emptied and
+  // validated, as a lookup that gave nothing.
+  const int filtro = int(txtFields.indexOf(qobject_cast<QLineEdit*>(activo))) - kPrimerFiltro;
+  const compulsa::Consulta* consulta = filtro >= 0 && filtro < int(std::size(compulsa::kFiltros)) ? compulsa::kFiltros[filtro].consulta : nullptr;
+  const QString valor = consulta ? buscar(*consulta) : QString();
   if (auto* e = qobject_cast<QLineEdit*>(activo)) {
     if (e == VxDbGrid1->txtEdit) {
       e->setText(valor);

@@ -24,6 +24,12 @@ QString EntradaLista(const QString& nombre, const QString& codigo) { return nomb
 QString EntradaSeparador() { return "------ GRUPOS ------" + k100 + "*|*|"; }
 QString EntradaGrupo(const QString& grupo) { return grupo + k100 + "||||"; }
 
+QString CondicionInsertar(const OpcionInsertar& o, const QString& valor) {
+  if (!o.columna) return {};
+  const QString v = lit(o.ancho ? PAD(valor, o.ancho) : valor);
+  return " WHERE " + QString(o.columna) + (o.prefijo ? " like '" + v + "%'" : " = '" + v + "'");
+}
+
 QString TextoVisible(const QString& entrada) {
   const QString nombre = entrada.left(std::max(qsizetype(0), entrada.size() - 104)).trimmed();
   return TipoEntrada(entrada) == Entrada::Lista ? nombre + " (" + CodigoLista(entrada) + ")" : nombre;

@@ -23,14 +23,46 @@ QString TextoVisible(const QString& entrada);
 QString CodigoLista(const QString& texto);   // last four characters, trimmed
 QString NombreGrupo(const QString& texto);   // first ten characters, trimmed
 
-// The filters of "Cargar Lista", one row each: the field and its caption, the lookup its right
-// button opens (by tag), the column of the availability view it filters, the stored width a
-// typed code is padded to (0: as typed), the comparison, and its place in the filter frame.
+// A lookup the sheet opens: what it lists (a table or a statement), the field it gives back, the
+// key it lists by ("" none), whether it keeps its own list of returned fields, whether it is a
+// tree, and whether the value is trimmed.
+struct Consulta {
+  const char* sql;
+  const char* campo;
+  const char* clave;
+  bool propia;
+  bool arbol;
+  bool recortar;
+};
+namespace consultas {
+inline constexpr Consulta kArticulos{"V_MA_ARTICULOS", "IdArticulo", "", true, false, true};
+inline constexpr Consulta kDescripciones{"SELECT Descripcion, IDARTICULO FROM V_MA_ARTICULOS ORDER BY Descripcion", "DESCRIPCION", "", true,
+                                         false, true};
+// The suppliers that are not given up, for the filter and for Insertar alike.
+inline constexpr Consulta kProveedores{"VT_PROVEEDORES", "CODIGO", "", false, false, false};
+inline constexpr Consulta kRubros{"V_TA_RUBROS", "IdRUBRO", "", false, false, true};
+inline constexpr Consulta kMarcas{"V_TA_TIPOARTICULO", "IdTIPO", "", false, false, true};
+inline constexpr Consulta kFamilias{"SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS", "IDFAMILIA", "", false, true, true};
+// Insertar's: by name.
+inline constexpr Consulta kRubrosPorNombre{"SELECT DESCRIPCION, IDRUBRO FROM V_TA_RUBROS ORDER BY DESCRIPCION", "IdRubro", "IDRUBRO", false,
+                                           false, true};
+inline constexpr Consulta kMarcasPorNombre{"SELECT DESCRIPCION, IDTIPO FROM V_TA_TIPOARTICULO ORDER BY DESCRIPCION", "IdTipo", "IDTIPO",
+                                           false, false, true};
+inline constexpr Consulta kProveedoresInsertar{"VT_PROVEEDORES", "CODIGO", "", false, false, true};
+inline constexpr Consulta kCompulsas{"SELECT idcompulsa,fechacarga, finalizado, usuario, idlista,grupo FROM v_mv_compulsa ", "Idcompulsa",
+                                     "", false, false, true};
+}  // namespace consultas
+
+// The filters of "Cargar Lista", one row each: the field and its caption, its tag, the lookup its
+// right button opens, the column of the availability view it filters, the stored width a typed
+// code is padded to (0: as typed), the comparison, and its place in the filter frame. A new
+// filter is one row here (and, if it needs one, its lookup above).
 enum class Lado { Desde, Hasta, Fila };  // left of a pair, right of a pair, the whole row
 struct Filtro {
   const char* campo;
   const char* caption;
   const char* tag;
+  const Consulta* consulta;
   const char* columna;
   int ancho;
   const char* op;  // ">=", "<=", or "LIKE"
@@ -38,18 +70,44 @@ struct Filtro {
   Lado lado;
 };
 inline constexpr Filtro kFiltros[] = {
-    {"CodigoDesde", "Código Desde", "v_Ma_articulos", "IDARTICULO", 25, ">=", 0, Lado::Desde},
-    {"CodigoHasta", "Hasta", "v_ma_articulos", "IDARTICULO", 25, "<=", 0, Lado::Hasta},
-    {"Descripcion", "Descripción", "v_ma_articulosdes", "DESCRIPCIONARTICULO", 0, "LIKE", 5, Lado::Fila},
-    {"RubroDesde", "Rubro Desde", "v_ta_rubros", "RUBRO", 4, ">=", 1, Lado::Desde},
-    {"RubroHasta", "Hasta", "v_ta_rubros", "RUBRO", 4, "<=", 1, Lado::Hasta},
-    {"TipoDesde", "Marca Desde", "v_ta_tipoarticulo", "TIPO", 4, ">=", 2, Lado::Desde},
-    {"TipoHasta", "Hasta", "v_ta_tipoarticulo", "TIPO", 4, "<=", 2, Lado::Hasta},
-    {"ProveedorDesde", "Proveedor Desde", "vt_proveedores", "cuentaProveedor", 0, ">=", 3, Lado::Desde},
-    {"ProveedorHasta", "Hasta", "vt_proveedores", "cuentaProveedor", 0, "<=", 3, Lado::Hasta},
-    {"FamiliaDesde", "Familia Desde", "v_ta_familias", "idFamilia", 0, ">=", 4, Lado::Desde},
-    {"FamiliaHasta", "Hasta", "v_ta_familias", "idFamilia", 0, "<=", 4, Lado::Hasta},
+    {"CodigoDesde", "Código Desde", "v_Ma_articulos", &consultas::kArticulos, "IDARTICULO", 25, ">=", 0, Lado::Desde},
+    {"CodigoHasta", "Hasta", "v_ma_articulos", &consultas::kArticulos, "IDARTICULO", 25, "<=", 0, Lado::Hasta},
+    {"Descripcion", "Descripción", "v_ma_articulosdes", &consultas::kDescripciones, "DESCRIPCIONARTICULO", 0, "LIKE", 5, Lado::Fila},
+    {"RubroDesde", "Rubro Desde", "v_ta_rubros", &consultas::kRubros, "RUBRO", 4, ">=", 1, Lado::Desde},
+    {"RubroHasta", "Hasta", "v_ta_rubros", &consultas::kRubros, "RUBRO", 4, "<=", 1, Lado::Hasta},
+    {"TipoDesde", "Marca Desde", "v_ta_tipoarticulo", &consultas::kMarcas, "TIPO", 4, ">=", 2, Lado::Desde},
+    {"TipoHasta", "Hasta", "v_ta_tipoarticulo", &consultas::kMarcas, "TIPO", 4, "<=", 2, Lado::Hasta},
+    {"ProveedorDesde", "Proveedor Desde", "vt_proveedores", &consultas::kProveedores, "cuentaProveedor", 0, ">=", 3, Lado::Desde},
+    {"ProveedorHasta", "Hasta", "vt_proveedores", &consultas::kProveedores, "cuentaProveedor", 0, "<=", 3, Lado::Hasta},
+    {"FamiliaDesde", "Familia Desde", "v_ta_familias", &consultas::kFamilias, "idFamilia", 0, ">=", 4, Lado::Desde},
+    {"FamiliaHasta", "Hasta", "v_ta_familias", &consultas::kFamilias, "idFamilia", 0, "<=", 4, Lado::Hasta},
 };
+
+// The Insertar options, one row each: the button's index and caption, its tag, the lookup that
+// picks what to append (none: all articles), and how the value picked selects the source rows:
+// the column, the stored width it is padded to (0: as picked), whether it is a prefix, and
+// whether the source is another sheet's lines.
+struct OpcionInsertar {
+  int indice;
+  const char* caption;
+  const char* tag;
+  const Consulta* consulta;
+  const char* columna;
+  int ancho;
+  bool prefijo;
+  bool otraCompulsa;
+};
+inline constexpr OpcionInsertar kOpcionesInsertar[] = {
+    {0, "x Rubro", "IdRubro", &consultas::kRubrosPorNombre, "IDRUBRO", 4, false, false},
+    {1, "x Marca", "IdTipo", &consultas::kMarcasPorNombre, "IDTIPO", 4, false, false},
+    {6, "x Proveedor", "Proveedor", &consultas::kProveedoresInsertar, "cuentaProveedor", 0, false, false},
+    {7, "x Familia", "idFamilia", &consultas::kFamilias, "IDFamilia", 0, true, false},
+    {3, "Otra Compulsa", "OtraCompulsa", &consultas::kCompulsas, "IDCOMPULSA", 4, false, true},
+    {2, "Todos los Articulos", "TodosLosArticulos", nullptr, nullptr, 0, false, false},
+};
+// The source condition of an Insertar option for the value picked: " WHERE <column> = '<value>'",
+// or LIKE '<value>%' for a prefix; the value a safe literal.
+QString CondicionInsertar(const OpcionInsertar& o, const QString& valor);
 
 // "Cargar Lista": the list or group condition, and the clause of one filter field.
 QString CondicionObjetivo(const QString& textoSelector);

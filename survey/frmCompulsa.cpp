@@ -162,17 +162,14 @@ void frmCompulsa::construir() {
   Label3->setObjectName("Label3");
   Label3->setFont(bold);
   pg->addWidget(Label3, 0, 0, 1, 2);
-  struct Op { int index; const char* caption; const char* tag; } ops[] = {
-      {0, "x Rubro", "IdRubro"}, {1, "x Marca", "IdTipo"}, {6, "x Proveedor", "Proveedor"},
-      {7, "x Familia", "idFamilia"}, {3, "Otra Compulsa", "OtraCompulsa"}, {2, "Todos los Articulos", "TodosLosArticulos"}};
   int k = 0;
-  for (const Op& o : ops) {
+  for (const compulsa::OpcionInsertar& o : compulsa::kOpcionesInsertar) {
     auto* b = new QPushButton(o.caption, FrmPie);
-    b->setObjectName(QString("CmdOpcion_%1").arg(o.index));
+    b->setObjectName(QString("CmdOpcion_%1").arg(o.indice));
     b->setProperty("Tag", o.tag);
-    const int index = o.index;
+    const int index = o.indice;
     connect(b, &QPushButton::clicked, this, [this, index] { CmdOpcion_Click(index); });
-    CmdOpcion.insert(o.index, b);
+    CmdOpcion.insert(o.indice, b);
     pg->addWidget(b, 1 + k / 2, k % 2);
     ++k;
   }

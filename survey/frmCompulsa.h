@@ -95,6 +95,7 @@ public:
   // Loading articles.
   void cmdFiltrar_Click();
   void CmdOpcion_Click(int Index);
+  QString buscar(const compulsa::Consulta& c);
   bool ExisteArticuloEnGrid(const QString& Articulo, int Fila, int& FilaEncontrada);
   void CmdConsultar();
 

@@ -116,6 +116,16 @@ TEST(SaveStatements, OracleBlocks) {
   for (long e : {P::kErrorEliminada, P::kErrorFinalizada, P::kErrorModificada}) EXPECT_NE(CambioDeError(e), Cambio::Ninguno) << e;
 }
 
+// Each Insertar option selects its source rows from the value its lookup gave, as a safe literal;
+// every filter and option names a lookup but "Todos los Articulos".
+TEST(Insertar, SourceConditionOfEachOption) {
+  QStringList c;
+  for (const OpcionInsertar& o : kOpcionesInsertar) c << QString(o.tag) + ":" + CondicionInsertar(o, "1'2");
+  EXPECT_EQ(c.join("|"), "IdRubro: WHERE IDRUBRO = ' 1''2'|IdTipo: WHERE IDTIPO = ' 1''2'|Proveedor: WHERE cuentaProveedor = '1''2'|"
+                         "idFamilia: WHERE IDFamilia like '1''2%'|OtraCompulsa: WHERE IDCOMPULSA = ' 1''2'|TodosLosArticulos:");
+  for (const Filtro& f : kFiltros) EXPECT_NE(f.consulta, nullptr) << f.campo;
+}
+
 TEST(Dates, TheLoadDateIsARealDayAsDdMmYyyy) {
   struct Caso {
     const char* tecleado;
