@@ -16,14 +16,6 @@ using basic::Variant;
 
 namespace {
 QString importe(double v) { return basic::Format(v, "########0.00"); }
-// The target's condition on v_ma_precios and the draft table: the list, or the lists of the group.
-QString condicionObjetivo(const QString& selector) {
-  switch (compulsa::TipoEntrada(selector)) {
-    case compulsa::Entrada::Lista: return "IDLISTA=" + db().SQLValue(Variant(compulsa::CodigoLista(selector)), "'");
-    case compulsa::Entrada::Grupo: return "GRUPO=" + db().SQLValue(Variant(compulsa::NombreGrupo(selector)), "'");
-    default: return {};
-  }
-}
 }  // namespace
 
 void frmCompulsa::construirAyuda() {
@@ -52,7 +44,7 @@ void frmCompulsa::leerPreciosPagina() {
   codigos.reserve(g->Rows());
   for (int r = 1; c > 0 && r < g->Rows(); ++r)
     if (const QString k = g->TextMatrix(r, c).trimmed(); !k.isEmpty()) codigos << k;
-  ayuda_.Leer(codigos, condicionObjetivo(entradaLista()), ClasePrecio, NumeroHoja());
+  ayuda_.Leer(codigos, compulsa::CondicionPrecios(objetivo()), ClasePrecio, NumeroHoja());
 }
 
 // How far a typed price is from the article's current one: empty when it is within the limit.
@@ -100,7 +92,7 @@ void frmCompulsa::contarPrecios() {
 void frmCompulsa::VerHistorial() {
   if (!historial_)
     historial_ = new VentanaHistorial(
-        [this](const QString& codigo) { return compulsa::LeerHistorial(codigo, condicionObjetivo(entradaLista()), ClasePrecio); },
+        [this](const QString& codigo) { return compulsa::LeerHistorial(codigo, compulsa::CondicionPrecios(objetivo()), ClasePrecio); },
         this);
   if (historial_->isVisible()) {
     historial_->hide();

@@ -22,7 +22,7 @@ void frmCompulsa::cmdFiltrar_Click() {
   QString f;
   RunSteps(rule, {
       [&] {
-        if (compulsa::TipoEntrada(entradaLista()) == compulsa::Entrada::Separador) {
+        if (objetivo().tipo == compulsa::Entrada::Separador) {
           ui::MsgBox("Debe seleccionar una lista o un grupo de listas!", ui::vbCritical, {});
           dpdLista->setCurrentIndex(0);
           throw basic::LeaveProcedure{};
@@ -33,7 +33,7 @@ void frmCompulsa::cmdFiltrar_Click() {
           throw basic::LeaveProcedure{};
       },
       [&] {
-        f = compulsa::CondicionObjetivo(entradaLista());
+        f = compulsa::CondicionObjetivo(objetivo());
         for (int i = 0; i < int(std::size(compulsa::kFiltros)); ++i) {
           const QString v = txtFields[kPrimerFiltro + i]->text();
           if (v.trimmed().isEmpty()) continue;
@@ -43,7 +43,7 @@ void frmCompulsa::cmdFiltrar_Click() {
       [&] { DetalleOn(true); },
       [&] { VxDbGrid1->setConString(db().gCnn()->ConnectionString()); },
       [&] {
-        VxDbGrid1->setSql(compulsa::SentenciaDisponibles(compulsa::TipoEntrada(entradaLista()) == compulsa::Entrada::Grupo, f));
+        VxDbGrid1->setSql(compulsa::SentenciaDisponibles(objetivo().tipo == compulsa::Entrada::Grupo, f));
       },
       [&] { VxDbGrid1->LoadVxDBGrid(); },
       [&] {

@@ -193,6 +193,26 @@ QString Borrador(const Linea& l, int clase, const QString& idLista, const QStrin
   return s;
 }
 
+QString CondicionObjetivo(const Objetivo& o) {
+  return o.tipo == Entrada::Grupo ? " grupo =" + Q(o.grupo) : " idlista=" + Q(o.codigoLista);
+}
+
+QString CondicionPrecios(const Objetivo& o) {
+  switch (o.tipo) {
+    case Entrada::Lista: return "IDLISTA=" + Q(o.codigoLista);
+    case Entrada::Grupo: return "GRUPO=" + Q(o.grupo);
+    default: return {};
+  }
+}
+
+QString NombreObjetivo(const Objetivo& o) {
+  switch (o.tipo) {
+    case Entrada::Lista: return o.nombreLista.trimmed() + " (" + o.codigoLista + ")";
+    case Entrada::Grupo: return "Grupo " + o.grupo;
+    default: return {};
+  }
+}
+
 Objetivo ObjetivoDeEntrada(const QString& sel) {
   Objetivo o;
   o.tipo = TipoEntrada(sel);

@@ -170,8 +170,15 @@ struct Objetivo {
   Entrada tipo = Entrada::Separador;
   QString codigoLista, nombreLista, grupo;
 };
-// The target as the list selector's entry names it, with the list's name as it was read.
+// The target as the list selector's entry names it, with the list's name as it was read. The
+// selector keeps it with each entry: the window never reads the entry's markers.
 Objetivo ObjetivoDeEntrada(const QString& textoSelector);
+// The target's condition on the availability views (" idlista='0001'", " grupo ='X'").
+QString CondicionObjetivo(const Objetivo& o);
+// The target's condition on the price tables ("IDLISTA='0001'", "GRUPO='X'"; "" for none).
+QString CondicionPrecios(const Objetivo& o);
+// The target as a file or a message names it: "LISTA GENERAL (0001)", "Grupo MAYORISTA".
+QString NombreObjetivo(const Objetivo& o);
 // The sheet's columns in a row of the grid, found by name: the operator's column layout moves none.
 struct ColumnasHoja {
   int codigo = -1, descripcion = -1, presentacion = -1, marca = -1, precio[kNumPrecios];

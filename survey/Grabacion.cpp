@@ -154,13 +154,14 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
 QString frmCompulsa::TextoFinalizacion() {
   const int lineas = lineasConPrecio();
   const QString hoja = "La compulsa quedará finalizada y no podrá modificarse.";
-  switch (compulsa::TipoEntrada(entradaLista())) {
+  const compulsa::Objetivo o = objetivo();
+  switch (o.tipo) {
     case compulsa::Entrada::Lista:
       return hoja + "\r\nSe escribirán precios de borrador para " + QString::number(lineas) + " líneas en la lista " +
-             compulsa::CodigoLista(entradaLista()) + ".";
+             o.codigoLista + ".";
     case compulsa::Entrada::Grupo:
       return hoja + "\r\nSe escribirán precios de borrador para " + QString::number(lineas) + " líneas en las listas del grupo " +
-             compulsa::NombreGrupo(entradaLista()) + ".";
+             o.grupo + ".";
     default: return hoja + "\r\nSin lista ni grupo: no se escribirá ningún precio de borrador.";
   }
 }
@@ -204,7 +205,7 @@ bool frmCompulsa::ActualizarDatos() {
   const bool oracle = db().gCnn()->isOracle();
   QString h;
   QStringList lineas;
-  compulsa::Objetivo o = compulsa::ObjetivoDeEntrada(entradaLista());
+  compulsa::Objetivo o = objetivo();
   const int fin = ChkFinalizar->isChecked() ? 1 : 0;
   const QString fecha = txtFields[kordo2::fieldBinder().FieldIndex("FECHACARGA", txtFields)]->text();
 
@@ -468,7 +469,7 @@ bool frmCompulsa::resolverCambio(compulsa::Cambio c) {
 }
 
 bool frmCompulsa::vistaPreviaFinalizacion() {
-  const compulsa::Objetivo o = compulsa::ObjetivoDeEntrada(entradaLista());
+  const compulsa::Objetivo o = objetivo();
   if (o.tipo == compulsa::Entrada::Separador) return true;  // no list, no drafts: nothing to preview
   std::vector<compulsa::Linea> lineas;
   {

@@ -56,10 +56,7 @@ void frmCompulsa::ExportarPlanilla() {
     for (int k = 0; k < compulsa::kNumPrecios; ++k) x.precios[size_t(k)] = f.value(c.precio[k]);
     salida.push_back(x);
   }
-  const QString sel = entradaLista();
-  const QString objetivo = compulsa::TipoEntrada(sel) == compulsa::Entrada::Lista    ? sel.left(sel.size() - 4).trimmed() + " (" + compulsa::CodigoLista(sel) + ")"
-                           : compulsa::TipoEntrada(sel) == compulsa::Entrada::Grupo ? "Grupo " + compulsa::NombreGrupo(sel)
-                                                                                    : QString();
+  const QString objetivo = compulsa::NombreObjetivo(this->objetivo());
   // The sheet's own user (who created it), and who exported it when another.
   QString usuario = sesion().UsuarioLogeado;
   if (Existente) {

@@ -360,8 +360,14 @@ void frmCompulsa::ProximoNumero() {
 }
 
 // The selector shows the entry's name; the entry itself, with its markers, is the item's data.
-void frmCompulsa::agregarEntrada(const QString& entrada) { dpdLista->addItem(compulsa::TextoVisible(entrada), entrada); }
-QString frmCompulsa::entradaLista() const { return dpdLista->currentData().toString(); }
+// Each entry keeps its target, read once here: nothing else parses the entry's text.
+void frmCompulsa::agregarEntrada(const QString& entrada) {
+  dpdLista->addItem(compulsa::TextoVisible(entrada), entrada);
+  dpdLista->setItemData(dpdLista->count() - 1, QVariant::fromValue(compulsa::ObjetivoDeEntrada(entrada)), kRolObjetivo);
+}
+compulsa::Objetivo frmCompulsa::objetivo(int i) const {
+  return dpdLista->itemData(i < 0 ? dpdLista->currentIndex() : i, kRolObjetivo).value<compulsa::Objetivo>();
+}
 
 void frmCompulsa::CargarListas() {
   dpdLista->clear();
@@ -411,12 +417,11 @@ void frmCompulsa::AsignarDatos() {
           QStringList coleccion;
           for (int i = 0; i < dpdLista->count(); ++i) {
             dpdLista->setCurrentIndex(i);
-            const QString t = entradaLista();
-            const auto tipo = compulsa::TipoEntrada(t);
+            const compulsa::Objetivo t = objetivo();
             if (!idlista.isEmpty()) {
-              if (tipo == compulsa::Entrada::Lista) coleccion << compulsa::CodigoLista(t);
+              if (t.tipo == compulsa::Entrada::Lista) coleccion << t.codigoLista;
             } else {
-              coleccion << (tipo == compulsa::Entrada::Grupo ? compulsa::NombreGrupo(t) : QString("*|*|*|*|*|*|*|*|*|"));
+              coleccion << (t.tipo == compulsa::Entrada::Grupo ? t.grupo : QString("*|*|*|*|*|*|*|*|*|"));
             }
           }
           // Not found: the selector stays on its last entry, where the walk ended.

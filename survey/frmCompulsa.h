@@ -115,8 +115,9 @@ public:
   void txtFields_KeyPress(int Index, int& KeyAscii);
 
   bool Finalizada() const { return lblFinalizadaVisible_; }
-  // The list selector's current entry (a list, the separator or a group), with its markers.
-  QString entradaLista() const;
+  // The target of the selector's entry i (the current one by default).
+  compulsa::Objetivo objetivo(int i = -1) const;
+  static constexpr int kRolObjetivo = Qt::UserRole + 1;
   qint64 NumeroHoja() const;
 
   // The spreadsheet: "Planilla" on the action bar.
@@ -196,3 +197,5 @@ private:
   QLineEdit* seleccionAlClic_ = nullptr;    // a field whose first click selects its text
   QStringList titulosPrecio_;               // the price columns' configured names, read at start-up
 };
+
+Q_DECLARE_METATYPE(compulsa::Objetivo)

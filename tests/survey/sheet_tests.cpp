@@ -56,7 +56,8 @@ TEST_F(SheetFixture, TypingANumberOpensTheStoredSheet) {
 
   teclearNumero("7");
   EXPECT_FALSE(w->Finalizada());
-  EXPECT_TRUE(w->entradaLista().endsWith("0001"));
+  EXPECT_EQ(w->objetivo().codigoLista, "0001");
+  EXPECT_EQ(w->dpdLista->currentText(), "LISTA GENERAL (0001)");  // no markers in sight
   EXPECT_EQ(flags(w->Tolvan1), "TTTFTTT");
   EXPECT_EQ(cell(1, 6), "12,5");
   EXPECT_TRUE(w->Tolvan1->Habilitado("GRABAR"));
