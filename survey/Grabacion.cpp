@@ -1,5 +1,6 @@
 // The action bar's buttons: new, delete, save and finish, consult, print, cancel, close.
 #include "CompulsaLogic.h"
+#include "ArmadoLote.h"
 #include "LoteOracle.h"
 #include "DB_Dll.h"
 #include "Format.h"
@@ -205,9 +206,10 @@ bool frmCompulsa::ActualizarDatos() {
   const bool oracle = db().gCnn()->isOracle();
   QString h;
   QStringList lineas;
-  compulsa::Objetivo o = objetivo();
-  const int fin = ChkFinalizar->isChecked() ? 1 : 0;
-  const QString fecha = txtFields[kordo2::fieldBinder().FieldIndex("FECHACARGA", txtFields)]->text();
+  const compulsa::Objetivo o = objetivo();
+  const compulsa::ArmadoLote armado(oracle ? compulsa::ArmadoLote::Dialecto::Oracle : compulsa::ArmadoLote::Dialecto::SqlServer,
+                                    {n, txtFields[kordo2::fieldBinder().FieldIndex("FECHACARGA", txtFields)]->text(),
+                                     sesion().UsuarioLogeado, o, ChkFinalizar->isChecked(), ClasePrecio});
 
   // Every line of the sheet, from all pages, with what the operator typed and appended.
   auto construirLineas = [&] {
@@ -215,8 +217,8 @@ bool frmCompulsa::ActualizarDatos() {
     // The list's name comes with the selector's entry, read with the lists: no round trip here.
     const auto filas = VxDbGrid1->TodasLasFilas();
     // The lists of the group that price each article, read once for every line.
-    std::optional<QHash<QString, QList<std::pair<QString, QString>>>> grupo;
-    auto listasDelGrupo = [&]() -> const QHash<QString, QList<std::pair<QString, QString>>>& {
+    std::optional<compulsa::ArmadoLote::ListasGrupo> grupo;
+    const std::function<const compulsa::ArmadoLote::ListasGrupo&()> listasDelGrupo = [&]() -> const compulsa::ArmadoLote::ListasGrupo& {
       if (grupo) return *grupo;
       grupo.emplace();
       ado::Recordset rs;
@@ -253,20 +255,7 @@ bool frmCompulsa::ActualizarDatos() {
                      "Aviso al operador...");
           throw basic::LeaveProcedure{};
         }
-      if (!compulsa::EsLinea(l)) continue;
-      QString borradores;
-      if (fin) {
-        const double precio = MenorPrecio(QStringList(l.precios.begin(), l.precios.end()), false);
-        if (o.tipo == compulsa::Entrada::Lista) {
-          borradores = oracle ? compulsa::plsql::Borrador(l, ClasePrecio, o.codigoLista, o.nombreLista, nullptr, precio)
-                              : compulsa::Borrador(l, ClasePrecio, o.codigoLista, o.nombreLista, nullptr, precio);
-        } else if (o.tipo == compulsa::Entrada::Grupo) {
-          for (const auto& [idLista, nombre] : listasDelGrupo().value(l.codigo.trimmed().toUpper()))
-            borradores += "\r\n" + (oracle ? compulsa::plsql::Borrador(l, ClasePrecio, idLista, nombre, &o.grupo, precio)
-                                           : compulsa::Borrador(l, ClasePrecio, idLista, nombre, &o.grupo, precio));
-        }
-      }
-      lineas << (oracle ? compulsa::plsql::TextoLinea(n, l, borradores) : compulsa::TextoLinea(n, l, borradores));
+      if (QString x = armado.Linea(l, listasDelGrupo); !x.isEmpty()) lineas << std::move(x);
     }
     lineas << QString();
   };
@@ -296,17 +285,13 @@ bool frmCompulsa::ActualizarDatos() {
         soloCabecera = false;
         if (EsNueva) {
           // Lines left under this number without a header (by an older version) are no part of it.
-          h = oracle ? compulsa::plsql::CabeceraNueva(n, fecha, sesion().UsuarioLogeado, o, fin)
-                     : compulsa::CabeceraNueva(n, fecha, sesion().UsuarioLogeado, o, fin) +
-                           "\r\n DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + QString::number(n);
+          h = armado.CabeceraNueva();
           construirLineas();
         } else if (Existente) {
-          h = oracle ? compulsa::plsql::Guardas(n, sostenida()) + compulsa::plsql::CabeceraExistente(n, fecha, o, fin)
-                     : compulsa::Guardas(n, sostenida()) + compulsa::CabeceraExistente(n, fecha, o, fin);
+          h = armado.CabeceraExistente(sostenida());
           construirLineas();
         } else if (!Finalizada() && Borrando) {
-          h = oracle ? compulsa::plsql::Guardas(n, sostenida()) + compulsa::plsql::CabeceraBorrado(n)
-                     : compulsa::Guardas(n, sostenida()) + compulsa::CabeceraBorrado(n);
+          h = armado.Borrado(sostenida());
           lineas = {QString(), QString()};
           soloCabecera = true;
         } else {
@@ -332,8 +317,8 @@ bool frmCompulsa::ActualizarDatos() {
     return false;
   }
   if (!enviar) return false;
-  const QStringList bloques = oracle ? compulsa::plsql::Bloques(h, lineas) : QStringList();
-  const QString lote = oracle ? bloques.join("\r\n/\r\n") : compulsa::Lote(h, lineas);
+  const QStringList bloques = armado.Envio(h, lineas);
+  const QString lote = bloques.size() == 1 ? bloques.front() : bloques.join("\r\n/\r\n");  // one batch: shared, not copied
   const qsizetype enviadas = lineas.size() - 2;
   lineas.clear();  // the batch holds them now: a large sheet is not kept twice
   ado::ConnectionPtr cn = db().gCnn();

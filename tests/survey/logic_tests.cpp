@@ -1,4 +1,5 @@
 #include "CompulsaLogic.h"
+#include "ArmadoLote.h"
 #include "LoteOracle.h"
 #include "DB_Dll.h"
 #include <gtest/gtest.h>
@@ -124,6 +125,32 @@ TEST(Insertar, SourceConditionOfEachOption) {
   EXPECT_EQ(c.join("|"), "IdRubro: WHERE IDRUBRO = ' 1''2'|IdTipo: WHERE IDTIPO = ' 1''2'|Proveedor: WHERE cuentaProveedor = '1''2'|"
                          "idFamilia: WHERE IDFamilia like '1''2%'|OtraCompulsa: WHERE IDCOMPULSA = ' 1''2'|TodosLosArticulos:");
   for (const Filtro& f : kFiltros) EXPECT_NE(f.consulta, nullptr) << f.campo;
+}
+
+// A finished group sheet: a line without a price writes nothing, a priced one its line and one
+// draft (its lowest price) in each list of the group that prices it; the lists are read only then.
+TEST(ArmadoLote, AFinishedGroupSheetInBothDialects) {
+  const Objetivo grupo{Entrada::Grupo, "", "", "MAYORISTA"};
+  int leidas = 0;
+  const ArmadoLote::ListasGrupo listas{{"A0001", {{"0003", "LISTA MAYORISTA"}, {"0004", "MAYORISTA B"}}}};
+  const std::function<const ArmadoLote::ListasGrupo&()> leer = [&]() -> const ArmadoLote::ListasGrupo& {
+    ++leidas;
+    return listas;
+  };
+  for (auto d : {ArmadoLote::Dialecto::SqlServer, ArmadoLote::Dialecto::Oracle}) {
+    const ArmadoLote a(d, {12, "13/12/2026", "OPERADOR", grupo, true, 3});
+    EXPECT_TRUE(a.Linea({"A0002", "", {"", "0", ""}}, leer).isEmpty());
+    const QString x = a.Linea({"A0001", "PINZA", {"12,50", "", "8"}}, leer);
+    EXPECT_EQ(x.count(d == ArmadoLote::Dialecto::Oracle ? "MERGE INTO" : "if Exists"), 2) << x.toStdString();
+    EXPECT_TRUE(x.contains("'0004'") && x.contains("'0003'"));
+    EXPECT_EQ(x.count(d == ArmadoLote::Dialecto::Oracle ? "PRECIO3=8" : "Precio3=8"), 2);  // the lowest non-zero price
+    const QStringList envio = a.Envio(a.CabeceraNueva(), {x});
+    EXPECT_EQ(envio.size(), d == ArmadoLote::Dialecto::Oracle ? 2 : 1);
+  }
+  EXPECT_EQ(leidas, 2);
+  const ArmadoLote abierta(ArmadoLote::Dialecto::SqlServer, {12, "13/12/2026", "OPERADOR", grupo, false, 3});
+  EXPECT_FALSE(abierta.Linea({"A0001", "PINZA", {"12,50", "", "8"}}, leer).contains("borrador"));
+  EXPECT_EQ(leidas, 2);  // an open sheet writes no drafts: the group's lists are never read
 }
 
 TEST(Dates, TheLoadDateIsARealDayAsDdMmYyyy) {

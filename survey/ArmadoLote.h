@@ -1,0 +1,44 @@
+#pragma once
+#include "CompulsaLogic.h"
+#include "Concurrencia.h"
+#include <QHash>
+#include <QStringList>
+#include <functional>
+#include <utility>
+
+// What a save, finish or delete sends, in the server's dialect: the window gives the sheet and
+// its lines; the builder decides which statements they become (the lines that are kept, the
+// draft each finished line writes in each list, the guards of a stored sheet).
+namespace compulsa {
+
+class ArmadoLote {
+public:
+  enum class Dialecto { SqlServer, Oracle };
+  struct Hoja {
+    qint64 numero = 0;
+    QString fecha, usuario;  // the load date as typed (dd/mm/yyyy); who creates it
+    Objetivo objetivo;
+    bool finalizar = false;
+    int clase = 1;  // the price class the drafts are written to
+  };
+  // The lists of a group that price each article (code, upper case -> list code and name).
+  using ListasGrupo = QHash<QString, QList<std::pair<QString, QString>>>;
+
+  ArmadoLote(Dialecto d, Hoja h) : d_(d), h_(std::move(h)) {}
+
+  QString CabeceraNueva() const;                   // with the drop of stray lines under its number
+  QString CabeceraExistente(const Huella* h) const;  // the guards, then the update
+  QString Borrado(const Huella* h) const;           // the guards, then the delete
+  // A line's statements (its drafts too when the sheet is finished); empty when the line holds no
+  // price. `listas` is asked only for a finished group sheet.
+  QString Linea(const compulsa::Linea& l, const std::function<const ListasGrupo&()>& listas) const;
+  // What goes to the server: one batch (SQL Server), or blocks for one transaction (Oracle).
+  QStringList Envio(const QString& cabecera, const QStringList& lineas) const;
+  bool Oracle() const { return d_ == Dialecto::Oracle; }
+
+private:
+  Dialecto d_;
+  Hoja h_;
+};
+
+}  // namespace compulsa
