@@ -1,5 +1,6 @@
 // Editing the prices in the grid with the in-cell editor.
 #include "CompulsaLogic.h"
+#include "Cursor.h"
 #include "Format.h"
 #include "Keys.h"
 #include "Kordo2.h"
@@ -220,14 +221,9 @@ void frmCompulsa::MsflexGridEdt(int KeyAscii) {
       ed->setFocus();
       return;
     }
-    const int last = g->Rows() - 1;
-    // Moving on never adds a row: a row with no article holds no price that a save keeps.
-    auto comoProximaFila = [&] {
-      if (g->Row() < last) g->setRow(g->Row() + 1);  // one row down
-    };
-    if (chkRetorno->isChecked()) comoProximaFila();
-    else if (g->Col() == g->Cols() - 1) comoProximaFila();
-    else g->setCol(g->Col() + 1);  // one cell right
+    const compulsa::Movimiento m = compulsa::SinEntrada({g->Row(), g->Col()}, paginaCursor());
+    g->setRow(m.destino.fila);
+    g->setCol(m.destino.col);
     g->ensureCurrentVisible();
   }});
 }
@@ -262,52 +258,45 @@ void frmCompulsa::EditKeyCode(int KeyCode, int) {
     g->setFocus();
     commitEditor();
   };
-  // Down from the page's last row goes on to the next page's first row; on the sheet's last row
-  // the cursor stays, with the entry taken.
-  auto bajar = [&](int col) {
-    if (g->Row() < g->Rows() - 1) {
-      g->setRow(g->Row() + 1);
-    } else if (VxDbGrid1->SiguientePagina()) {
+  RunSteps(reglaEdicion("EditKeyCode"), {[&] {
+    compulsa::Tecla t;
+    switch (KeyCode) {
+      case basic::vbKeyReturn: t = compulsa::Tecla::Enter; break;
+      case basic::vbKeyEscape: t = compulsa::Tecla::Escape; break;
+      case basic::vbKeyUp: t = compulsa::Tecla::Arriba; break;
+      case basic::vbKeyDown: t = compulsa::Tecla::Abajo; break;
+      default: return;
+    }
+    if (t == compulsa::Tecla::Escape) {
+      ed->hide();
       g->setFocus();
-      g->setRow(std::min(1, g->Rows() - 1));
-    } else {
-      // Typing on would write over what was just entered: the operator is told.
-      g->setCol(col);
-      ui::MsgBox("Es la última fila de la compulsa: el cursor no baja más.", ui::vbInformation, "Aviso al operador");
       return;
     }
-    g->setCol(col);
-  };
-  RunSteps(reglaEdicion("EditKeyCode"), {[&] {
-    const int last = g->Rows() - 1;
-    switch (KeyCode) {
-      case basic::vbKeyReturn:
-        aLaGrilla();
-        if (chkRetorno->isChecked()) {
-          bajar(g->Col());
-          g->ensureCurrentVisible();
-          return;
-        }
-        if (g->Col() == ultimaColumnaPrecio()) bajar(primeraColumnaPrecio());
-        else g->setCol(g->Col() + 1);
-        break;
-      case basic::vbKeyEscape:
-        ed->hide();
+    aLaGrilla();
+    const compulsa::Movimiento m = compulsa::TrasEntrada(t, {g->Row(), g->Col()}, paginaCursor());
+    if (m.paso == compulsa::Paso::PaginaSiguiente) {
+      if (VxDbGrid1->SiguientePagina()) {
         g->setFocus();
-        break;
-      case basic::vbKeyUp:
-        aLaGrilla();
-        if (g->Row() > g->FixedRows()) g->setRow(g->Row() - 1);
-        break;
-      case basic::vbKeyDown:
-        // As Enter does: the column stays, so the next digits go under the price just typed.
-        aLaGrilla();
-        if (g->Row() < last) g->setRow(g->Row() + 1);
-        break;
-      default: break;
+        g->setRow(std::min(1, g->Rows() - 1));
+      } else {
+        // Typing on would write over what was just entered: the operator is told.
+        g->setCol(m.destino.col);
+        ui::MsgBox("Es la última fila de la compulsa: el cursor no baja más.", ui::vbInformation, "Aviso al operador");
+        g->ensureCurrentVisible();
+        return;
+      }
+    } else {
+      g->setRow(m.destino.fila);
     }
+    g->setCol(m.destino.col);
     g->ensureCurrentVisible();
   }});
+}
+
+// The page as the cursor's rules see it.
+compulsa::Pagina frmCompulsa::paginaCursor() const {
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  return {g->Rows() - 1, primeraColumnaPrecio(), ultimaColumnaPrecio(), g->Cols() - 1, chkRetorno->isChecked()};
 }
 
 void frmCompulsa::MsflexKey(int KeyCode) {

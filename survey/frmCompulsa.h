@@ -2,6 +2,7 @@
 #include "Ado.h"
 #include "AyudaPagina.h"
 #include "Concurrencia.h"
+#include "Cursor.h"
 #include "Tolvan.h"
 #include "VxDbGrid.h"
 #include <QCheckBox>
@@ -96,6 +97,7 @@ public:
   void cmdFiltrar_Click();
   void CmdOpcion_Click(int Index);
   QString buscar(const compulsa::Consulta& c);
+  compulsa::Pagina paginaCursor() const;
   bool ExisteArticuloEnGrid(const QString& Articulo, int Fila, int& FilaEncontrada);
   void CmdConsultar();
 

@@ -1,5 +1,6 @@
 #include "CompulsaLogic.h"
 #include "ArmadoLote.h"
+#include "Cursor.h"
 #include "LoteOracle.h"
 #include "DB_Dll.h"
 #include <gtest/gtest.h>
@@ -151,6 +152,34 @@ TEST(ArmadoLote, AFinishedGroupSheetInBothDialects) {
   const ArmadoLote abierta(ArmadoLote::Dialecto::SqlServer, {12, "13/12/2026", "OPERADOR", grupo, false, 3});
   EXPECT_FALSE(abierta.Linea({"A0001", "PINZA", {"12,50", "", "8"}}, leer).contains("borrador"));
   EXPECT_EQ(leidas, 2);  // an open sheet writes no drafts: the group's lists are never read
+}
+
+// The cursor's rules on a page of 20 rows whose prices are columns 5 to 7 of 8.
+TEST(Cursor, WhereEachKeyLeavesTheCursor) {
+  const Pagina p{20, 5, 7, 8, false}, proxima{20, 5, 7, 8, true};
+  struct Caso { Tecla t; Celda c; const Pagina* pag; Paso paso; int fila, col; } casos[] = {
+      {Tecla::Enter, {3, 5}, &p, Paso::Celda, 3, 6},             // right
+      {Tecla::Enter, {3, 7}, &p, Paso::Celda, 4, 5},             // last price: the next row's first
+      {Tecla::Enter, {20, 7}, &p, Paso::PaginaSiguiente, 1, 5},  // the page's last row: on to the next page
+      {Tecla::Enter, {3, 6}, &proxima, Paso::Celda, 4, 6},       // "Proxima Fila": down, same column
+      {Tecla::Enter, {20, 6}, &proxima, Paso::PaginaSiguiente, 1, 6},
+      {Tecla::Abajo, {3, 6}, &p, Paso::Celda, 4, 6},             // Down keeps the column
+      {Tecla::Abajo, {20, 6}, &p, Paso::Celda, 20, 6},           // and stays on the page
+      {Tecla::Arriba, {3, 6}, &p, Paso::Celda, 2, 6},
+      {Tecla::Arriba, {1, 6}, &p, Paso::Celda, 1, 6},
+      {Tecla::Escape, {3, 6}, &p, Paso::Quieto, 3, 6},
+  };
+  for (const Caso& c : casos) {
+    const Movimiento m = TrasEntrada(c.t, c.c, *c.pag);
+    EXPECT_EQ(m.paso, c.paso) << int(c.t) << " " << c.c.fila << "," << c.c.col;
+    EXPECT_EQ(m.destino.fila, c.fila) << int(c.t) << " " << c.c.fila << "," << c.c.col;
+    EXPECT_EQ(m.destino.col, c.col) << int(c.t) << " " << c.c.fila << "," << c.c.col;
+  }
+  // Without an entry: right, down from the last column, never past the last row.
+  EXPECT_EQ(SinEntrada({3, 2}, p).destino.col, 3);
+  EXPECT_EQ(SinEntrada({3, 8}, p).destino.fila, 4);
+  EXPECT_EQ(SinEntrada({20, 8}, p).destino.fila, 20);
+  EXPECT_EQ(SinEntrada({3, 2}, proxima).destino.fila, 4);
 }
 
 TEST(Dates, TheLoadDateIsARealDayAsDdMmYyyy) {
