@@ -53,7 +53,7 @@ TEST_P(LeavingTheCell, ThePriceIsSavedOnItsArticle) {
   teclearPrecio(3, "COMPULSA1", "123");  // A0003
   ASSERT_TRUE(w->VxDbGrid1->txtEdit->isVisible());
   leave(GetParam());
-  if (QString(GetParam()) != "save at once") EXPECT_EQ(donde("123"), QStringList{"A0003:COMPULSA1"});
+  if (QString(GetParam()) != "save at once") { EXPECT_EQ(donde("123"), QStringList{"A0003:COMPULSA1"}); }
   EXPECT_TRUE(w->Tolvan1->Habilitado("GRABAR"));
   grabarConF6(*m);  // also straight from the editor
   EXPECT_EQ(lineas(), "A0003|123|0|0");
@@ -286,7 +286,7 @@ TEST_F(Flow, TheSheetNumberIsTheOneTyped) {
     if (*c.message) m->answer(ui::vbOK, QString::fromUtf8(c.message));
     teclearEn(w->txtFields[0], c.typed);
     tecla(Qt::Key_Return);
-    if (*c.shown) EXPECT_EQ(w->txtFields[0]->text(), c.shown) << c.typed;
+    if (*c.shown) { EXPECT_EQ(w->txtFields[0]->text(), c.shown) << c.typed; }
     EXPECT_EQ(w->ErrorValidacion, *c.message != 0) << c.typed;
   }
   // The proposal after the highest number the table holds.

@@ -70,7 +70,7 @@ TEST_F(Operator, AFinishThatCannotReadItsDraftsSendsNothing) {
       tecla(Qt::Key_F6);
     }
     EXPECT_EQ(m->pending(), 0u);
-    if (c.respuesta == ui::vbCancel) EXPECT_EQ(m->last().style, ui::vbRetryCancel | ui::vbExclamation);
+    if (c.respuesta == ui::vbCancel) { EXPECT_EQ(m->last().style, ui::vbRetryCancel | ui::vbExclamation); }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA = " + hoja), "0");
     EXPECT_EQ(w->txtFields[0]->text(), hoja);
     EXPECT_EQ(cell(2, columna("COMPULSA1")), "20");

@@ -88,33 +88,24 @@ TEST_F(Planillas, ExportWritesEveryRowAndImportFillsThePrices) {
 
 TEST_F(Planillas, ACsvWrittenByHandAndItsFaults) {
   ScopedMessages m;
+  auto archivo = [&](const QString& nombre, const QByteArray& datos) {
+    QFile f(dir.filePath(nombre));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(datos);
+    return f.fileName();
+  };
   cargar(*m);
   // Semicolons, a quoted description with a quote and an accent, decimal commas.
-  importarDe = dir.filePath("a_mano.csv");
-  {
-    QFile f(importarDe);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QString(QChar(0xFEFF)).toUtf8() + "Comercio\r\n\r\nCódigo;Descripción;Compulsa 1;Compulsa 2;Compulsa 3\r\n"
+  importarDe = archivo("a_mano.csv", QString(QChar(0xFEFF)).toUtf8() + "Comercio\r\n\r\nCódigo;Descripción;Compulsa 1;Compulsa 2;Compulsa 3\r\n"
             "A0004;\"Llave \"\"inglesa\"\" 10 mm, acción\";12,50;;3\r\nA0005;;;\"1.500\";\r\n");
-  }
   m->answer(ui::vbOK, "Se leyeron 3 precios de a_mano.csv.");
   planilla('I');
   // A file without the header row says so and changes nothing.
-  importarDe = dir.filePath("sin_titulos.csv");
-  {
-    QFile f(importarDe);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("A0006;9\r\n");
-  }
+  importarDe = archivo("sin_titulos.csv", "A0006;9\r\n");
   m->answer(ui::vbOK, "no tiene una fila de títulos con la columna \"Código\"");
   planilla('I');
   // A second file: a renamed column, an empty cell over a price typed, a date, another sheet's code.
-  importarDe = dir.filePath("segunda.csv");
-  {
-    QFile f(importarDe);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("Código;Compulsa 1;Precio 2;Compulsa 3\r\nA0004;;;4\r\nA0006;13/12/2026;;\r\nX999;1;;\r\n");
-  }
+  importarDe = archivo("segunda.csv", "Código;Compulsa 1;Precio 2;Compulsa 3\r\nA0004;;;4\r\nA0006;13/12/2026;;\r\nX999;1;;\r\n");
   m->answer(ui::vbOK, "Se leyeron 1 precios de segunda.csv.");
   planilla('I');
   const QString r = m->shown().back().text;

@@ -288,7 +288,7 @@ TEST_F(Saving, ALongReportKeepsItsDescriptionsReadable) {
   const auto w = reporte::AnchosColumnas(inf, [&](const QString& s, bool) { return fm.horizontalAdvance(s); }, 540);
   EXPECT_GE(w[1], reporte::kMinimoDescripcion);
   for (int c = 0; c < 8; ++c)
-    if (c != 1) EXPECT_LT(w[size_t(c)], w[1]) << c;
+    if (c != 1) { EXPECT_LT(w[size_t(c)], w[1]) << c; }
   // Every row is whole on one page: each page's last code is followed by its whole description.
   EXPECT_EQ(t.count("GALVANIZADO"), 43);
   // The brand wraps instead of being cut; an empty (stored 0) price prints blank.

@@ -103,7 +103,7 @@ TEST_F(Workstations, ASaveOverAnotherWorkstationsChangeAsks) {
               "Lo grabado y lo que ve en pantalla:\r\nA0042: COMPULSA1: 99,00 grabado, 10,00 en pantalla\r\n"
               "A0043: COMPULSA1: - grabado, 77,00 en pantalla\r\n\r\n¿Desea reemplazarla con lo que ve en pantalla?");
     EXPECT_EQ(lineas("7"), c.guardado);
-    if (c.respuesta != ui::vbYes) EXPECT_EQ(cell(2, columna("COMPULSA1")), c.enPantalla);
+    if (c.respuesta != ui::vbYes) { EXPECT_EQ(cell(2, columna("COMPULSA1")), c.enPantalla); }
   }
 }
 
