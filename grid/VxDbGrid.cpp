@@ -436,10 +436,15 @@ void VxDbGrid::CargarPaginas(ado::Recordset* leida) {
           // with its key (the search's count) does not get it twice.
           const int campos = rs.FieldCount();
           const bool conClave = campos > 1 && basic::TextEq(rs.Fields(campos - 1).Name(), clave());
-          MsFlexGrid->setCols(2);
-          for (int i = 0; i < campos; ++i) {
-            MsFlexGrid->setCols(i + (conClave ? 2 : 3));
-            MsFlexGrid->setTextMatrix(0, i + 1, rs.Fields(i).Name());
+          // The same columns as on screen (a search that found nothing) keep their widths.
+          bool iguales = MsFlexGrid->Cols() == campos + (conClave ? 1 : 2);
+          for (int i = 0; iguales && i < campos; ++i) iguales = basic::TextEq(MsFlexGrid->TextMatrix(0, i + 1), rs.Fields(i).Name());
+          if (!iguales) {
+            MsFlexGrid->setCols(2);
+            for (int i = 0; i < campos; ++i) {
+              MsFlexGrid->setCols(i + (conClave ? 2 : 3));
+              MsFlexGrid->setTextMatrix(0, i + 1, rs.Fields(i).Name());
+            }
           }
           MsFlexGrid->setRows(2);
           for (int c = 0; c < MsFlexGrid->Cols(); ++c) MsFlexGrid->setTextMatrix(1, c, QString());
