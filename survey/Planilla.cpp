@@ -122,17 +122,10 @@ QString EscribirCsv(const QString& ruta, const Cabecera& c, const std::vector<Fi
   return EscribirTabla(ruta, tituloLineas(c), encabezados(c), tabla, {});
 }
 
-QString TextoCsv(const QByteArray& d) {
-  if (d.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(d.mid(3));
-  if (d.startsWith("\xFF\xFE") || d.startsWith("\xFE\xFF")) {
-    QStringDecoder u(QStringConverter::Utf16);  // the mark tells the byte order
-    return u.decode(d);
-  }
-  QStringDecoder u8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-  const QString t = u8.decode(d);
-  if (!u8.hasError()) return t;
-  // Windows-1252: Latin-1 but for 0x80-0x9F, where a Spanish-locale spreadsheet program keeps
-  // its curly quotes, dashes and the euro sign.
+namespace {
+// Windows-1252: Latin-1 but for 0x80-0x9F, where a Spanish-locale spreadsheet program keeps its
+// curly quotes, dashes and the euro sign.
+QString windows1252(const QByteArray& d) {
   static const char16_t k80[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
                                    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
                                    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
@@ -143,6 +136,18 @@ QString TextoCsv(const QByteArray& d) {
     w += b >= 0x80 && b < 0xA0 ? QChar(k80[b - 0x80]) : QChar(b);
   }
   return w;
+}
+}  // namespace
+
+QString TextoCsv(const QByteArray& d) {
+  if (d.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(d.mid(3));
+  if (d.startsWith("\xFF\xFE") || d.startsWith("\xFE\xFF")) {
+    QStringDecoder u(QStringConverter::Utf16);  // the mark tells the byte order
+    return u.decode(d);
+  }
+  QStringDecoder u8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  const QString t = u8.decode(d);
+  return u8.hasError() ? windows1252(d) : t;
 }
 
 QString EscribirTabla(const QString& ruta, const QStringList& titulo, const QStringList& encabezados,
@@ -636,7 +641,14 @@ Lectura leerCsv(const QString& ruta, const Contexto& c) {
   const bool utf16 = inicio.startsWith("\xFF\xFE") || inicio.startsWith("\xFE\xFF");
   // The separator is the one that makes a header row of the table in the file's first part: ';'
   // (a Spanish-locale program's), ',' (LibreOffice's default) or a tab.
-  const QString primeraParte = TextoCsv(f.peek(256 * 1024));
+  // Its first part as text: a character cut at the end of the part is no sign of another encoding.
+  QString primeraParte;
+  {
+    const QByteArray parte = f.peek(256 * 1024);
+    QStringDecoder u(utf16 ? QStringConverter::Utf16 : QStringConverter::Utf8);
+    primeraParte = u.decode(parte);
+    if (u.hasError()) primeraParte = windows1252(parte);
+  }
   QChar sep = ';';
   for (const QChar s : {QChar(';'), QChar(','), QChar('\t')}) {
     Armador prueba(c);
@@ -660,7 +672,7 @@ Lectura leerCsv(const QString& ruta, const Contexto& c) {
       leidos += b.size();
       QString t;
       if (latin) {
-        t = TextoCsv(b);  // no valid UTF-8: Windows-1252, byte by byte
+        t = windows1252(b);  // no valid UTF-8: Windows-1252, byte by byte
       } else {
         t = utf.decode(b);
         if (utf.hasError()) {

@@ -203,6 +203,14 @@ TEST(PlanillaLectura, WhatSpreadsheetProgramsLeave) {
   EXPECT_EQ(l.convertidos, QStringList{"45 → 0045"});
   EXPECT_EQ(l.ausentes, QStringList{"ZZ9"});
   EXPECT_EQ(l.ausentesTotal, 1);
+  // A large UTF-8 file whose first part ends inside an accented letter keeps its separator.
+  const QByteArray cabecera = "Código,Descripción,Compulsa 1\r\n";
+  const QByteArray grande = cabecera + "A0001," + QByteArray(256 * 1024 - 1 - cabecera.size() - 6, 'a') + "ó,7\r\n";
+  planilla::Contexto todo;
+  const planilla::Lectura g = planilla::Leer(escribir(d, "grande.csv", grande), todo);
+  ASSERT_TRUE(g.error.isEmpty()) << g.error.toStdString();
+  EXPECT_EQ(g.filas.size(), 1u);
+  EXPECT_EQ(g.filas.front().precios[0], "7");
   // Cancelar while reading: nothing is given back.
   c.progreso = [](qint64, qint64) { return false; };
   const planilla::Lectura x = planilla::Leer(escribir(d, "c.csv", kCsv), c);
