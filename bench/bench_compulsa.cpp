@@ -104,7 +104,7 @@ struct Hoja {
   ~Hoja() { w.Form_Unload(); }
   void lista(const QString& codigo) {
     for (int i = 0; i < w.dpdLista->count(); ++i)
-      if (w.dpdLista->itemText(i).endsWith(codigo)) w.dpdLista->setCurrentIndex(i);
+      if (w.objetivo(i).codigoLista == codigo || w.objetivo(i).grupo == codigo) w.dpdLista->setCurrentIndex(i);
   }
 };
 
@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
       QApplication::processEvents();
     });
     for (int i = 0; i < w->dpdLista->count(); ++i)
-      if (w->dpdLista->itemText(i).endsWith("0001")) w->dpdLista->setCurrentIndex(i);
+      if (w->objetivo(i).codigoLista == "0001") w->dpdLista->setCurrentIndex(i);
     medir("Cargar Lista (lista 0001)", [&] { w->cmdFiltrar_Click(); });
     ui::FlexGrid* g = w->VxDbGrid1->MsFlexGrid;
     medir("Bajar una fila (la ayuda)", [&] {
@@ -371,7 +371,7 @@ int main(int argc, char** argv) {
     h.w.VxDbGrid1->cmdUltimo->click();
     h.w.CmdOpcion_Click(2);
     int escritos = 0;
-    h.w.VxDbGrid1->MsFlexGrid->setRow(h.w.VxDbGrid1->MsFlexGrid->Rows() - 20);
+    h.w.VxDbGrid1->MsFlexGrid->setRow(std::max(1, h.w.VxDbGrid1->MsFlexGrid->Rows() - 20));
     const double maxima = escribirPrecios(h.w, 10, &escritos);
     std::printf("%-42s %d filas en la página, %d precios escritos, la tecla más lenta %.1f ms\n", "Teclas tras Todos los Articulos",
                 h.w.VxDbGrid1->MsFlexGrid->Rows() - 1, escritos, maxima);
