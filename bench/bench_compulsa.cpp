@@ -102,9 +102,15 @@ struct Hoja {
     w.show();
   }
   ~Hoja() { w.Form_Unload(); }
+  // A case measured on another list than it says would measure the wrong thing: it stops instead.
   void lista(const QString& codigo) {
     for (int i = 0; i < w.dpdLista->count(); ++i)
-      if (w.objetivo(i).codigoLista == codigo || w.objetivo(i).grupo == codigo) w.dpdLista->setCurrentIndex(i);
+      if (w.objetivo(i).codigoLista == codigo || w.objetivo(i).grupo == codigo) {
+        w.dpdLista->setCurrentIndex(i);
+        return;
+      }
+    std::fprintf(stderr, "no hay lista ni grupo %s en la base\n", qPrintable(codigo));
+    std::exit(1);
   }
 };
 
@@ -369,7 +375,12 @@ int main(int argc, char** argv) {
     h.lista("0005");
     h.w.cmdFiltrar_Click();
     h.w.VxDbGrid1->cmdUltimo->click();
+    const int antes = h.w.VxDbGrid1->MsFlexGrid->Rows();
     h.w.CmdOpcion_Click(2);
+    if (h.w.VxDbGrid1->MsFlexGrid->Rows() <= antes + 1) {
+      std::fprintf(stderr, "Todos los Articulos no agregó filas: el caso no mide lo que dice\n");
+      return 1;
+    }
     int escritos = 0;
     h.w.VxDbGrid1->MsFlexGrid->setRow(std::max(1, h.w.VxDbGrid1->MsFlexGrid->Rows() - 20));
     const double maxima = escribirPrecios(h.w, 10, &escritos);
