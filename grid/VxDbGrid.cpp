@@ -1307,12 +1307,13 @@ void VxDbGrid::ContarFilas(const QString& columnaCodigo, const QStringList& colu
   const int ca = basic::IndexOfName(addedHeaders_, columnaCodigo);
   QList<int> cas;
   for (const QString& n : columnas) cas << basic::IndexOfName(addedHeaders_, n);
-  QSet<int> agregadaEnPantalla;
+  // The added rows on screen are counted from the screen: a mask, not a set, on every key.
+  std::vector<char> enPantalla(pantalla ? added_.size() : 0, 0);
   if (pantalla)
     for (int i : agregadaDeFila_)
-      if (i >= 0) agregadaEnPantalla.insert(i);
+      if (i >= 0 && size_t(i) < enPantalla.size()) enPantalla[size_t(i)] = 1;
   for (size_t i = 0; i < added_.size(); ++i) {
-    if (agregadaEnPantalla.contains(int(i))) continue;  // on screen
+    if (pantalla && enPantalla[i]) continue;  // on screen
     const QStringList& a = added_[i];
     if (EnBlanco(a.value(ca))) continue;
     ++*total;
