@@ -329,6 +329,7 @@ void VxDbGrid::LoadVxDBGrid() {
   // A new statement starts with nothing kept.
   kept_.clear();
   added_.clear();
+  ++versionFuera_;
   addedHeaders_.clear();
   agregadaDeFila_.clear();
   busquedas_.clear();
@@ -459,6 +460,7 @@ void VxDbGrid::CargarPaginas(ado::Recordset* leida) {
           if (basic::TextEq(cargaCampos_.last(), primaryKey_)) cargaClave_ = i;
         }
         cargaFilas_ = rs.TakeRows();
+        ++versionFuera_;
         clavesCarga_.reserve(int(cargaFilas_.size()));
         if (cargaClave_ >= 0)
           for (const auto& f : cargaFilas_) clavesCarga_.insert(textoDe(f, cargaClave_).trimmed().toUpper());
@@ -1009,6 +1011,7 @@ void VxDbGrid::guardarEdiciones() {
   if (tras == antes)
     for (int f : nuevas) agregar(f);
   added_ = std::move(todas);
+  ++versionFuera_;
   for (int& i : deFila)
     if (i >= 0) i = lugar[size_t(i)];
   agregadaDeFila_ = std::move(deFila);
@@ -1035,6 +1038,7 @@ void VxDbGrid::restaurarEdiciones() {
   for (int c = 0; c < g->Cols(); ++c) headers << g->TextMatrix(0, c);
   // Remember the page as loaded; no added row is on screen yet.
   formaGuardada_ = kSinGuardar;
+  ++versionFuera_;
   headersLoaded_ = headers;
   agregadaDeFila_.clear();
   rowsLoaded_.clear();
@@ -1209,6 +1213,7 @@ bool VxDbGrid::FijarValor(const QString& columnaClave, const QString& valorClave
 std::vector<bool> VxDbGrid::FijarValores(const QString& columnaClave, const std::vector<ValorCelda>& valores) {
   std::vector<bool> hecho(valores.size(), false);
   guardarEdiciones();
+  ++versionFuera_;  // rows off screen may take a value
   ui::FlexGrid* g = MsFlexGrid;
   QStringList headers;
   for (int c = 0; c < g->Cols(); ++c) headers << g->TextMatrix(0, c);
@@ -1282,6 +1287,34 @@ void VxDbGrid::ContarFilas(const QString& columnaCodigo, const QStringList& colu
   for (int col = 0; col < g->Cols(); ++col) headers << g->TextMatrix(0, col);
   const bool pantalla = !headersLoaded_.isEmpty() && headers == headersLoaded_;
   if (!pantalla) guardarEdiciones();
+  const QString claveConteo = columnaCodigo + "|" + columnas.join('|');
+  if (pantalla && conteoFuera_.version == versionFuera_ && conteoFuera_.columnas == claveConteo) {
+    *con = conteoFuera_.con;
+    *total = conteoFuera_.total;
+  } else {
+    contarFuera(columnaCodigo, columnas, tieneValor, pantalla, con, total);
+    if (pantalla) conteoFuera_ = {versionFuera_, claveConteo, *con, *total};
+  }
+  if (!pantalla) return;
+  QStringList v;
+  const int cg = basic::IndexOfName(headers, columnaCodigo, 1);
+  QList<int> csg;
+  for (const QString& n : columnas) csg << basic::IndexOfName(headers, n, 1);
+  for (int r = 1; cg > 0 && r < g->Rows(); ++r) {
+    if (EnBlanco(g->TextMatrix(r, cg))) continue;
+    ++*total;
+    v.clear();
+    for (int k : csg) v << (k > 0 ? g->TextMatrix(r, k) : QString());
+    if (tieneValor(v)) ++*con;
+  }
+}
+
+// The rows off screen (all of them when the page's layout is not the loaded one): the load, with
+// what was typed on it, and the added rows.
+void VxDbGrid::contarFuera(const QString& columnaCodigo, const QStringList& columnas, const std::function<bool(const QStringList&)>& tieneValor,
+                           bool pantalla, int* con, int* total) {
+  *con = *total = 0;
+  ui::FlexGrid* g = MsFlexGrid;
   QSet<QString> claveEnPantalla;
   if (pantalla)
     for (const QStringList& f : rowsLoaded_) claveEnPantalla.insert(f.value(g->Cols() - 1).trimmed().toUpper());
@@ -1319,17 +1352,6 @@ void VxDbGrid::ContarFilas(const QString& columnaCodigo, const QStringList& colu
     ++*total;
     v.clear();
     for (int k : cas) v << a.value(k);
-    if (tieneValor(v)) ++*con;
-  }
-  if (!pantalla) return;
-  const int cg = basic::IndexOfName(headers, columnaCodigo, 1);
-  QList<int> csg;
-  for (const QString& n : columnas) csg << basic::IndexOfName(headers, n, 1);
-  for (int r = 1; cg > 0 && r < g->Rows(); ++r) {
-    if (EnBlanco(g->TextMatrix(r, cg))) continue;
-    ++*total;
-    v.clear();
-    for (int k : csg) v << (k > 0 ? g->TextMatrix(r, k) : QString());
     if (tieneValor(v)) ++*con;
   }
 }

@@ -219,6 +219,8 @@ private:
   };
   std::vector<Busqueda> busquedas_;
   bool coincideBusqueda(const QStringList& row, const QStringList& headers) const;
+  void contarFuera(const QString& columnaCodigo, const QStringList& columnas, const std::function<bool(const QStringList&)>& tieneValor,
+                   bool pantalla, int* con, int* total);
   // Every row of the statement as it was loaded, read in the count's own pass: what the grid
   // holds, whatever the statement returns later.
   bool tomarCarga_ = false, cargaTomada_ = false;
@@ -227,4 +229,12 @@ private:
   std::vector<std::vector<basic::Variant>> cargaFilas_;
   int cargaClave_ = -1;
   QSet<QString> clavesCarga_;  // keys of those rows (trimmed, upper case)
+  // ContarFilas's count of the rows off screen, kept while nothing off screen changes: an entry on
+  // the page recounts the page only. `versionFuera_` moves with every change to rows off screen.
+  quint64 versionFuera_ = 0;
+  struct ConteoFuera {
+    quint64 version = ~quint64(0);
+    QString columnas;
+    int con = 0, total = 0;
+  } conteoFuera_;
 };

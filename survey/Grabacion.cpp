@@ -367,8 +367,17 @@ bool frmCompulsa::ActualizarDatos() {
     return resolverCambio(c);
   // Another operator saved this number meanwhile: offer the next free one, keeping the lines.
   const long duplicada = oracle ? compulsa::plsql::kClaveDuplicada : 2627;
-  if (EsNueva && !Borrando && err.NativeError == duplicada &&
-      db().ExisteEnTabla("v_MV_COMPULSA", QString::number(n), "IDcompulsa", nullptr, Variant(qint64(8)), "")) {
+  const bool numeroTomado = EsNueva && !Borrando && err.NativeError == duplicada;
+  const bool existe = numeroTomado && db().ExisteEnTabla("v_MV_COMPULSA", QString::number(n), "IDcompulsa", nullptr, Variant(qint64(8)), "");
+  if (numeroTomado && !existe && !reintentoNumero_) {
+    // Taken and freed again meanwhile (saved and deleted elsewhere): the same save once more.
+    reintentoNumero_ = true;
+    ErrorValidacion = false;
+    const bool grabada = ActualizarDatos();
+    reintentoNumero_ = false;
+    return grabada;
+  }
+  if (existe) {
     ProximoNumero();
     if (ui::MsgBox("El número de compulsa " + hoja + " fue grabado por otro usuario mientras tanto.\r\n¿Desea grabar esta compulsa con el número " +
                        txtFields[kCampoNumero]->text() + "?",

@@ -97,6 +97,7 @@ public:
   void cmdFiltrar_Click();
   void CmdOpcion_Click(int Index);
   QString buscar(const compulsa::Consulta& c);
+  bool reintentoNumero_ = false;  // a new sheet's number taken and freed again: saved once more
   compulsa::Pagina paginaCursor() const;
   bool ExisteArticuloEnGrid(const QString& Articulo, int Fila, int& FilaEncontrada);
   void CmdConsultar();
