@@ -1,6 +1,7 @@
 // The action bar's buttons: new, delete, save and finish, consult, print, cancel, close.
 #include "CompulsaLogic.h"
 #include "ArmadoLote.h"
+#include "EnvioLote.h"
 #include "LoteOracle.h"
 #include "DB_Dll.h"
 #include "Format.h"
@@ -219,18 +220,7 @@ bool frmCompulsa::ActualizarDatos() {
     // The lists of the group that price each article, read once for every line.
     std::optional<compulsa::ArmadoLote::ListasGrupo> grupo;
     const std::function<const compulsa::ArmadoLote::ListasGrupo&()> listasDelGrupo = [&]() -> const compulsa::ArmadoLote::ListasGrupo& {
-      if (grupo) return *grupo;
-      grupo.emplace();
-      ado::Recordset rs;
-      QString q = "Select idarticulo,idlista,nombre from v_ma_precios where grupo=" + db().SQLValue(Variant(o.grupo), "'") +
-                  " order by idarticulo,idlista";
-      db().AbrirRecordset(q, rs);
-      if (rs.State() == ado::adStateOpen) {
-        for (; !rs.EOF_(); rs.MoveNext())
-          (*grupo)[rs.Fields(0).Value().toString().trimmed().toUpper()].append(
-              {rs.Fields(1).Value().toString(), rs.Fields(2).Value().toString()});
-        db().CierraRecordset(rs);
-      }
+      if (!grupo) grupo = compulsa::LeerListasGrupo(o.grupo);
       return *grupo;
     };
     const compulsa::ColumnasHoja c(filas[0]);
@@ -321,41 +311,21 @@ bool frmCompulsa::ActualizarDatos() {
   const QString lote = bloques.size() == 1 ? bloques.front() : bloques.join("\r\n/\r\n");  // one batch: shared, not copied
   const qsizetype enviadas = lineas.size() - 2;
   lineas.clear();  // the batch holds them now: a large sheet is not kept twice
-  ado::ConnectionPtr cn = db().gCnn();
   if (progreso.abierto) {
     bool nada = false;
     kordo2::progressWindow().Update(nada, "Grabando la compulsa", "Enviando " + QString::number(enviadas) + " líneas",
                                     "a la base de datos");
   }
-  try {
-    if (oracle) {
-      // The blocks share one transaction: only the COMMIT after the last one keeps anything.
-      cn->BeginTrans();
-      for (const QString& b : bloques) cn->Execute(b, nullptr, -1);
-      cn->CommitTrans();
-    } else {
-      cn->Execute(lote, nullptr, -1);
-    }
-  } catch (const basic::BasicError&) {
-    // The server's answer is in the connection's error list.
-  }
+  const std::optional<ado::Error> fallo = compulsa::EnviarLote(bloques, oracle);
   progreso.cerrar();
-  if (cn->errors().Count() == 0) {
+  if (!fallo) {
     if (!Borrando && ui::MsgBox("Desea Imprimir el Testigo ?", ui::vbQuestion | ui::vbYesNo, "Opciones de Impresion") == ui::vbYes)
       ImprimirTestigo(n, 1);
     return true;
   }
-  // The batch commits at its end. Any failure ends the transaction (the server has rolled it back
-  // already; the ROLLBACK is for a server that has not), logs, and leaves the sheet on screen.
-  const ado::Error err = cn->errors().Item(0);
-  cn->errors().Clear();
-  try {
-    if (oracle) cn->RollbackTrans();
-    else cn->Execute("ROLLBACK TRANSACTION", nullptr, -1);
-  } catch (const basic::BasicError&) {
-  }
-  cn->errors().Clear();
-  // Roll back before logging: a log record written inside the failed transaction would be undone
+  // The batch failed and was rolled back: it is logged, and the sheet stays on screen.
+  const ado::Error err = *fallo;
+  // Rolled back before logging: a log record written inside the failed transaction would be undone
   // with it. A busy database would hold the log's write as long again: the operator waits once.
   if (err.Number != ado::kErrTimeout && compulsa::CambioDeError(err.NativeError) == compulsa::Cambio::Ninguno) {
     basic::SkipErrors([&] { RegistrarError(lote, 0, "v_mv_compulsa - ACTUALIZARDATOS (ERROR:" + err.Description + ")"); });
