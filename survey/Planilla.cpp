@@ -437,19 +437,25 @@ Lectura Tabla(const std::vector<QStringList>& celdas, const QStringList& titulos
   return a.terminar();
 }
 namespace {
+// Why an .xlsx part is not read: missing, or larger than the limit once uncompressed.
+QString parteFalta(const QString& ruta, const QString& nombre) {
+  return "El archivo " + ruta + " no es una planilla .xlsx: le falta la parte " + nombre + ".";
+}
+QString parteDemasiado(const QString& ruta, const QString& nombre) {
+  return "El archivo " + ruta + " no se puede leer: su parte " + nombre + " ocupa más de " + QString::number(kMaximoParte / 1048576) +
+         " MB al descomprimirla (un archivo dañado o armado para agotar la memoria).";
+}
+
 // An .xlsx part, read whole but never past the limit, whatever the zip's directory claims.
 // Empty with `error` set when it is missing (`falta`), too large or unreadable.
 QByteArray leerDelZip(zip_t* z, const char* nombre, const QString& ruta, QString* error, bool obligatoria) {
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat(z, nombre, 0, &st) != 0) {
-    if (obligatoria) *error = "El archivo " + ruta + " no es una planilla .xlsx: le falta la parte " + nombre + ".";
+    if (obligatoria) *error = parteFalta(ruta, nombre);
     return {};
   }
-  const auto demasiado = [&] {
-    *error = "El archivo " + ruta + " no se puede leer: su parte " + nombre + " ocupa más de " + QString::number(kMaximoParte / 1048576) +
-             " MB al descomprimirla (un archivo dañado o armado para agotar la memoria).";
-  };
+  const auto demasiado = [&] { *error = parteDemasiado(ruta, nombre); };
   if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(kMaximoParte)) {
     demasiado();
     return {};
@@ -495,7 +501,7 @@ public:
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat(z, nombre, 0, &st) != 0) {
-      if (obligatoria) error = "El archivo " + ruta + " no es una planilla .xlsx: le falta la parte " + nombre + ".";
+      if (obligatoria) error = parteFalta(ruta, nombre);
       fin_ = true;
       return;
     }
@@ -560,8 +566,7 @@ private:
     x.addData(QByteArray(buf, qsizetype(n)));
   }
   void demasiado() {
-    error = "El archivo " + ruta_ + " no se puede leer: su parte " + nombre_ + " ocupa más de " + QString::number(kMaximoParte / 1048576) +
-            " MB al descomprimirla (un archivo dañado o armado para agotar la memoria).";
+    error = parteDemasiado(ruta_, nombre_);
     fin_ = true;
   }
   QString nombre_, ruta_;
