@@ -5,7 +5,7 @@
 #include "DB_Dll.h"
 #include "Kordo2.h"
 #include "Latencia.h"
-#include "VistaPrevia.h"
+#include "LecturaHoja.h"
 #include "Planilla.h"
 #include <random>
 #include <zip.h>

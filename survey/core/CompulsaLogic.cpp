@@ -1,7 +1,6 @@
 #include "CompulsaLogic.h"
 #include <QDate>
 #include <QRegularExpression>
-#include "DB_Dll.h"
 #include "Utilities.h"
 #include "Registry.h"
 #include "Text.h"
@@ -13,8 +12,8 @@ namespace compulsa {
 namespace {
 const QString k100(100, ' ');
 const QString CR = "\r", CRLF = "\r\n";
-QString Q(const QString& v) { return db().SQLValue(basic::Variant(v), "'"); }
-QString M(const QString& v) { return db().SQLValue(basic::Variant(v), "@"); }
+QString Q(const QString& v) { return Literal(v); }
+QString M(const QString& v) { return Importe(v); }
 QString PAD(const QString& v, int n) { return kordo2::utilities().PadCode(v, n); }
 // A typed value as the content of a quoted literal: quotes doubled, wildcards kept.
 QString lit(const QString& v) { return QString(v).replace('\'', "''"); }
@@ -262,6 +261,11 @@ QString Lote(const QString& cabecera, const QStringList& lineas) {
   b += CR;
   b += fin;
   return b;
+}
+
+QString Literal(const QString& v) { return "'" + QString(v).replace('\'', "''") + "'"; }
+QString Importe(const QString& v) {
+  return kordo2::utilities().ReplaceText(kordo2::utilities().TextToCurrency(v).toString(), ",", ".");
 }
 
 }  // namespace compulsa

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -164,6 +165,8 @@ struct Linea {
   QString codigo, descripcion;
   std::array<QString, kNumPrecios> precios;
 };
+// What finishing writes into the drafts for a line.
+using PrecioLinea = std::function<double(const Linea&)>;
 // A row is a line when it has a code and a price that is neither empty nor "0".
 bool EsLinea(const Linea& l);
 struct Objetivo {
@@ -198,5 +201,8 @@ QString TextoLinea(qint64 n, const Linea& l, const QString& borradores);
 // The save's whole batch, committed at its end: nothing of it stays when any statement fails.
 QString Lote(const QString& cabecera, const QStringList& lineas);
 QString ArticuloLiteral(const QString& codigo);  // the code in its stored 25-character form, quoted
+// A text as a quoted SQL literal (quotes doubled), and an amount as typed as a SQL number.
+QString Literal(const QString& v);
+QString Importe(const QString& v);
 
 }  // namespace compulsa

@@ -3,6 +3,7 @@
 #include "AyudaPagina.h"
 #include "Concurrencia.h"
 #include "Cursor.h"
+#include "Hoja.h"
 #include "Tolvan.h"
 #include "VxDbGrid.h"
 #include <QCheckBox>
@@ -23,6 +24,9 @@ namespace ui { class Tolvan; }
 // The survey sheet window "Carga de Compulsa".
 class frmCompulsa : public QWidget {
   Q_OBJECT
+  // The sheet shown: the state fields below are its faces.
+  compulsa::Hoja hoja_;
+
 public:
   explicit frmCompulsa(QWidget* parent = nullptr);
   ~frmCompulsa() override;
@@ -31,11 +35,11 @@ public:
   bool Form_Load(const QString& lineaComandos);
   void Form_Unload();
 
-  // Sheet state.
-  bool EsNueva = true;
-  bool Existente = false;
-  bool Borrando = false;
-  bool Grabando = false;
+  // Sheet state: the sheet's own, under the window's names.
+  bool& EsNueva = hoja_.esNueva;
+  bool& Existente = hoja_.existente;
+  bool& Borrando = hoja_.borrando;
+  bool& Grabando = hoja_.grabando;
   QString TablaActiva;
   ado::Recordset RsCabecera;
   qint16 ClasePrecio = 0;
@@ -117,7 +121,8 @@ public:
   void txtFields_KeyDown(int Index, int& KeyCode, int Shift);
   void txtFields_KeyPress(int Index, int& KeyAscii);
 
-  bool Finalizada() const { return lblFinalizadaVisible_; }
+  bool Finalizada() const { return hoja_.finalizada; }
+  const compulsa::Hoja& Hoja() const { return hoja_; }
   // The target of the selector's entry i (the current one by default).
   compulsa::Objetivo objetivo(int i = -1) const;
   static constexpr int kRolObjetivo = Qt::UserRole + 1;
@@ -143,7 +148,7 @@ protected:
 
 private:
   void construir();
-  void agregarEntrada(const QString& entrada);
+  void mostrarAcciones();
   void conectarGrilla();
   void setFinalizada(bool on);
   void reindexar();
@@ -158,7 +163,6 @@ private:
   int ultimaColumnaPrecio() const;
   // The grid with the layout of the sheet on screen and no lines.
   void mostrarHojaVacia();
-  void habilitarGrabarSiHayCambios();
   bool puedeCerrar();
   // Typed prices not saved are given up only when the operator says so.
   bool puedeDescartar(const QString& pregunta);
@@ -188,12 +192,10 @@ private:
   void abrirGuardada();
   compulsa::ControlConcurrencia concurrencia_;
 
-  bool lblFinalizadaVisible_ = false;
   bool unloading_ = false;
   QHash<QString, int> indiceCodigos_;  // grid codes (trimmed, upper case) -> row
   QSet<QString> codigosHoja_;          // every code of the sheet, all pages
   int filaEdicion_ = -1, colEdicion_ = -1;  // the cell the editor was opened on
-  qint64 numeroHoja_ = 0;                   // the number of the sheet on screen
   compulsa::AyudaPagina ayuda_;             // the strip's data for the rows on screen
   double desvioMaximo_ = 50;                // percent from the current price that gets a warning
   int filaAyuda_ = -1;                      // the row the strip shows

@@ -1,6 +1,5 @@
 #include "ArmadoLote.h"
 #include "LoteOracle.h"
-#include "Sesion.h"
 
 namespace compulsa {
 
@@ -30,8 +29,7 @@ QString ArmadoLote::Linea(const compulsa::Linea& l, const std::function<const Li
   };
   QString borradores;
   if (h_.finalizar) {
-    // The draft is the lowest non-zero surveyed price.
-    const double precio = MenorPrecio(QStringList(l.precios.begin(), l.precios.end()), false);
+    const double precio = h_.precio(l);
     if (o.tipo == Entrada::Lista) {
       borradores = borrador(o.codigoLista, o.nombreLista, nullptr, precio);
     } else if (o.tipo == Entrada::Grupo) {

@@ -20,6 +20,7 @@ public:
     Objetivo objetivo;
     bool finalizar = false;
     int clase = 1;  // the price class the drafts are written to
+    PrecioLinea precio;  // what a finished line writes into the drafts
   };
   // The lists of a group that price each article (code, upper case -> list code and name).
   using ListasGrupo = QHash<QString, QList<std::pair<QString, QString>>>;

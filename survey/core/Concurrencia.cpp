@@ -1,5 +1,4 @@
 #include "Concurrencia.h"
-#include "DB_Dll.h"
 #include "Format.h"
 #include "LoteOracle.h"
 #include <QHash>
@@ -9,47 +8,15 @@ namespace compulsa {
 
 namespace {
 QString hoja(qint64 n) { return basic::Format(double(n), "00000000"); }
-double numero(const basic::Variant& v) { return v.isNull() || v.isEmpty() ? 0.0 : v.toDouble(); }
 QString precioTexto(double p) { return p == 0 ? QString("-") : basic::Format(p, "########0.00"); }
 QString throwDe(long numero, const QString& texto) { return " THROW " + QString::number(numero) + ", '" + texto + "', 1;\r\n"; }
 }  // namespace
 
-QString ColumnasHuella(qint64 n) {
-  if (db().gCnn() && db().gCnn()->isOracle()) return plsql::ColumnasHuella(n);  // no CHECKSUM there
+QString ColumnasHuella(qint64 n, bool oracle) {
+  if (oracle) return plsql::ColumnasHuella(n);  // no CHECKSUM there
   const QString de = " FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + QString::number(n) + ")";
   return "(SELECT COUNT(*)" + de + " AS LINEAS, (SELECT ISNULL(SUM(CAST(CHECKSUM(IDARTICULO," + ListaPrecios() + ") AS BIGINT)),0)" +
          de + " AS SUMA";
-}
-
-EstadoGuardado LeerEstado(qint64 n, bool conLineas) {
-  EstadoGuardado e;
-  const QString id = QString::number(n);
-  // One statement: the summary describes exactly the lines read with it.
-  QString q = "SELECT c.FINALIZADO, " + ColumnasHuella(n);
-  if (conLineas)
-    q += ", d.IDARTICULO, " + ListaPrecios("d.", ", ") + " FROM V_MV_COMPULSA c LEFT JOIN V_MV_Compulsa_Detalle d ON "
-         "d.IDCOMPULSA = c.IDCOMPULSA WHERE c.IDCOMPULSA = " + id + " ORDER BY d.IDARTICULO";
-  else
-    q += " FROM V_MV_COMPULSA c WHERE c.IDCOMPULSA = " + id;
-  ado::Recordset rs;
-  const DB_Dll::LecturaEstricta estricta(db());
-  db().AbrirRecordset(q, rs);
-  for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
-    if (!e.existe) {
-      e.existe = true;
-      e.finalizada = numero(rs.Fields(0).Value()) != 0;
-      e.huella = {qint64(numero(rs.Fields(1).Value())), qint64(numero(rs.Fields(2).Value()))};
-    }
-    if (!conLineas) break;
-    const basic::Variant art = rs.Fields(3).Value();
-    if (art.isNull()) continue;
-    LineaGuardada l;
-    l.codigo = art.toString().trimmed();
-    for (int i = 0; i < kNumPrecios; ++i) l.precio[i] = numero(rs.Fields(4 + i).Value());
-    e.lineas.push_back(l);
-  }
-  db().CierraRecordset(rs);
-  return e;
 }
 
 Cambio CambioDeError(long nativo) {

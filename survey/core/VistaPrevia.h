@@ -2,6 +2,8 @@
 #include "CompulsaLogic.h"
 #include <QString>
 #include <QStringList>
+#include <QHash>
+#include <functional>
 #include <vector>
 
 // What finishing a sheet will write into the draft prices, computed before the save: one row
@@ -26,8 +28,17 @@ struct VistaPrevia {
   QString error;                       // the read failed: nothing to show
 };
 
-// `lineas`: the sheet's rows (code, description, three prices); the target as the save has it.
-VistaPrevia CalcularVistaPrevia(const std::vector<Linea>& lineas, const Objetivo& objetivo, int clase, double desvioMaximo);
+// Today's prices of the target's lists, by article (trimmed, upper case): one entry per list.
+struct Precios {
+  QString lista;
+  double venta = -1, borrador = -1;
+};
+using PreciosVigentes = QHash<QString, QList<Precios>>;
+// The statement that reads them for the whole sheet (code, list, sale, draft, in that order).
+QString SentenciaPreciosVigentes(const Objetivo& o, int clase);
+// `lineas`: the sheet's rows; the target as the save has it; `precioDe`: what finishing writes for a line.
+VistaPrevia ArmarVistaPrevia(const std::vector<Linea>& lineas, const Objetivo& objetivo, const PreciosVigentes& vigentes,
+                             const PrecioLinea& precioDe, double desvioMaximo);
 // The table's texts, for the dialog and its export.
 QStringList EncabezadosVistaPrevia();
 QStringList TextosVistaPrevia(const FilaVistaPrevia& f);

@@ -1,5 +1,4 @@
 #include "LoteOracle.h"
-#include "DB_Dll.h"
 #include "Format.h"
 #include "Text.h"
 #include <QDate>
@@ -8,8 +7,8 @@ namespace compulsa::plsql {
 
 namespace {
 const QString CRLF = "\r\n";
-QString Q(const QString& v) { return db().SQLValue(basic::Variant(v), "'"); }
-QString M(const QString& v) { return db().SQLValue(basic::Variant(v), "@"); }
+QString Q(const QString& v) { return Literal(v); }
+QString M(const QString& v) { return Importe(v); }
 QString t1(const Objetivo& o) { return o.tipo == Entrada::Lista ? Q(o.codigoLista) : QString("NULL"); }
 QString t2(const Objetivo& o) { return o.tipo == Entrada::Grupo ? Q(o.grupo) : QString("NULL"); }
 QString raise(long numero, const QString& texto) {

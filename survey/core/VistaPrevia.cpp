@@ -1,7 +1,5 @@
 #include "VistaPrevia.h"
-#include "DB_Dll.h"
 #include "Format.h"
-#include "Sesion.h"
 #include <QHash>
 #include <algorithm>
 #include <cmath>
@@ -11,43 +9,24 @@ namespace compulsa {
 namespace {
 QString clave(const QString& c) { return c.trimmed().toUpper(); }
 QString importe(double v) { return v < 0 ? QString() : basic::Format(v, "########0.00"); }
-struct Precios {
-  QString lista;
-  double venta = -1, borrador = -1;
-};
 }  // namespace
 
-VistaPrevia CalcularVistaPrevia(const std::vector<Linea>& lineas, const Objetivo& o, int clase, double desvioMaximo) {
+QString SentenciaPreciosVigentes(const Objetivo& o, int clase) {
+  const QString precio = "Precio" + QString::number(clase);
+  const QString cond = o.tipo == Entrada::Lista ? "p.IDLISTA=" + Literal(o.codigoLista) : "p.GRUPO=" + Literal(o.grupo);
+  return "SELECT p.IDARTICULO, p.IDLISTA, p." + precio + " AS VENTA, b." + precio +
+         " AS BORRADOR FROM v_ma_precios p LEFT JOIN v_ma_precios_borrador b ON b.IDLISTA = p.IDLISTA AND b.IDARTICULO = "
+         "p.IDARTICULO WHERE " + cond + " ORDER BY p.IDARTICULO, p.IDLISTA";
+}
+
+VistaPrevia ArmarVistaPrevia(const std::vector<Linea>& lineas, const Objetivo& o, const PreciosVigentes& porArticulo,
+                             const PrecioLinea& precioDe, double desvioMaximo) {
   VistaPrevia v;
   std::vector<const Linea*> escritas;
   for (const Linea& l : lineas)
     if (EsLinea(l)) escritas.push_back(&l);
   v.lineas = int(escritas.size());
   if (o.tipo == Entrada::Separador || escritas.empty()) return v;
-  // Every price of the target's lists, with its draft: one statement for the whole sheet.
-  const QString precio = "Precio" + QString::number(clase);
-  const QString cond = o.tipo == Entrada::Lista ? "p.IDLISTA=" + db().SQLValue(basic::Variant(o.codigoLista), "'")
-                                                : "p.GRUPO=" + db().SQLValue(basic::Variant(o.grupo), "'");
-  QString q = "SELECT p.IDARTICULO, p.IDLISTA, p." + precio + " AS VENTA, b." + precio +
-              " AS BORRADOR FROM v_ma_precios p LEFT JOIN v_ma_precios_borrador b ON b.IDLISTA = p.IDLISTA AND b.IDARTICULO = "
-              "p.IDARTICULO WHERE " + cond + " ORDER BY p.IDARTICULO, p.IDLISTA";
-  QHash<QString, QList<Precios>> porArticulo;
-  try {
-    const DB_Dll::LecturaEstricta estricta(db());
-    ado::Recordset rs;
-    db().AbrirRecordset(q, rs);
-    for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
-      auto num = [&](int i) {
-        const basic::Variant x = rs.Fields(i).Value();
-        return x.isNull() || x.isEmpty() ? -1.0 : x.toDouble();
-      };
-      porArticulo[clave(rs.Fields(0).Value().toString())].append({rs.Fields(1).Value().toString().trimmed(), num(2), num(3)});
-    }
-    db().CierraRecordset(rs);
-  } catch (const basic::BasicError& e) {
-    v.error = e.Description;
-    return v;
-  }
   auto agregar = [&](const Linea& l, const Precios& p, double nuevo) {
     FilaVistaPrevia f{p.lista, l.codigo.trimmed(), l.descripcion.trimmed(), nuevo, p.borrador, p.venta};
     if (p.venta > 0) {
@@ -59,7 +38,7 @@ VistaPrevia CalcularVistaPrevia(const std::vector<Linea>& lineas, const Objetivo
     v.filas.push_back(f);
   };
   for (const Linea* l : escritas) {
-    const double nuevo = MenorPrecio(QStringList(l->precios.begin(), l->precios.end()), false);
+    const double nuevo = precioDe(*l);
     const QList<Precios> ps = porArticulo.value(clave(l->codigo));
     if (o.tipo == Entrada::Lista) {
       // A list writes its draft whether or not it prices the article today.

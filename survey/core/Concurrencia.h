@@ -19,8 +19,8 @@ struct Huella {
   bool operator!=(const Huella& o) const { return !(*this == o); }
 };
 
-// Two select-list columns, LINEAS and SUMA, giving the summary of sheet n.
-QString ColumnasHuella(qint64 n);
+// Two select-list columns, LINEAS and SUMA, giving the summary of sheet n (Oracle has no CHECKSUM).
+QString ColumnasHuella(qint64 n, bool oracle);
 
 struct LineaGuardada {
   QString codigo;  // trimmed
@@ -33,10 +33,6 @@ struct EstadoGuardado {
   Huella huella;
   std::vector<LineaGuardada> lineas;  // only when asked for, in code order
 };
-
-// The stored sheet as it is now, in one statement (its lines too when asked). A failed read
-// throws: the caller's action stops.
-EstadoGuardado LeerEstado(qint64 n, bool conLineas = false);
 
 // The summary of the sheet as this workstation opened it.
 class ControlConcurrencia {

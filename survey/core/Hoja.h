@@ -1,0 +1,57 @@
+#pragma once
+#include "CompulsaLogic.h"
+#include <QString>
+
+// The sheet on screen as data: its number, date, target and finish flag, where it stands
+// (new, saved, finished) and which actions that allows. The window shows it; no widget holds
+// any of it.
+namespace compulsa {
+
+enum class Estado { Nueva, Guardada, Finalizada };
+
+class Hoja {
+public:
+  qint64 numero = 0;     // the number of the sheet on screen, as confirmed
+  QString fecha;         // the load date as typed (dd/mm/yyyy)
+  Objetivo objetivo;     // the list or group the drafts go to
+  bool finalizar = false;  // "Finalizar la Compulsa" ticked for this save
+  // Where the sheet stands. A sheet being deleted is neither new nor existing.
+  bool esNueva = true, existente = false, borrando = false, grabando = false;
+  bool finalizada = false;
+
+  Estado estado() const { return finalizada ? Estado::Finalizada : esNueva ? Estado::Nueva : Estado::Guardada; }
+
+  // A new sheet under number n; the lines on screen stay (they can be saved under it).
+  void Nueva(qint64 n);
+  // A stored sheet is being opened (its header read next).
+  void Abrir();
+  // The stored header read: finished or not.
+  void Leida(bool finalizada);
+  // A delete under way, and one that did not delete.
+  void Borrar();
+  void NoBorrada();
+
+  // The actions the sheet allows, each governing buttons of the action bar.
+  struct Acciones {
+    bool nuevo = true, grabarBorrar = false, planilla = false, consultar = true, reporte = true, cancelar = true;
+  };
+  const Acciones& acciones() const { return acciones_; }
+  // Lines loaded (true) or an empty sheet shown (false).
+  void ConDetalle(bool on);
+  // Something was typed, appended or imported: worth saving unless finished.
+  void Cambiada();
+  // The sheet's rows were counted: the spreadsheet is offered while it has lines.
+  void Lineas(int total) { acciones_.planilla = total > 0; }
+  // Nothing to save (an empty sheet, a load that found nothing).
+  void SinCambios() { acciones_.grabarBorrar = false; }
+
+  // A number typed over the sheet's own and not confirmed names another sheet.
+  bool NumeroConfirmado(qint64 tipeado) const { return tipeado == numero; }
+  // What finishing will write, for the save's question.
+  QString TextoFinalizacion(int lineas) const;
+
+private:
+  Acciones acciones_;
+};
+
+}  // namespace compulsa

@@ -1,0 +1,97 @@
+#include "Grabacion.h"
+#include "DB_Dll.h"
+#include "EnvioLote.h"
+#include "LecturaHoja.h"
+#include "LoteOracle.h"
+#include "Sesion.h"
+#include "Steps.h"
+#include <QElapsedTimer>
+#include <algorithm>
+
+namespace compulsa {
+
+std::vector<Linea> LineasDeFilas(const std::vector<QStringList>& filas) {
+  std::vector<Linea> lineas;
+  if (filas.empty()) return lineas;
+  const ColumnasHoja c(filas[0]);
+  lineas.reserve(filas.size());
+  for (size_t r = 1; r < filas.size(); ++r) lineas.push_back(c.linea(filas[r]));
+  return lineas;
+}
+
+Resultado Grabar(Operacion op, const ArmadoLote::Hoja& h, const Huella* huella, const std::vector<QStringList>& filas,
+                 const Avance& avance) {
+  Resultado r;
+  const bool oracle = EsOracle();
+  const ArmadoLote armado(oracle ? ArmadoLote::Dialecto::Oracle : ArmadoLote::Dialecto::SqlServer, h);
+  QString cabecera;
+  QStringList lineas{QString()};
+  const bool grande = filas.size() > 500;
+  try {
+    // The reads the batch needs (the group's lists) stop the save when they fail.
+    const DB_Dll::LecturaEstricta estricta(db());
+    switch (op) {
+      // Lines left under this number without a header (by an older version) are no part of it.
+      case Operacion::Nueva: cabecera = armado.CabeceraNueva(); break;
+      case Operacion::Existente: cabecera = armado.CabeceraExistente(huella); break;
+      case Operacion::Borrado: cabecera = armado.Borrado(huella); break;
+      case Operacion::Ninguna: break;
+    }
+    if (op == Operacion::Nueva || op == Operacion::Existente) {
+      // The lists of the group that price each article, read once for every line.
+      std::optional<ArmadoLote::ListasGrupo> grupo;
+      const std::function<const ArmadoLote::ListasGrupo&()> listasDelGrupo = [&]() -> const ArmadoLote::ListasGrupo& {
+        if (!grupo) grupo = LeerListasGrupo(h.objetivo.grupo);
+        return *grupo;
+      };
+      const ColumnasHoja c(filas.empty() ? QStringList() : filas[0]);
+      QElapsedTimer reloj;
+      reloj.start();
+      for (size_t i = 1; i < filas.size(); ++i) {
+        if (grande && avance && reloj.elapsed() >= 50) {
+          reloj.restart();
+          avance("Preparando las líneas", QString::number(i) + " de " + QString::number(filas.size() - 1));
+        }
+        const QStringList& f = filas[i];
+        const Linea l = c.linea(f);
+        // A price that reached its cell without the editor's check stops the whole save.
+        for (int k = 0; k < kNumPrecios; ++k)
+          if (const QString e = ErrorPrecio(f.value(c.precio[k])); !e.isEmpty() && !l.codigo.trimmed().isEmpty()) {
+            r.tipo = Resultado::Tipo::PrecioInvalido;
+            r.mensaje = MensajePrecio(l.codigo.trimmed(), kColumnasPrecio[k], f.value(c.precio[k]), e);
+            return r;
+          }
+        if (QString x = armado.Linea(l, listasDelGrupo); !x.isEmpty()) lineas << std::move(x);
+      }
+    }
+  } catch (const basic::BasicError& e) {
+    r.tipo = Resultado::Tipo::LecturaFallida;
+    r.lectura = e;
+    return r;
+  }
+  lineas << QString();
+  if (op != Operacion::Borrado &&
+      std::all_of(lineas.begin(), lineas.end(), [](const QString& x) { return QString(x).remove('\r').trimmed().isEmpty(); })) {
+    r.tipo = Resultado::Tipo::SinLineas;
+    return r;
+  }
+  const QStringList bloques = armado.Envio(cabecera, lineas);
+  const qsizetype enviadas = lineas.size() - 2;
+  lineas.clear();  // the batch holds them now: a large sheet is not kept twice
+  if (grande && avance) avance("Enviando " + QString::number(enviadas) + " líneas", "a la base de datos");
+  const std::optional<ado::Error> fallo = EnviarLote(bloques, oracle);
+  if (!fallo) return r;
+  r.tipo = Resultado::Tipo::Rechazado;
+  r.error = *fallo;
+  r.cambio = CambioDeError(fallo->NativeError);
+  r.numeroDuplicado = op == Operacion::Nueva && fallo->NativeError == (oracle ? plsql::kClaveDuplicada : 2627);
+  // Rolled back before logging: a log record written inside the failed transaction would be undone
+  // with it. A busy database would hold the log's write as long again: the operator waits once.
+  if (fallo->Number != ado::kErrTimeout && r.cambio == Cambio::Ninguno) {
+    const QString lote = bloques.size() == 1 ? bloques.front() : bloques.join("\r\n/\r\n");
+    basic::SkipErrors([&] { RegistrarError(lote, 0, "v_mv_compulsa - ACTUALIZARDATOS (ERROR:" + fallo->Description + ")"); });
+  }
+  return r;
+}
+
+}  // namespace compulsa

@@ -1,0 +1,135 @@
+#include "LecturaHoja.h"
+#include "DB_Dll.h"
+#include "Sesion.h"
+#include "Steps.h"
+
+namespace compulsa {
+
+namespace {
+double numero(const basic::Variant& v) { return v.isNull() || v.isEmpty() ? 0.0 : v.toDouble(); }
+QString texto(const basic::Variant& v) { return v.isNull() ? QString() : v.toString(); }
+}  // namespace
+
+PrecioLinea PrecioMenor() {
+  return [](const Linea& l) { return MenorPrecio(QStringList(l.precios.begin(), l.precios.end()), false); };
+}
+
+bool EsOracle() { return db().gCnn() && db().gCnn()->isOracle(); }
+
+qint64 ProximoNumeroLibre() {
+  qint64 n = 0;
+  ado::Recordset rs;
+  basic::SkipErrors([&] {
+    // MAX, not TOP 1 ... ORDER BY DESC: Oracle's translation numbers the rows before sorting them.
+    QString s = "SELECT MAX(CONVERT(INT,IDCOMPULSA)) AS IDCOMPULSA FROM V_MV_COMPULSA";
+    db().AbrirRecordset(s, rs);
+    n = rs.EOF_() || rs.Fields("IDCOMPULSA").Value().isNull() ? 0 : qint64(rs.Fields("IDCOMPULSA").Value().toDouble());
+  });
+  basic::SkipErrors([&] { db().CierraRecordset(rs); });
+  return n + 1;
+}
+
+QStringList LeerEntradasSelector() {
+  QStringList entradas;
+  // Sale lists and groups in one round trip: lists first, by code, then groups by name.
+  ado::Recordset rs;
+  QString s =
+      "SELECT 0 AS TIPO, IdLista AS CLAVE, nombre FROM v_ma_preciosCab WHERE TIPOLISTA= 'V' GROUP BY IdLista,nombre "
+      "UNION ALL SELECT 1 AS TIPO, GRUPO AS CLAVE, NULL AS nombre FROM V_MA_PRECIOSCab WHERE NOT GRUPO IS NULL AND GRUPO <>'' GROUP BY GRUPO "
+      "ORDER BY TIPO, CLAVE";
+  db().AbrirRecordset(s, rs);
+  if (rs.State() != ado::adStateOpen) return entradas;
+  bool grupos = false;
+  for (; !rs.EOF_(); rs.MoveNext()) {
+    const QString clave = rs.Fields("CLAVE").Value().toString();
+    if (rs.Fields("TIPO").Value().toDouble() == 0) {
+      entradas << EntradaLista(rs.Fields("nombre").Value().toString(), clave);
+      continue;
+    }
+    if (!grupos) entradas << EntradaSeparador();
+    grupos = true;
+    entradas << EntradaGrupo(clave);
+  }
+  db().CierraRecordset(rs);
+  return entradas;
+}
+
+CabeceraGuardada LeerCabecera(qint64 n) {
+  CabeceraGuardada c;
+  ado::Recordset rs;
+  // The summary of the stored lines comes with the header: read before the lines.
+  QString s = "SELECT fechacarga,finalizado,COALESCE(idlista,'')as idlista,COALESCE(grupo,'')as grupo,idcompulsa,usuario, " +
+              ColumnasHuella(n, EsOracle()) + " FROM V_MV_COMPULSA WHERE IDCOMPULSA=" + QString::number(n);
+  db().AbrirRecordset(s, rs);
+  if (rs.State() != ado::adStateOpen) return c;
+  if (!rs.EOF_()) {
+    c.leida = true;
+    c.huella = {qint64(numero(rs.Fields("LINEAS").Value())), qint64(numero(rs.Fields("SUMA").Value()))};
+    c.idlista = texto(rs.Fields("idlista").Value());
+    c.grupo = texto(rs.Fields("grupo").Value());
+    c.fecha = texto(rs.Fields("fechacarga").Value());
+    c.finalizada = numero(rs.Fields("finalizado").Value()) != 0;
+  }
+  db().CierraRecordset(rs);
+  return c;
+}
+
+EstadoGuardado LeerEstado(qint64 n, bool conLineas) {
+  EstadoGuardado e;
+  const QString id = QString::number(n);
+  // One statement: the summary describes exactly the lines read with it.
+  QString q = "SELECT c.FINALIZADO, " + ColumnasHuella(n, EsOracle());
+  if (conLineas)
+    q += ", d.IDARTICULO, " + ListaPrecios("d.", ", ") + " FROM V_MV_COMPULSA c LEFT JOIN V_MV_Compulsa_Detalle d ON "
+         "d.IDCOMPULSA = c.IDCOMPULSA WHERE c.IDCOMPULSA = " + id + " ORDER BY d.IDARTICULO";
+  else
+    q += " FROM V_MV_COMPULSA c WHERE c.IDCOMPULSA = " + id;
+  ado::Recordset rs;
+  const DB_Dll::LecturaEstricta estricta(db());
+  db().AbrirRecordset(q, rs);
+  for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
+    if (!e.existe) {
+      e.existe = true;
+      e.finalizada = numero(rs.Fields(0).Value()) != 0;
+      e.huella = {qint64(numero(rs.Fields(1).Value())), qint64(numero(rs.Fields(2).Value()))};
+    }
+    if (!conLineas) break;
+    const basic::Variant art = rs.Fields(3).Value();
+    if (art.isNull()) continue;
+    LineaGuardada l;
+    l.codigo = art.toString().trimmed();
+    for (int i = 0; i < kNumPrecios; ++i) l.precio[i] = numero(rs.Fields(4 + i).Value());
+    e.lineas.push_back(l);
+  }
+  db().CierraRecordset(rs);
+  return e;
+}
+
+VistaPrevia CalcularVistaPrevia(const std::vector<Linea>& lineas, const Objetivo& o, int clase, double desvioMaximo) {
+  PreciosVigentes vigentes;
+  bool alguna = false;
+  for (const Linea& l : lineas) alguna = alguna || EsLinea(l);
+  if (o.tipo != Entrada::Separador && alguna) {
+    try {
+      const DB_Dll::LecturaEstricta estricta(db());
+      ado::Recordset rs;
+      QString q = SentenciaPreciosVigentes(o, clase);
+      db().AbrirRecordset(q, rs);
+      for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
+        auto num = [&](int i) {
+          const basic::Variant x = rs.Fields(i).Value();
+          return x.isNull() || x.isEmpty() ? -1.0 : x.toDouble();
+        };
+        vigentes[rs.Fields(0).Value().toString().trimmed().toUpper()].append({rs.Fields(1).Value().toString().trimmed(), num(2), num(3)});
+      }
+      db().CierraRecordset(rs);
+    } catch (const basic::BasicError& e) {
+      VistaPrevia v;
+      v.error = e.Description;
+      return v;
+    }
+  }
+  return ArmarVistaPrevia(lineas, o, vigentes, PrecioMenor(), desvioMaximo);
+}
+
+}  // namespace compulsa

@@ -1,0 +1,37 @@
+#pragma once
+#include "CompulsaLogic.h"
+#include "Concurrencia.h"
+#include "VistaPrevia.h"
+#include <QStringList>
+
+// What the sheet reads, through DB_Dll: its number, the lists it may target, a stored sheet's
+// header and state, today's prices for the finish preview.
+namespace compulsa {
+
+// What finishing writes by default: the lowest non-zero surveyed price.
+PrecioLinea PrecioMenor();
+bool EsOracle();
+
+// The highest stored number plus one (1 when none, or when the read fails).
+qint64 ProximoNumeroLibre();
+// The selector's entries: sale lists by code, then the separator and the groups by name.
+QStringList LeerEntradasSelector();
+
+// A stored sheet's header, with the summary of its lines read in the same statement (before the
+// lines): `leida` false when there is no such sheet.
+struct CabeceraGuardada {
+  bool leida = false;
+  QString fecha, idlista, grupo;
+  bool finalizada = false;
+  Huella huella;
+};
+CabeceraGuardada LeerCabecera(qint64 n);
+
+// The stored sheet as it is now, in one statement (its lines too when asked). A failed read
+// throws: the caller's action stops.
+EstadoGuardado LeerEstado(qint64 n, bool conLineas = false);
+
+// What finishing will write, with today's prices of the target read in one statement.
+VistaPrevia CalcularVistaPrevia(const std::vector<Linea>& lineas, const Objetivo& o, int clase, double desvioMaximo);
+
+}  // namespace compulsa

@@ -1,0 +1,1805 @@
+// The sheet window: shows the sheet and forwards the operator's keys and clicks to it.
+#include "frmCompulsa.h"
+#include "Agregado.h"
+#include "CompulsaLogic.h"
+#include "Cursor.h"
+#include "DB_Dll.h"
+#include "Decoracion.h"
+#include "DlgVistaPrevia.h"
+#include "Grabacion.h"
+#include "LecturaHoja.h"
+#include "FiltrosPlegables.h"
+#include "Foco.h"
+#include "Format.h"
+#include "IniFile.h"
+#include "Keys.h"
+#include "Kordo2.h"
+#include "Lib_ClsCons3.h"
+#include "MessageService.h"
+#include "Planilla.h"
+#include "PropertyBag.h"
+#include "Reporte.h"
+#include "Sesion.h"
+#include "Steps.h"
+#include "Text.h"
+#include "Tolvan.h"
+#include "VentanaHistorial.h"
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
+
+using basic::RunSteps;
+using basic::Variant;
+
+namespace {
+struct CampoDef { const char* campo; const char* caption; const char* tag; };
+// The header's fields; the filters follow them in txtFields, from the filter table.
+const CampoDef kCabecera[] = {{"idCompulsa", "N° de Compulsa:", "V_MA_Compulsa"}, {"FECHACARGA", "Fecha de Carga:", "V_MA_Precios"}};
+}  // namespace
+
+frmCompulsa::frmCompulsa(QWidget* parent) : QWidget(parent) {
+  setObjectName("frmCompulsa");
+  setWindowTitle("Carga de Compulsa");
+  construir();
+  conectarGrilla();
+  qApp->installEventFilter(this);
+}
+
+frmCompulsa::~frmCompulsa() {
+  qApp->removeEventFilter(this);
+  // A box that loses the focus as the window goes (the page size) would reload the grid into a
+  // window half destroyed: it loses it now, while the window is whole, and the grid stops calling.
+  if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f)) f->clearFocus();
+  VxDbGrid1->CargarPagina = nullptr;
+  VxDbGrid1->MsFlexGridEnterCell = nullptr;
+  VxDbGrid1->AntesDeCambiar = nullptr;
+  VxDbGrid1->MsFlexGridGotFocus = nullptr;
+  VxDbGrid1->MSFlexGridLeaveCell = nullptr;
+  VxDbGrid1->txtEditGotFocus = nullptr;
+  // The grid paints (its header too) while the window's children are hidden: the hooks that read
+  // this window's members, gone by then, go first.
+  VxDbGrid1->MsFlexGrid->setDisplayText({});
+  VxDbGrid1->MsFlexGrid->setCellRole({});
+}
+
+const std::vector<frmCompulsa::AccionPropia>& frmCompulsa::AccionesPropias() {
+  static const std::vector<AccionPropia> acciones = {
+      {{"PLANILLA", "Planilla", QStyle::SP_FileDialogListView, basic::vbKeyF4, ui::Tolvan::kPlanilla}, "CANCELAR", &frmCompulsa::Planilla},
+      {{"HISTORIAL", "Historial", QStyle::SP_FileDialogInfoView, basic::vbKeyF11, ui::Tolvan::kPlanilla}, "CERRAR", &frmCompulsa::VerHistorial},
+  };
+  return acciones;
+}
+
+void frmCompulsa::construir() {
+  auto* main = new QVBoxLayout(this);
+  main->setContentsMargins(6, 4, 6, 6);
+  main->setSpacing(6);
+  QList<ui::Tolvan::Accion> acciones = ui::Tolvan::AccionesDeLaSuite();
+  for (const AccionPropia& a : AccionesPropias()) {
+    qsizetype i = 0;
+    while (i < acciones.size() && acciones[i].clave != a.antesDe) ++i;
+    acciones.insert(i, a.accion);
+  }
+  Tolvan1 = new ui::Tolvan(this, acciones);
+  main->addWidget(Tolvan1);
+
+  std::vector<CampoDef> campos(std::begin(kCabecera), std::end(kCabecera));
+  for (const compulsa::Filtro& f : compulsa::kFiltros) campos.push_back({f.campo, f.caption, f.tag});
+  for (int i = 0; i < int(campos.size()); ++i) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QString("txtFields_%1").arg(i));
+    e->setProperty("DataField", campos[size_t(i)].campo);
+    e->setProperty("Tag", campos[size_t(i)].tag);
+    if (i == kCampoNumero) e->setProperty("FilterKey", "digits");  // the sheet number is typed as digits only
+    e->setContextMenuPolicy(Qt::NoContextMenu);  // the right button opens the field's lookup
+    e->installEventFilter(this);
+    txtFields << e;
+  }
+  // Header.
+  auto* cab = new QGroupBox(this);
+  cab->setObjectName("fraCabecera");
+  auto* hg = new QGridLayout(cab);
+  auto label = [this](const QString& text, QWidget* buddy) {
+    auto* l = new QLabel(text, this);
+    l->setBuddy(buddy);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+  };
+  for (int i : {kCampoNumero, kCampoFecha}) {
+    txtFields[i]->setFixedWidth(txtFields[i]->fontMetrics().horizontalAdvance("00/00/00000") + 24);
+    hg->addWidget(label(kCabecera[i].caption, txtFields[i]), 0, 2 * i);
+    hg->addWidget(txtFields[i], 0, 2 * i + 1);
+  }
+  txtFields[kCampoNumero]->setAlignment(Qt::AlignRight);
+  dpdLista = new QComboBox(this);
+  dpdLista->setObjectName("dpdLista");
+  dpdLista->setMinimumWidth(260);
+  dpdLista->setMaxVisibleItems(20);
+  Label4 = label("Lista:", dpdLista);
+  Label4->setObjectName("Label4");
+  hg->addWidget(Label4, 0, 4);
+  hg->addWidget(dpdLista, 0, 5);
+  ChkFinalizar = new QCheckBox("Finalizar la Compulsa", this);
+  ChkFinalizar->setObjectName("ChkFinalizar");
+  hg->addWidget(ChkFinalizar, 0, 6);
+  lblFinalizada = new QLabel("Finalizada", this);
+  lblFinalizada->setObjectName("lblFinalizada");
+  QFont bold = lblFinalizada->font();
+  bold.setBold(true);
+  bold.setPointSizeF(bold.pointSizeF() * 1.2);
+  lblFinalizada->setFont(bold);
+  lblFinalizada->setStyleSheet("color: rgb(255, 0, 0);");
+  lblFinalizada->hide();
+  hg->addWidget(lblFinalizada, 0, 7);
+  hg->setColumnStretch(8, 1);
+  main->addWidget(cab);
+
+  // Filters.
+  Frame1 = new QGroupBox("Filtros ", this);
+  Frame1->setObjectName("Frame1");
+  auto* fg = new QGridLayout(Frame1);
+  fg->setHorizontalSpacing(8);
+  // Pairs "Desde / Hasta" side by side; a field alone spans its row, beside the load button.
+  int ultimaFila = 0;
+  std::vector<std::pair<std::pair<int, int>, QWidget*>> orden;  // (row, side) → field, for the keyboard order
+  for (int i = 0; i < int(std::size(compulsa::kFiltros)); ++i) {
+    const compulsa::Filtro& f = compulsa::kFiltros[i];
+    QLineEdit* e = txtFields[kPrimerFiltro + i];
+    const int col = f.lado == compulsa::Lado::Hasta ? 2 : 0;
+    fg->addWidget(label(f.caption, e), f.fila, col);
+    if (f.lado == compulsa::Lado::Fila) fg->addWidget(e, f.fila, 1, 1, 3);
+    else fg->addWidget(e, f.fila, col + 1);
+    ultimaFila = std::max(ultimaFila, f.fila);
+    orden.push_back({{f.fila, int(f.lado)}, e});
+  }
+  std::stable_sort(orden.begin(), orden.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  cmdFiltrar = new QPushButton("Cargar &Lista", Frame1);
+  cmdFiltrar->setObjectName("cmdFiltrar");
+  cmdFiltrar->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+  fg->addWidget(cmdFiltrar, ultimaFila, 4);
+  fg->setColumnStretch(1, 1);
+  fg->setColumnStretch(3, 1);
+
+  // Insert options beside the filters.
+  FrmPie = new QGroupBox(this);
+  FrmPie->setObjectName("FrmPie");
+  auto* pg = new QGridLayout(FrmPie);
+  Label3 = new QLabel("Insertar", FrmPie);
+  Label3->setObjectName("Label3");
+  Label3->setFont(bold);
+  pg->addWidget(Label3, 0, 0, 1, 2);
+  int k = 0;
+  for (const compulsa::OpcionInsertar& o : compulsa::kOpcionesInsertar) {
+    auto* b = new QPushButton(o.caption, FrmPie);
+    b->setObjectName(QString("CmdOpcion_%1").arg(o.indice));
+    b->setProperty("Tag", o.tag);
+    const int index = o.indice;
+    connect(b, &QPushButton::clicked, this, [this, index] { CmdOpcion_Click(index); });
+    CmdOpcion.insert(o.indice, b);
+    pg->addWidget(b, 1 + k / 2, k % 2);
+    ++k;
+  }
+  auto* marco = new QWidget(this);
+  auto* filtros = new QHBoxLayout(marco);
+  filtros->setContentsMargins(0, 0, 0, 0);
+  filtros->addWidget(Frame1, 1);
+  filtros->addWidget(FrmPie);
+  Plegado = new FiltrosPlegables(marco, "frmCompulsa/FiltrosPlegados", this);
+  main->addWidget(Plegado);
+
+  // Lines.
+  LblDetalle = new QLabel("Articulos que componen la Compulsa", this);
+  LblDetalle->setObjectName("LblDetalle");
+  LblDetalle->setFont(bold);
+  main->addWidget(LblDetalle);
+  VxDbGrid1 = new VxDbGrid(this);
+  VxDbGrid1->setObjectName("VxDbGrid1");
+  VxDbGrid1->setMinimumHeight(180);  // a laptop's 768 lines hold the whole window
+  main->addWidget(VxDbGrid1, 1);
+  auto* pie = new QHBoxLayout;
+  chkRetorno = new QCheckBox("Proxima Fila", this);
+  chkRetorno->setObjectName("chkRetorno");
+  cmdCompletar = new QPushButton("Co&mpletar", this);
+  cmdCompletar->setObjectName("cmdCompletar");
+  lblEstado = new QLabel(this);
+  lblEstado->setObjectName("lblEstado");
+  pie->addWidget(chkRetorno);
+  pie->addWidget(cmdCompletar);
+  pie->addStretch(1);
+  pie->addWidget(lblEstado);
+  construirAyuda();
+  main->addWidget(lblAyuda);
+  main->addLayout(pie);
+
+  connect(cmdFiltrar, &QPushButton::clicked, this, [this] { cmdFiltrar_Click(); });
+  connect(cmdCompletar, &QPushButton::clicked, this, [this] { cmdCompletar_Click(); });
+  Tolvan1->Click = [this](QString& key) { Tolvan1_click(key); };
+
+  // Keyboard order: header, filters as they stand in the frame, load, options, grid.
+  std::vector<QWidget*> order = {txtFields[kCampoNumero], txtFields[kCampoFecha], dpdLista, ChkFinalizar};
+  for (const auto& o : orden) order.push_back(o.second);
+  order.push_back(cmdFiltrar);
+  for (size_t i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+  resize(1100, 760);
+}
+
+void frmCompulsa::showEvent(QShowEvent* e) {
+  // Never larger than the screen's free area (a laptop with a panel).
+  if (const QScreen* sc = screen(); sc && !e->spontaneous()) {
+    const QRect libre = sc->availableGeometry();
+    QSize marco = frameGeometry().size() - geometry().size();
+    if (marco.height() <= 0) marco = QSize(16, 40);  // not yet framed by the window manager: a title bar's worth
+    resize(std::min(width(), libre.width() - marco.width()), std::min(height(), libre.height() - marco.height()));
+  }
+  QWidget::showEvent(e);
+}
+
+// ---- Lifecycle ---------------------------------------------------------------------------
+
+bool frmCompulsa::Form_Load(const QString& linea) {
+  bool seguir = true;
+  // The grid's designed properties, then what the operator left the last time.
+  ui::PropertyBag bag(kordo2::StateFilePath(), "frmCompulsa/VxDbGrid1",
+                      {{"PrimaryKey", "IDarticulo"}, {"PageSize", 20}, {"AnchoColFijo", false}});
+  VxDbGrid1->ReadProperties(bag);
+  titulosPrecio_ = compulsa::TitulosPrecio();
+  RunSteps(kordo2::utilities().HandleErrorRule("Form_Load"), {
+      [&] {
+        if (!ConectarSesion(linea)) {
+          seguir = false;
+          throw basic::LeaveProcedure{};
+        }
+      },
+      [&] { DecorarFormulario(this); },
+      [&] { TablaActiva = "V_MV_COMPULSA"; AbrirRecordset(TablaActiva); },
+      [&] { Inicializa(); },
+      [&] { mostrarHojaVacia(); },
+      [&] { kordo2::utilities().DecorateForm(this, 0); },
+      [&] { ClasePrecio = basic::CInt(basic::CDblText(LeerConfiguracion("CLASEPRECIOCOMPULSA"))); },
+  });
+  return seguir;
+}
+
+void frmCompulsa::closeEvent(QCloseEvent* e) {
+  if (!unloading_ && !puedeCerrar()) {
+    e->ignore();
+    return;
+  }
+  if (!unloading_) Form_Unload();
+  e->accept();
+}
+
+// Typed prices are never lost without a word.
+bool frmCompulsa::puedeCerrar() {
+  if (unloading_) return true;
+  return puedeDescartar("Hay precios sin grabar. ¿Desea salir igualmente?");
+}
+
+bool frmCompulsa::puedeDescartar(const QString& pregunta) {
+  if (Finalizada()) return true;
+  QLineEdit* ed = VxDbGrid1->txtEdit;
+  const bool pendiente = ed->isVisible() && !ed->text().trimmed().isEmpty();
+  if (!pendiente && !VxDbGrid1->HayCambios()) return true;
+  return ui::MsgBox(pregunta, ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, "Aviso al Usuario") == ui::vbYes;
+}
+
+void frmCompulsa::Form_Unload() {
+  if (unloading_) return;
+  unloading_ = true;
+  RunSteps(kordo2::utilities().HandleErrorRule("Form_Unload"), {
+      [&] {
+        ui::PropertyBag bag(kordo2::StateFilePath(), "frmCompulsa/VxDbGrid1");
+        VxDbGrid1->WriteProperties(bag);
+      },
+      [&] { kordo2::utilities().ReleaseForm(this, ""); },
+      [&] { CerrarSesion(); },
+      [&] { hide(); },
+      [&] {
+        if (AlTerminar) AlTerminar();
+        else QApplication::exit(0);
+      },
+  });
+}
+
+void frmCompulsa::AbrirRecordset(const QString& Tabla) {
+  RunSteps(kordo2::utilities().HandleErrorRule("Abrir Recordser"), {[&] {
+    QString s = "SELECT TOP 1 * FROM " + Tabla;
+    db().AbrirRecordset(s, RsCabecera, ado::adOpenDynamic, ado::adLockOptimistic, -1, true);
+  }});
+}
+
+void frmCompulsa::setFinalizada(bool on) {
+  hoja_.finalizada = on;
+  lblFinalizada->setVisible(on);
+}
+
+// The action bar shows what the sheet allows.
+void frmCompulsa::mostrarAcciones() {
+  const compulsa::Hoja::Acciones& a = hoja_.acciones();
+  Tolvan1->setFlag(ui::Tolvan::kNuevo, a.nuevo);
+  Tolvan1->setFlag(ui::Tolvan::kGrabarBorrar, a.grabarBorrar);
+  Tolvan1->setFlag(ui::Tolvan::kPlanilla, a.planilla);
+  Tolvan1->setFlag(ui::Tolvan::kConsultar, a.consultar);
+  Tolvan1->setFlag(ui::Tolvan::kReporte, a.reporte);
+  Tolvan1->setFlag(ui::Tolvan::kCancelar, a.cancelar);
+  Tolvan1->setFlag(ui::Tolvan::kSinBoton, false);
+}
+
+qint64 frmCompulsa::NumeroHoja() const { return qint64(basic::Val(txtFields[kCampoNumero]->text())); }
+
+void frmCompulsa::Inicializa() {
+  RunSteps(kordo2::utilities().HandleErrorRule("Inicializa"), {
+      [&] { concurrencia_.Olvidar(); },
+      [&] { kordo2::fieldBinder().ClearFields(this, "txtfields"); },
+      [&] { kordo2::fieldBinder().BindFields(txtFields, TablaActiva, db().gCnn()->ConnectionString()); },
+      [&] { DetalleOn(false); },
+      [&] { txtFields[kCampoFecha]->setText(basic::ShortDateText(QDate::currentDate())); },
+      [&] { ProximoNumero(); },
+      [&] { CargarListas(); },
+      [&] {
+        hoja_.Nueva(hoja_.numero);
+        setFinalizada(false);
+        ChkFinalizar->setChecked(false);
+      },
+      // A new sheet keeps the grid's lines: what was typed there can still be saved.
+      [&] { if (VxDbGrid1->HayCambios()) hoja_.Cambiada(); },
+      [&] { mostrarAcciones(); },
+  });
+}
+
+void frmCompulsa::mostrarHojaVacia() {
+  RunSteps(basic::ErrorRule::Skip(), {
+      // "Cargar Lista" is an empty sheet's next action: its filters are in sight.
+      [&] { Plegado->Plegar(false); },
+      [&] { VxDbGrid1->setConString(db().gCnn()->ConnectionString()); },
+      [&] { VxDbGrid1->setSql(compulsa::SentenciaHoja(NumeroHoja())); },
+      [&] { VxDbGrid1->LoadVxDBGrid(); },
+      [&] { hoja_.SinCambios(); mostrarAcciones(); },
+  });
+}
+
+void frmCompulsa::ProximoNumero() {
+  // The highest number is held wide, so 40000 proposes 00040001.
+  const qint64 n = compulsa::ProximoNumeroLibre();
+  txtFields[kCampoNumero]->setText(basic::Format(double(n), "00000000"));
+  hoja_.numero = n;
+}
+
+// The selector shows the entry's name; the entry itself, with its markers, is the item's data.
+// Each entry keeps its target, read once here: nothing else parses the entry's text.
+void frmCompulsa::CargarListas() {
+  dpdLista->clear();
+  for (const QString& entrada : compulsa::LeerEntradasSelector()) {
+    dpdLista->addItem(compulsa::TextoVisible(entrada), entrada);
+    dpdLista->setItemData(dpdLista->count() - 1, QVariant::fromValue(compulsa::ObjetivoDeEntrada(entrada)), kRolObjetivo);
+  }
+  dpdLista->setCurrentIndex(0);
+}
+
+compulsa::Objetivo frmCompulsa::objetivo(int i) const {
+  return dpdLista->itemData(i < 0 ? dpdLista->currentIndex() : i, kRolObjetivo).value<compulsa::Objetivo>();
+}
+
+void frmCompulsa::AsignarDatos() {
+  const qint64 n = NumeroHoja();
+  compulsa::CabeceraGuardada c;
+  RunSteps(kordo2::utilities().HandleErrorRule("Asignar Datos"), {
+      [&] { c = compulsa::LeerCabecera(n); },
+      [&] {
+        if (!c.leida) return;
+        if (!c.idlista.isEmpty() || !c.grupo.isEmpty()) {
+          QStringList coleccion;
+          for (int i = 0; i < dpdLista->count(); ++i) {
+            dpdLista->setCurrentIndex(i);
+            const compulsa::Objetivo t = objetivo();
+            if (!c.idlista.isEmpty()) {
+              if (t.tipo == compulsa::Entrada::Lista) coleccion << t.codigoLista;
+            } else {
+              coleccion << (t.tipo == compulsa::Entrada::Grupo ? t.grupo : QString("*|*|*|*|*|*|*|*|*|"));
+            }
+          }
+          // Not found: the selector stays on its last entry, where the walk ended.
+          const int pos = PosicionEnLista(coleccion, c.idlista.isEmpty() ? c.grupo : c.idlista, 0);
+          if (pos >= 0) dpdLista->setCurrentIndex(pos);
+        }
+        txtFields[kCampoFecha]->setText(c.fecha);
+        hoja_.Leida(c.finalizada);
+        setFinalizada(c.finalizada);
+        mostrarAcciones();
+      },
+      [&] {
+        VxDbGrid1->setConString(db().gCnn()->ConnectionString());
+        VxDbGrid1->setSql(compulsa::SentenciaHoja(n));
+        VxDbGrid1->LoadVxDBGrid();
+      },
+      // The summary a save is held to must describe the lines shown: when another workstation
+      // wrote between the two reads, the lines are read again.
+      // A summary read before the lines is never newer than them: held to it, a save at worst asks
+      // once more than needed, never replaces unseen work.
+      [&] {
+        concurrencia_.Olvidar();
+        if (!c.leida) return;
+        compulsa::Huella antes = c.huella;
+        for (int vez = 0; vez < 3; ++vez) {
+          compulsa::EstadoGuardado e;
+          try {
+            e = compulsa::LeerEstado(n);
+          } catch (const basic::BasicError&) {
+            break;
+          }
+          if (!e.existe || e.huella == antes) break;
+          antes = e.huella;
+          VxDbGrid1->LoadVxDBGrid();
+        }
+        concurrencia_.Tomar(n, antes);
+      },
+  });
+}
+
+void frmCompulsa::DetalleOn(bool On) {
+  for (QLineEdit* e : txtFields) e->setEnabled(true);
+  hoja_.ConDetalle(On);
+  mostrarAcciones();
+}
+
+void frmCompulsa::Form_KeyDown(int& keyCode, int) { Tolvan1->KeyDown(keyCode); }
+
+bool frmCompulsa::eventFilter(QObject* o, QEvent* e) {
+  // Key preview: every key-down in the window reaches the action bar first.
+  if (e->type() == QEvent::KeyPress && o->isWidgetType()) {
+    auto* w = static_cast<QWidget*>(o);
+    if (w->window() == this) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && tabEnGrilla(k)) return true;
+      int code = basic::KeyCodeFromQt(k->key());
+      if (code >= basic::vbKeyF1 && code <= basic::vbKeyF12) {
+        Form_KeyDown(code, basic::ShiftFromQt(int(k->modifiers())));
+        if (code == 0) return true;
+      }
+    }
+  }
+  for (int i = 0; i < txtFields.size(); ++i) {
+    if (o != txtFields[i]) continue;
+    QLineEdit* f = txtFields[i];
+    switch (e->type()) {
+      case QEvent::FocusIn: {
+        ControlActivo = f;
+        QPalette p = f->palette();
+        p.setColor(QPalette::Base, QColor(0, 255, 255));
+        f->setPalette(p);
+        QMetaObject::invokeMethod(f, [f] { f->setSelection(0, int(f->text().size())); }, Qt::QueuedConnection);
+        seleccionAlClic_ = f;
+        break;
+      }
+      case QEvent::FocusOut: {
+        QPalette p = f->palette();
+        p.setColor(QPalette::Base, QColor(255, 255, 255));
+        f->setPalette(p);
+        break;
+      }
+      case QEvent::KeyPress: {
+        seleccionAlClic_ = nullptr;
+        auto* k = static_cast<QKeyEvent*>(e);
+        int code = basic::KeyCodeFromQt(k->key());
+        const int before = code;
+        // A key without a key code (*, /, Ñ, accented letters) is only a character.
+        if (before) {
+          txtFields_KeyDown(i, code, basic::ShiftFromQt(int(k->modifiers())));
+          if (code == 0 || kordo2::fieldBinder().IsExitKey(before)) return true;
+        }
+        const QString t = k->text();
+        if (!t.isEmpty()) {
+          int ascii = t[0].unicode();
+          txtFields_KeyPress(i, ascii);
+          if (ascii == 0) return true;
+          if (ascii != t[0].unicode()) {
+            f->insert(QString(QChar(ascii)));
+            return true;
+          }
+        }
+        break;
+      }
+      case QEvent::MouseButtonPress: {
+        ControlActivo = f;
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+          CmdConsultar();
+          return true;
+        }
+        break;
+      }
+      // The first click on a field entered without the mouse (the number field at start-up)
+      // selects it, as entering it by keyboard does: typing then replaces the text.
+      case QEvent::MouseButtonRelease: {
+        if (seleccionAlClic_ == f && !f->hasSelectedText()) f->selectAll();
+        seleccionAlClic_ = nullptr;
+        break;
+      }
+      default: break;
+    }
+  }
+  return QWidget::eventFilter(o, e);
+}
+
+bool frmCompulsa::CampoValida(QLineEdit* Texto, bool xNumero) {
+  ErrorValidacion = false;
+  const QString s = Texto->text().trimmed();
+  const QString n = Texto->property("DataField").toString().trimmed();
+  QString mensaje;
+  try {
+    if (basic::TextEq(n, "idcompulsa")) {
+      if (const QString e = compulsa::ErrorNumero(s); !e.isEmpty()) {
+        mensaje = e;
+        ErrorValidacion = true;
+      } else {
+        if (xNumero && !Grabando) {
+          const QString v = QString::number(qint64(basic::Val(s)));
+          ado::Recordset rs;
+          bool existe = false;
+          try {
+            // A read that fails is no answer: the sheet is neither opened nor started as new.
+            const DB_Dll::LecturaEstricta estricta(db());
+            existe = db().ExisteEnTabla("v_MV_COMPULSA", v, "IDcompulsa", &rs, basic::Variant(qint64(8)), "");
+          } catch (const basic::BasicError& e) {
+            ErrorValidacion = true;
+            const bool ocupada = e.Number == ado::kErrTimeout;
+            if (ui::MsgBox("No se pudo leer la compulsa " + basic::Format(basic::Variant(s), "00000000") + ": " +
+                               (ocupada ? QString("la base de datos está ocupada por otro usuario.") : e.Description) +
+                               "\r\n¿Desea intentarlo nuevamente?",
+                           ui::vbRetryCancel | ui::vbExclamation, "Aviso al operador") == ui::vbRetry)
+              return CampoValida(Texto, xNumero);
+            Texto->setText(basic::Format(double(hoja_.numero), "00000000"));
+            Texto->selectAll();
+            return true;
+          }
+          if (existe) {
+            // A stored sheet (this one read again too) replaces the grid and what was typed on it.
+            if (!puedeDescartar("Hay precios sin grabar. ¿Desea abrir la compulsa " + basic::Format(basic::Variant(s), "00000000") +
+                                " igualmente?\r\nLos precios escritos se perderán.")) {
+              if (rs.State() == ado::adStateOpen) rs.Close();
+              Texto->setText(basic::Format(double(hoja_.numero), "00000000"));
+              Texto->selectAll();
+              ErrorValidacion = true;
+              return true;
+            }
+            Texto->setText(basic::Format(basic::Variant(s), "00000000"));
+            abrirGuardada();
+          } else {
+            Inicializa();
+          }
+          if (rs.State() == ado::adStateOpen) rs.Close();
+          hoja_.numero = s.toLongLong();
+          lblEstado->clear();  // what the last action did was of another sheet
+        }
+        Texto->setText(basic::Format(basic::Variant(s), "00000000"));
+      }
+    } else if (basic::TextEq(n, "FECHACARGA")) {
+      // A date the server cannot read, or would read as another day, is refused here.
+      QString fecha;
+      mensaje = compulsa::ErrorFecha(s, &fecha);
+      ErrorValidacion = !mensaje.isEmpty();
+      if (!ErrorValidacion && fecha != Texto->text()) Texto->setText(fecha);
+    } else if (basic::TextEq(n, "CANTIDAD") && !s.isEmpty()) {
+      mensaje = compulsa::ErrorPrecio(s);
+      ErrorValidacion = !mensaje.isEmpty();
+    }
+  } catch (const basic::BasicError& e) {
+    const int code = kordo2::utilities().HandleError(e, "CAMPO_VALIDA");
+    if (code == basic::kReintentar) return CampoValida(Texto, xNumero);
+    return ErrorValidacion;
+  }
+  if (ErrorValidacion) ui::MsgBox(mensaje, ui::vbCritical, "Aviso al operador...");
+  return ErrorValidacion;
+}
+
+bool frmCompulsa::Datosvalidos(bool xNumero) {
+  ErrorValidacion = false;
+  for (QLineEdit* f : txtFields) {
+    CampoValida(f, xNumero);
+    if (ErrorValidacion) break;
+  }
+  return !ErrorValidacion;
+}
+
+void frmCompulsa::txtFields_KeyDown(int Index, int& KeyCode, int) {
+  if (!kordo2::fieldBinder().IsExitKey(KeyCode)) return;
+  CampoValida(txtFields[Index], true);
+  if (!ErrorValidacion) {
+    if (!txtFields[Index]->hasFocus()) txtFields[Index]->setFocus();
+    kordo2::fieldBinder().NextField(KeyCode);
+  }
+}
+
+void frmCompulsa::txtFields_KeyPress(int Index, int& KeyAscii) {
+  kordo2::fieldBinder().FilterKey(txtFields[Index], KeyAscii);
+  if (KeyAscii == basic::vbKeyReturn) KeyAscii = 0;
+}
+
+void frmCompulsa::cmdFiltrar_Click() {
+  const auto rule = kordo2::utilities().HandleErrorRuleResumingInvalidCall("");
+  QString f;
+  RunSteps(rule, {
+      [&] {
+        if (objetivo().tipo == compulsa::Entrada::Separador) {
+          ui::MsgBox("Debe seleccionar una lista o un grupo de listas!", ui::vbCritical, {});
+          dpdLista->setCurrentIndex(0);
+          throw basic::LeaveProcedure{};
+        }
+      },
+      [&] {
+        if (ui::MsgBox("Esta Accion reemplazara la grilla actual, desea continuar?", ui::vbQuestion | ui::vbYesNo, {}) != ui::vbYes)
+          throw basic::LeaveProcedure{};
+      },
+      [&] {
+        f = compulsa::CondicionObjetivo(objetivo());
+        for (int i = 0; i < int(std::size(compulsa::kFiltros)); ++i) {
+          const QString v = txtFields[kPrimerFiltro + i]->text();
+          if (v.trimmed().isEmpty()) continue;
+          f += " AND " + compulsa::ClausulaFiltro(compulsa::kFiltros[i].campo, v);
+        }
+      },
+      [&] { DetalleOn(true); },
+      [&] { VxDbGrid1->setConString(db().gCnn()->ConnectionString()); },
+      [&] {
+        VxDbGrid1->setSql(compulsa::SentenciaDisponibles(objetivo().tipo == compulsa::Entrada::Grupo, f));
+      },
+      [&] { VxDbGrid1->LoadVxDBGrid(); },
+      [&] {
+        // Nothing to survey: said, with the filters left in sight to change them.
+        if (VxDbGrid1->TotalRegistros() == 0) {
+          hoja_.SinCambios();
+          mostrarAcciones();
+          ui::MsgBox("Ningún artículo de la lista cumple los filtros indicados.", ui::vbInformation, "Aviso al Usuario");
+          throw basic::LeaveProcedure{};
+        }
+      },
+      [&] { Plegado->Plegar(true); },
+  });
+}
+
+void frmCompulsa::reindexar() {
+  indiceCodigos_.clear();
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  for (int r = g->Rows() - 1; r >= 1; --r) {
+    const QString c = g->TextMatrix(r, kColCodigo).trimmed().toUpper();
+    if (!c.isEmpty()) indiceCodigos_.insert(c, r);
+  }
+}
+
+bool frmCompulsa::ExisteArticuloEnGrid(const QString& Articulo, int Fila, int& FilaEncontrada) {
+  // The index of the page's codes answers as the row scan would: the first row holding the code.
+  const QString key = Articulo.trimmed().toUpper();
+  auto it = indiceCodigos_.find(key);
+  if (it == indiceCodigos_.end()) {
+    // On another page of the sheet: no row on screen holds it.
+    if (!codigosHoja_.contains(key)) return false;
+    FilaEncontrada = 0;
+    return true;
+  }
+  if (*it != Fila) {
+    FilaEncontrada = *it;
+    return true;
+  }
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  for (int r = 1; r < g->Rows(); ++r)
+    if (r != Fila && g->TextMatrix(r, kColCodigo).trimmed().toUpper() == key) {
+      FilaEncontrada = r;
+      return true;
+    }
+  return false;
+}
+
+void frmCompulsa::CmdOpcion_Click(int Index) {
+  QPushButton* boton = CmdOpcion.value(Index);
+  if (!boton) return;
+  const QString tag = boton->property("Tag").toString();
+  // Each failing statement is skipped.
+  if (!confirmarEdicion()) return;
+  // A grid that never had a statement gets the sheet's columns, as an empty sheet.
+  if (VxDbGrid1->Sql().trimmed().isEmpty()) mostrarHojaVacia();
+  if (VxDbGrid1->PaginaActual() != VxDbGrid1->UltimaPagina()) {
+    ui::MsgBox(compulsa::kMensajeUltimaPagina, ui::vbInformation, "Aviso al Usuario");
+    return;
+  }
+  const compulsa::OpcionInsertar* opcion = nullptr;
+  for (const compulsa::OpcionInsertar& o : compulsa::kOpcionesInsertar)
+    if (basic::TextEq(tag, o.tag)) opcion = &o;
+  if (!opcion) return;
+  QString valor;
+  if (!opcion->consulta) {
+    if (ui::MsgBox("¿Desea Insertar todas los articulos en la Lista de Precios?", ui::vbInformation | ui::vbYesNo, "Atención") != ui::vbYes)
+      return;
+  } else {
+    basic::SkipErrors([&] { valor = buscar(*opcion->consulta); });
+    if (valor.isEmpty()) return;
+  }
+  auto& pw = kordo2::progressWindow();
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  basic::SkipErrors([&] { pw.Open("Asignando Datos!!!", true); });
+  const int cCodigo = columnaDe("IdArticulo"), cDesc = columnaDe("Descripcion"), cPres = columnaDe("presentacion"),
+            cMarca = columnaDe("MARCA");
+  // On an empty sheet the columns have the blank grid's widths: they are fitted to the rows appended.
+  const bool vaciaAntes = g->Rows() <= 2 && (g->Rows() < 2 || g->TextMatrix(1, cCodigo).trimmed().isEmpty());
+  basic::SkipErrors([&] {
+    g->setRows(g->Rows() + 1);
+    g->setRow(g->Rows() - 1);
+  });
+  // Every code of the sheet, on every page, kept and appended.
+  codigosHoja_.clear();
+  basic::SkipErrors([&] {
+    for (const QString& codigo : VxDbGrid1->Columna("IdArticulo"))
+      if (const QString k = codigo.trimmed().toUpper(); !k.isEmpty()) codigosHoja_.insert(k);
+  });
+  int puntos = 0;
+  compulsa::Agregado agregado = compulsa::LeerAgregado(*opcion, valor, codigosHoja_, [&](const QString& codigo) {
+    puntos = puntos >= 29 ? 0 : puntos + 1;
+    bool cancelar = false;
+    basic::SkipErrors([&] { pw.Update(cancelar, "Asignando Datos", codigo, QString(puntos, '.')); });
+    if (!cancelar) return true;
+    pw.Close();
+    if (ui::MsgBox("Desea Cancelar el Proceso?", ui::vbQuestion | ui::vbYesNo, "Atención!") == ui::vbYes) return false;
+    pw.Open("Asignando Datos", true);
+    return true;
+  });
+  const int agregados = int(agregado.filas.size());
+  if (agregado.habiaFilas) {
+    QVector<QVector<QString>> nuevas;
+    nuevas.reserve(agregados);
+    for (compulsa::FilaAgregada& f : agregado.filas) {
+      QVector<QString> fila(g->Cols());
+      fila[cCodigo] = std::move(f.codigo);
+      if (cDesc > 0) fila[cDesc] = std::move(f.descripcion);
+      if (cPres > 0) fila[cPres] = std::move(f.presentacion);
+      if (cMarca > 0) fila[cMarca] = std::move(f.marca);
+      nuevas << std::move(fila);
+    }
+    agregado.filas.clear();
+    // One insertion into the grid, painted once: its rows and header sizes are computed once.
+    g->view()->setUpdatesEnabled(false);
+    basic::SkipErrors([&] { g->InsertRowsAt(g->Rows() - 1, std::move(nuevas)); });
+    basic::SkipErrors([&] { VxDbGrid1->AsignarOrdinal(); });  // numbered on, as loaded rows are
+    if (vaciaAntes) basic::SkipErrors([&] { VxDbGrid1->AjustarColumnas(); });
+    g->view()->setUpdatesEnabled(true);
+    reindexar();
+    leerPreciosPagina();  // the appended rows get their warning too
+    contarPrecios();
+  }
+  basic::SkipErrors([&] { pw.Close(); });
+  if (agregados > 0) {
+    // Rows appended to a sheet that is not finished can be saved.
+    hoja_.Cambiada();
+    mostrarAcciones();
+    Plegado->Plegar(true);  // the grid gets the room to type the prices
+    ui::MsgBox("Se agregaron satisfactoriamente " + QString::number(agregados) + " Items", ui::vbInformation, "Aviso al Operador");
+  } else if (agregado.habiaFilas) {
+    ui::MsgBox("No se han agregado Items, Posiblemente los Artículos ya existían en la lista, en el proceso el sistema solamente "
+               "agrega Artículos que no existen en la lista!", ui::vbCritical, "Aviso al Operador");
+  } else {
+    ui::MsgBox("No existen Items, con los criterios seleccionados", ui::vbInformation, "Aviso al Operador");
+  }
+}
+
+// Opens a lookup and gives back the value picked ("" when none).
+QString frmCompulsa::buscar(const compulsa::Consulta& c) {
+  Lib_ClsCons3& l = consultas();
+  l.CampoDevuelto = c.campo;
+  Nombres cmps = c.propia ? l.CmpsDevueltos : Nombres();
+  QString campo;
+  l.ConsultaSearch(c.sql, cmps, c.clave, campo, "", "", c.arbol);
+  const QString v = l.ValorDevuelto.isNull() || l.ValorDevuelto.isEmpty() ? QString() : l.ValorDevuelto.toString();
+  if (c.propia) l.CmpsDevueltos = std::make_shared<QStringList>();
+  return c.recortar ? v.trimmed() : v;
+}
+
+void frmCompulsa::CmdConsultar() {
+  QWidget* activo = ControlActivo;
+  if (!activo) return;
+  // Prices have no lookup: F3 in the grid only takes the price being typed on its cell.
+  if (activo == VxDbGrid1->txtEdit) {
+    confirmarEdicion();
+    return;
+  }
+  const QString t = activo->property("Tag").toString();
+  if (t.isEmpty()) return;
+  // The load date offers no lookup: a price list's code is no date.
+  if (basic::TextEq(activo->property("DataField").toString(), "FECHACARGA")) return;
+  // The field's filter row names its lookup. The number field has none: it is emptied and
+  // validated, as a lookup that gave nothing.
+  const int filtro = int(txtFields.indexOf(qobject_cast<QLineEdit*>(activo))) - kPrimerFiltro;
+  const compulsa::Consulta* consulta = filtro >= 0 && filtro < int(std::size(compulsa::kFiltros)) ? compulsa::kFiltros[filtro].consulta : nullptr;
+  const QString valor = consulta ? buscar(*consulta) : QString();
+  if (auto* e = qobject_cast<QLineEdit*>(activo)) {
+    if (e == VxDbGrid1->txtEdit) {
+      e->setText(valor);
+      int k = basic::vbKeyReturn;
+      txtEditKeyDown(k, 0);
+      return;
+    }
+    e->setText(valor);
+    const int idx = int(txtFields.indexOf(e));
+    if (idx >= 0) {
+      int k = basic::vbKeyReturn;
+      txtFields_KeyDown(idx, k, 0);
+    }
+  }
+}
+
+namespace {
+basic::ErrorRule reglaEdicion(const QString& label) {
+  return kordo2::utilities().HandleErrorRuleResumingInvalidCall(label);
+}
+}  // namespace
+
+void frmCompulsa::conectarGrilla() {
+  VxDbGrid* v = VxDbGrid1;
+  v->MsFlexGridDblClick = [this] { MsflexGridEdt(32); };
+  v->MSFlexGridKeyPress = [this](int& k) { MsflexGridEdt(k); };
+  v->MSFlexGridLeaveCell = [this] { commitEditor(); };
+  v->MsFlexGridGotFocus = [this] {
+    ControlActivo = VxDbGrid1->txtEdit;
+    TextPropiedades(VxDbGrid1->MsFlexGrid->Col());
+    commitEditor();
+  };
+  v->MSFlexGridKeyDown = [this](int& k, int&) {
+    MsflexKey(k);
+    ControlActivo = VxDbGrid1->txtEdit;
+    TextPropiedades(VxDbGrid1->MsFlexGrid->Col());
+    VxDbGrid1->txtEdit->setText(VxDbGrid1->txtEdit->text().trimmed());
+  };
+  v->txtEditGotFocus = [this] {
+    ControlActivo = VxDbGrid1->txtEdit;
+    TextPropiedades(VxDbGrid1->MsFlexGrid->Col());
+  };
+  v->txtEditKeyPress = [this](int& k) {
+    ControlActivo = VxDbGrid1->txtEdit;
+    TextPropiedades(VxDbGrid1->MsFlexGrid->Col());
+    kordo2::fieldBinder().FilterKey(VxDbGrid1->txtEdit, k);
+  };
+  v->txtEditKeyDown = [this](int& k, int& s) { txtEditKeyDown(k, s); };
+  v->CargarPagina = [this](qint16&) {
+    reindexar();
+    leerPreciosPagina();
+    filaAyuda_ = -1;
+    mostrarAyuda(VxDbGrid1->MsFlexGrid->Row());
+    contarPrecios();
+  };
+  v->MsFlexGridEnterCell = [this] { mostrarAyuda(VxDbGrid1->MsFlexGrid->Row()); };
+  // A price far from the article's current one is flagged, never refused.
+  v->MsFlexGrid->setCellRole([this](int r, int c, const QString& t, int role) -> QVariant {
+    if (r < 1 || !ColEdit(c, r)) return {};
+    const QString aviso = avisoPrecio(r, t);
+    if (aviso.isEmpty()) return {};
+    if (role == Qt::ToolTipRole) return aviso;
+    if (role == Qt::BackgroundRole) return QColor(255, 204, 128);
+    return {};
+  });
+  v->AntesDeCambiar = [this] { return confirmarEdicion(); };
+  // Prices are shown as they are read, right-aligned with two decimals; a refused text as it is.
+  v->MsFlexGrid->setDisplayText([this](int r, int c, const QString& t) -> std::optional<QString> {
+    if (r == 0) {
+      // A price column under the name the configuration gives it; the code finds it as COMPULSAn.
+      const int k = int(compulsa::kColumnasPrecio.indexOf(t.trimmed().toUpper()));
+      if (k >= 0 && !titulosPrecio_.value(k).isEmpty()) return titulosPrecio_.value(k);
+      return std::nullopt;
+    }
+    if (r < 1 || !ColEdit(c, r)) return std::nullopt;
+    // "0" is what a save stores for an empty price: shown blank, as it was typed.
+    if (t.trimmed() == "0") return QString();
+    if (t.trimmed().isEmpty() || !compulsa::ErrorPrecio(t).isEmpty()) return t;
+    return basic::Format(kordo2::utilities().TextToCurrency(t).toDouble(), "########0.00");
+  });
+}
+
+// The entry goes to the cell it was opened on, whatever the current cell is by now.
+void frmCompulsa::commitEditor() {
+  QLineEdit* ed = VxDbGrid1->txtEdit;
+  if (!ed->isVisible()) return;
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  const int r = filaEdicion_, c = colEdicion_;
+  ed->hide();
+  if (r < 1 || c < 1 || r >= g->Rows() || c >= g->Cols()) return;
+  // Leaving the cell by a click takes no price that the editor would refuse.
+  if (ColEdit(c, r)) {
+    if (const QString e = compulsa::ErrorPrecio(ed->text()); !e.isEmpty()) {
+      ui::MsgBox(MensajePrecio(r, c, ed->text(), e), ui::vbCritical, "Aviso al operador...");
+      return;
+    }
+  }
+  if (g->TextMatrix(r, c) == ed->text()) return;
+  // Fifty times the current price is more likely a slip (digits too many) than a price: asked
+  // before it stays.
+  if (ColEdit(c, r)) {
+    const double dif = desvioPrecio(r, ed->text());
+    if (dif > 4900 &&
+        ui::MsgBox("El precio " + ed->text().trimmed() + " de " + codigoDeFila(r) + " está a " + basic::Format(dif, "########0") +
+                       " % del precio actual.\r\n¿Es correcto?",
+                   ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, "Aviso al operador") != ui::vbYes)
+      return;
+  }
+  g->setTextMatrix(r, c, ed->text());
+  // A typed price makes the sheet worth saving.
+  hoja_.Cambiada();
+  mostrarAcciones();
+  contarPrecios();
+}
+
+bool frmCompulsa::tabEnGrilla(const QKeyEvent* k) {
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  QWidget* foco = QApplication::focusWidget();
+  if (!foco || !(foco == VxDbGrid1->txtEdit || g->isAncestorOf(foco))) return false;
+  const bool atras = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
+  int primera = -1, ultima = -1;  // the visible columns the cursor walks
+  for (int c = 1; c < g->Cols(); ++c)
+    if (g->ColWidth(c) > 0) {
+      if (primera < 0) primera = c;
+      ultima = c;
+    }
+  const bool borde = atras ? g->Row() <= 1 && g->Col() <= primera : g->Row() >= g->Rows() - 1 && g->Col() >= ultima;
+  if (!(k->modifiers() & Qt::ControlModifier) && !borde) return false;
+  if (!confirmarEdicion()) return true;
+  if (QWidget* destino = ui::FocoFuera(g, atras)) destino->setFocus(atras ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+  return true;
+}
+
+bool frmCompulsa::confirmarEdicion() {
+  QLineEdit* ed = VxDbGrid1->txtEdit;
+  if (!ed->isVisible()) return true;
+  TextPropiedades(colEdicion_);
+  CampoValida(ed, true);
+  if (ErrorValidacion) {
+    ed->setFocus();
+    return false;
+  }
+  commitEditor();
+  return true;
+}
+
+QString frmCompulsa::MensajePrecio(int fila, int col, const QString& texto, const QString& motivo) const {
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  const int cc = columnaDe("IdArticulo");
+  const QString articulo = cc > 0 ? g->TextMatrix(fila, cc).trimmed() : QString();
+  return compulsa::MensajePrecio(articulo, g->TextMatrix(0, col).trimmed(), texto, motivo);
+}
+
+int frmCompulsa::columnaDe(const QString& nombre) const {
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  for (int c = 1; c < g->Cols(); ++c)
+    if (basic::TextEq(g->TextMatrix(0, c).trimmed(), nombre)) return c;
+  return -1;
+}
+
+int frmCompulsa::primeraColumnaPrecio() const {
+  for (const QString& n : compulsa::kColumnasPrecio)
+    if (int c = columnaDe(n); c > 0) return c;
+  return -1;
+}
+
+int frmCompulsa::ultimaColumnaPrecio() const {
+  for (auto it = compulsa::kColumnasPrecio.rbegin(); it != compulsa::kColumnasPrecio.rend(); ++it)
+    if (int c = columnaDe(*it); c > 0) return c;
+  return -1;
+}
+
+bool frmCompulsa::ColEdit(int Col, int) const {
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  if (Col < 1 || Col >= g->Cols() - 1) return false;  // never the ordinals or the key column
+  return compulsa::kColumnasPrecio.contains(g->TextMatrix(0, Col).trimmed(), Qt::CaseInsensitive);
+}
+
+void frmCompulsa::TextPropiedades(int Columna) {
+  QLineEdit* ed = VxDbGrid1->txtEdit;
+  // Setting the length again would set the text again and move the caret to its end.
+  if (ed->maxLength() != 25) ed->setMaxLength(25);
+  if (ColEdit(Columna, 0)) {
+    ed->setProperty("DataField", "CANTIDAD");
+    ed->setProperty("Tag", "CANTIDAD");
+  } else {
+    ed->setProperty("DataField", QString());
+  }
+}
+
+void frmCompulsa::MsflexGridEdt(int KeyAscii) {
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  QLineEdit* ed = VxDbGrid1->txtEdit;
+  RunSteps(reglaEdicion("MSFLEXGRIDEDT"), {[&] {
+    // A price typed on a column that is no price goes to the row's first price, whole: its
+    // first character must not be spent moving the cursor.
+    const bool empiezaPrecio = KeyAscii > 32 && compulsa::ErrorPrecio(QString(QChar(KeyAscii)) + "0").isEmpty();
+    if (empiezaPrecio && !ColEdit(g->Col(), g->Row()) && !Finalizada() && g->Row() >= 1 && primeraColumnaPrecio() > 0)
+      g->setCol(primeraColumnaPrecio());
+    if (ColEdit(g->Col(), g->Row()) && !Finalizada() && g->Row() >= 1) {
+      // A row without an article holds no price that a save could keep.
+      if (codigoDeFila(g->Row()).isEmpty()) {
+        ui::MsgBox("La fila " + g->TextMatrix(g->Row(), kColNumeroFila).trimmed() +
+                       " no tiene artículo: no se le puede escribir un precio.",
+                   ui::vbInformation, "Aviso al operador");
+        return;
+      }
+      g->ensureCurrentVisible();
+      ed->setGeometry(g->CellRectPixels());
+      filaEdicion_ = g->Row();
+      colEdicion_ = g->Col();
+      ed->show();
+      ed->raise();
+      TextPropiedades(g->Col());
+      if (KeyAscii >= 0 && KeyAscii <= 32) {
+        ed->setText(g->TextMatrix(g->Row(), g->Col()));
+        ed->setCursorPosition(std::min(1000, int(ed->text().size())));
+      } else {
+        ed->setText(QString(QChar(KeyAscii)));
+        ed->setCursorPosition(1);
+      }
+      ed->setFocus();
+      return;
+    }
+    const compulsa::Movimiento m = compulsa::SinEntrada({g->Row(), g->Col()}, paginaCursor());
+    g->setRow(m.destino.fila);
+    g->setCol(m.destino.col);
+    g->ensureCurrentVisible();
+  }});
+}
+
+void frmCompulsa::txtEditKeyDown(int& KeyCode, int Shift) {
+  // Every failing step goes on with the next.
+  if (!kordo2::fieldBinder().IsExitKey(KeyCode)) return;
+  const int code = KeyCode;
+  KeyCode = 0;  // the keys that end an entry are the sheet's, not the editor's
+  // Esc discards the entry, so there is nothing to validate: an invalid text can always be abandoned.
+  if (code != basic::vbKeyEscape) {
+    try {
+      CampoValida(VxDbGrid1->txtEdit, true);
+    } catch (...) {
+    }
+    if (ErrorValidacion) return;
+  }
+  ControlActivo = VxDbGrid1->txtEdit;
+  TextPropiedades(VxDbGrid1->MsFlexGrid->Col());
+  try {
+    EditKeyCode(code, Shift);
+  } catch (...) {
+  }
+}
+
+void frmCompulsa::EditKeyCode(int KeyCode, int) {
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  QLineEdit* ed = VxDbGrid1->txtEdit;
+  // The grid's focus takes the entry on its cell at once. No pending events run here: a key
+  // typed ahead must wait its turn, not land on the cell being left.
+  auto aLaGrilla = [&] {
+    g->setFocus();
+    commitEditor();
+  };
+  RunSteps(reglaEdicion("EditKeyCode"), {[&] {
+    compulsa::Tecla t;
+    switch (KeyCode) {
+      case basic::vbKeyReturn: t = compulsa::Tecla::Enter; break;
+      case basic::vbKeyEscape: t = compulsa::Tecla::Escape; break;
+      case basic::vbKeyUp: t = compulsa::Tecla::Arriba; break;
+      case basic::vbKeyDown: t = compulsa::Tecla::Abajo; break;
+      default: return;
+    }
+    if (t == compulsa::Tecla::Escape) {
+      ed->hide();
+      g->setFocus();
+      return;
+    }
+    aLaGrilla();
+    const compulsa::Movimiento m = compulsa::TrasEntrada(t, {g->Row(), g->Col()}, paginaCursor());
+    if (m.paso == compulsa::Paso::PaginaSiguiente) {
+      if (VxDbGrid1->SiguientePagina()) {
+        g->setFocus();
+        g->setRow(std::min(1, g->Rows() - 1));
+      } else {
+        // Typing on would write over what was just entered: the operator is told.
+        g->setCol(m.destino.col);
+        ui::MsgBox("Es la última fila de la compulsa: el cursor no baja más.", ui::vbInformation, "Aviso al operador");
+        g->ensureCurrentVisible();
+        return;
+      }
+    } else {
+      g->setRow(m.destino.fila);
+    }
+    g->setCol(m.destino.col);
+    g->ensureCurrentVisible();
+  }});
+}
+
+// The page as the cursor's rules see it.
+compulsa::Pagina frmCompulsa::paginaCursor() const {
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  return {g->Rows() - 1, primeraColumnaPrecio(), ultimaColumnaPrecio(), g->Cols() - 1, chkRetorno->isChecked()};
+}
+
+void frmCompulsa::MsflexKey(int KeyCode) {
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  RunSteps(reglaEdicion("MSFlexGrid1_KeyDown"), {[&] {
+    if (g->Col() == kColCodigo) return;
+    if (KeyCode != basic::vbKeyInsert) return;
+    if (VxDbGrid1->PaginaActual() != VxDbGrid1->UltimaPagina()) {
+      ui::MsgBox(compulsa::kMensajeUltimaPagina, ui::vbInformation, "Aviso al Usuario");
+      return;
+    }
+    g->setRows(g->Rows() + 1);
+    VxDbGrid1->AsignarOrdinal();
+  }});
+}
+
+void frmCompulsa::cmdCompletar_Click() {
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  QLineEdit* ed = VxDbGrid1->txtEdit;
+  // A price still in the editor is taken on its own cell before the copy moves the cursor.
+  if (!confirmarEdicion()) return;
+  RunSteps(kordo2::utilities().HandleErrorRule("Aviso al operador"), {[&] {
+    if (ui::MsgBox("Muy importante...\r\nEsta opcion copia el contenido el primer campo seleccionado, al resto de los campos "
+                   "seleccionados\r\n-Esta seguro de Continuar...?", ui::vbQuestion | ui::vbYesNo, "Atención!") != ui::vbYes)
+      return;
+    const int inicio = g->SelStartRow(), fin = g->Row(), col = g->Col();
+    const QString valor = g->TextMatrix(inicio, col);
+    // Copying an empty first cell clears the prices below it: never without a word.
+    if (valor.trimmed().isEmpty()) {
+      int borrados = 0;
+      for (int r = inicio + 1; r <= fin; ++r) borrados += g->TextMatrix(r, col).trimmed().isEmpty() ? 0 : 1;
+      if (borrados > 0 &&
+          ui::MsgBox("La primera celda seleccionada está vacía: se borrarán " + QString::number(borrados) +
+                         (borrados == 1 ? " precio escrito" : " precios escritos") + ".\r\n¿Desea continuar?",
+                     ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, "Atención!") != ui::vbYes)
+        return;
+    }
+    bool cambio = false;
+    for (int r = inicio; r <= fin; ++r) {
+      g->setRow(r);
+      g->setCol(col);
+      cambio = cambio || g->TextMatrix(r, col) != valor;
+      g->setTextMatrix(r, col, valor);
+      ed->setText(valor);
+      // The entry's check, without its move: the copy places the cursor itself, and a move could
+      // leave the page.
+      TextPropiedades(col);
+      basic::SkipErrors([&] { CampoValida(ed, true); });
+      QApplication::processEvents();
+    }
+    if (cambio) hoja_.Cambiada();
+    mostrarAcciones();
+    contarPrecios();
+    g->setRow(inicio);
+    g->setCol(col);
+    kordo2::progressWindow().Close();
+    ui::MsgBox("Proceso Finalizado!!!", ui::vbInformation, "Aviso al Usuario");
+  }});
+}
+
+namespace {
+QString importe(double v) { return basic::Format(v, "########0.00"); }
+}  // namespace
+
+void frmCompulsa::construirAyuda() {
+  lblAyuda = new QLabel(this);
+  lblAyuda->setObjectName("lblAyuda");
+  lblAyuda->setTextFormat(Qt::PlainText);
+  lblConPrecio = new QLabel(VxDbGrid1->FrmComandos);
+  lblConPrecio->setObjectName("lblConPrecio");
+  if (auto* l = qobject_cast<QHBoxLayout*>(VxDbGrid1->FrmComandos->layout()))
+    l->insertWidget(l->indexOf(VxDbGrid1->lblPaginas) + 1, lblConPrecio);
+  const double d = basic::Val(kordo2::iniFile().ReadValue("CN000pr.INI", "Compulsa", "DesvioMaximo", "50"));
+  desvioMaximo_ = d > 0 ? d : 50;
+}
+
+QString frmCompulsa::codigoDeFila(int r) const {
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  const int c = columnaDe("IdArticulo");
+  return c > 0 && r >= 1 && r < g->Rows() ? g->TextMatrix(r, c).trimmed() : QString();
+}
+
+// The strip's data for the rows on screen, read with the page: moving the cursor reads nothing.
+void frmCompulsa::leerPreciosPagina() {
+  QStringList codigos;
+  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
+  const int c = columnaDe("IdArticulo");
+  codigos.reserve(g->Rows());
+  for (int r = 1; c > 0 && r < g->Rows(); ++r)
+    if (const QString k = g->TextMatrix(r, c).trimmed(); !k.isEmpty()) codigos << k;
+  ayuda_.Leer(codigos, compulsa::CondicionPrecios(objetivo()), ClasePrecio, NumeroHoja());
+}
+
+// How far a typed price is from the article's current one: empty when it is within the limit.
+double frmCompulsa::desvioPrecio(int r, const QString& texto) const {
+  const compulsa::AyudaArticulo* a = ayuda_.De(codigoDeFila(r));
+  if (!a || a->referencia <= 0) return 0;
+  double p = 0;
+  if (!compulsa::LeerPrecio(texto, &p) || p == 0) return 0;  // no price, not a price of nothing
+  return (p - a->referencia) / a->referencia * 100.0;
+}
+
+QString frmCompulsa::avisoPrecio(int r, const QString& texto) const {
+  const double dif = desvioPrecio(r, texto);
+  if (std::abs(dif) <= desvioMaximo_) return {};
+  const compulsa::AyudaArticulo* a = ayuda_.De(codigoDeFila(r));
+  return "Precio actual: " + importe(a->referencia) + "; diferencia: " + (dif > 0 ? "+" : "") + basic::Format(dif, "########0.0") + "%";
+}
+
+void frmCompulsa::mostrarAyuda(int r) {
+  if (r == filaAyuda_) return;
+  filaAyuda_ = r;
+  const QString codigo = codigoDeFila(r);
+  if (historial_ && historial_->isVisible()) historial_->Seguir(codigo);
+  lblAyuda->setText(codigo.isEmpty() ? QString() : ayuda_.Texto(codigo));
+}
+
+// "Con precio: N de M" over every row of the sheet.
+int frmCompulsa::lineasConPrecio(int* total) const {
+  int con = 0, todas = 0;
+  VxDbGrid1->ContarFilas("IdArticulo", compulsa::kColumnasPrecio,
+                         [](const QStringList& p) { return compulsa::EsLinea({"x", {}, p.value(0), p.value(1), p.value(2)}); },
+                         &con, &todas);
+  if (total) *total = todas;
+  return con;
+}
+
+void frmCompulsa::contarPrecios() {
+  int total = 0;
+  const int con = lineasConPrecio(&total);
+  lblConPrecio->setText(total ? "   Con precio: " + QString::number(con) + " de " + QString::number(total) : QString());
+  hoja_.Lineas(total);
+  mostrarAcciones();
+}
+
+void frmCompulsa::VerHistorial() {
+  if (!historial_)
+    historial_ = new VentanaHistorial(
+        [this](const QString& codigo) { return compulsa::LeerHistorial(codigo, compulsa::CondicionPrecios(objetivo()), ClasePrecio); },
+        this);
+  if (historial_->isVisible()) {
+    historial_->hide();
+    return;
+  }
+  historial_->Abrir(codigoDeFila(VxDbGrid1->MsFlexGrid->Row()));
+}
+
+namespace {
+// How a save or a delete that wrote nothing begins its message.
+QString nadaGuardado(bool borrando, const QString& hoja) {
+  return (borrando ? "No se pudo eliminar la compulsa " : "No se pudo grabar la compulsa ") + hoja + "; no se guardó ningún cambio.\r\n";
+}
+}  // namespace
+
+void frmCompulsa::Tolvan1_click(QString& Button) {
+  const QString key = Button.toUpper();
+  const auto rule = kordo2::utilities().HandleErrorRuleResumingInvalidCall("Tolvan1_click");
+  for (const AccionPropia& a : AccionesPropias())
+    if (basic::TextEq(key, a.accion.clave)) {
+      RunSteps(rule, {[&] { (this->*a.hacer)(); }});
+      return;
+    }
+  if (basic::TextEq(key, "NUEVO")) {
+    // The new sheet keeps the lines on screen (they can be saved under the new number): it says so.
+    const QString anterior = txtFields[kCampoNumero]->text();
+    int total = 0;
+    lineasConPrecio(&total);
+    RunSteps(rule, {[&] { Inicializa(); },
+                    [&] { Plegado->Plegar(false); },
+                    [&] {
+                      lblEstado->setText(total > 0 ? "Nueva Compulsa con las " + QString::number(total) + (total == 1 ? " línea" : " líneas") +
+                                                         " de la " + anterior + "."
+                                                   : QString("Nueva Compulsa."));
+                    }});
+  } else if (basic::TextEq(key, "BORRAR")) {
+    RunSteps(rule, {
+        [&] { if (EsNueva) throw basic::LeaveProcedure{}; },
+        [&] { if (!puedeModificar()) throw basic::LeaveProcedure{}; },
+        [&] {
+          if (Finalizada()) {
+            ui::MsgBox("No puede eliminar una compulsa finalizada!!!", ui::vbCritical, {});
+            throw basic::LeaveProcedure{};
+          }
+        },
+        [&] {
+          if (ui::MsgBox("Esta seguro que desea eliminar la Compulsa?", ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, {}) != ui::vbYes)
+            throw basic::LeaveProcedure{};
+        },
+        [&] { hoja_.Borrar(); Grabando = true; },
+        // The batch decides against the stored sheet: gone, finished or changed elsewhere stops it.
+        [&] {
+          const QString hoja = txtFields[kCampoNumero]->text();
+          if (!ActualizarDatos()) {
+            hoja_.NoBorrada();
+            return;
+          }
+          Inicializa();
+          mostrarHojaVacia();  // the deleted lines are no new sheet's
+          lblEstado->setText("Compulsa " + hoja + " eliminada.");
+        },
+        [&] { Grabando = false; },
+    });
+    Grabando = false;
+  } else if (basic::TextEq(key, "GRABAR")) {
+    RunSteps(rule, {
+        [&] {
+          if (Finalizada()) {
+            ui::MsgBox("La Compulsa " + txtFields[kCampoNumero]->text() + "\r\nSe encuentra Finalizada.\r\nImposible Guardar!", ui::vbInformation,
+                       "Imposible Guardar");
+            throw basic::LeaveProcedure{};
+          }
+        },
+        // The price still in the editor belongs to this save, which is of the sheet on screen.
+        [&] { if (!confirmarEdicion() || !puedeModificar()) throw basic::LeaveProcedure{}; },
+        // Finishing writes draft prices for good: the operator sees which first.
+        [&] { if (ChkFinalizar->isChecked() && !vistaPreviaFinalizacion()) throw basic::LeaveProcedure{}; },
+        [&] {
+          QString q = "¿Está seguro que desea Grabar la Compulsa: " + txtFields[kCampoNumero]->text() + " ?";
+          // Only lines with a price are kept: the operator sees how many of each.
+          int total = 0;
+          const int con = lineasConPrecio(&total);
+          q += "\r\nSe grabarán " + QString::number(con) + (con == 1 ? " línea" : " líneas") + " con precio";
+          if (total > con)
+            q += "; " + QString::number(total - con) + (total - con == 1 ? " artículo sin precio no se guarda." : " artículos sin precio no se guardan.");
+          else
+            q += ".";
+          int estilo = ui::vbQuestion | ui::vbYesNo;
+          if (ChkFinalizar->isChecked()) {
+            q += "\r\n Se actualizara el precio Compulsa del\r\n borrador de precios para los articulos Seleccionados";
+            // Finishing cannot be undone: say what it writes, and make Enter answer No.
+            q += "\r\n\r\n" + TextoFinalizacion();
+            estilo |= ui::vbDefaultButton2;
+          }
+          if (ui::MsgBox(q, estilo, "ATENCIÓN") != ui::vbYes) throw basic::LeaveProcedure{};
+        },
+        [&] { Grabando = true; },
+        [&] {
+          if (Datosvalidos(true) && ActualizarDatos()) {
+            lblEstado->setText("Compulsa " + basic::Format(basic::Variant(NumeroHoja()), "00000000") +
+                               (ChkFinalizar->isChecked() ? " grabada y finalizada." : " grabada."));
+            Inicializa();
+            mostrarHojaVacia();  // the saved lines are not the new sheet's
+          }
+        },
+        [&] { Grabando = false; },
+    });
+    Grabando = false;
+  } else if (basic::TextEq(key, "CONSULTAR")) {
+    RunSteps(rule, {[&] { CmdConsultar(); }});
+  } else if (basic::TextEq(key, "REPORTE")) {
+    RunSteps(rule, {[&] {
+      if (!Existente) return;
+      // The report reads the stored sheet: prices typed here and not saved are not in it.
+      if (VxDbGrid1->HayCambios())
+        ui::MsgBox("El reporte muestra la Compulsa " + txtFields[kCampoNumero]->text() +
+                       " como está grabada: los precios escritos y no grabados no aparecen en él.",
+                   ui::vbInformation, "Aviso al operador");
+      ImprimirTestigo(NumeroHoja(), 2);
+    }});
+  } else if (basic::TextEq(key, "CERRAR")) {
+    if (puedeCerrar()) Form_Unload();
+  } else if (basic::TextEq(key, "CANCELAR")) {
+    RunSteps(rule, {
+        [&] {
+          if (ui::MsgBox("¿Realmente desea abandonar la carga de datos?", ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2,
+                         "Aviso al Operador") != ui::vbYes)
+            throw basic::LeaveProcedure{};
+        },
+        [&] { Inicializa(); },
+        [&] { mostrarHojaVacia(); },  // abandoned: its lines are no new sheet's
+        [&] { lblEstado->clear(); },
+        [&] { AbrirRecordset(TablaActiva); },
+        [&] { txtFields[kCampoNumero]->setFocus(); },
+        [&] { hoja_.Lineas(0); mostrarAcciones(); },
+    });
+  }
+}
+
+QString frmCompulsa::TextoFinalizacion() {
+  hoja_.objetivo = objetivo();
+  return hoja_.TextoFinalizacion(lineasConPrecio());
+}
+
+bool frmCompulsa::puedeModificar() {
+  if (sesion().SoloLectura) {
+    ui::MsgBox("La base de datos es de solo lectura: la compulsa no puede grabarse ni eliminarse.", ui::vbExclamation,
+               "Aviso al operador");
+    return false;
+  }
+  return numeroConfirmado();
+}
+
+// A number typed over the sheet's own and not confirmed with Enter names another sheet: saving
+// or deleting under it would write lines with no header, or delete that other sheet.
+bool frmCompulsa::numeroConfirmado() {
+  if (hoja_.NumeroConfirmado(NumeroHoja())) return true;
+  ui::MsgBox("El número " + txtFields[kCampoNumero]->text().trimmed() + " no es el de la compulsa en pantalla (" +
+                 basic::Format(double(hoja_.numero), "00000000") + ").\r\nConfirme el número con Enter antes de continuar.",
+             ui::vbExclamation, "Aviso al operador");
+  txtFields[kCampoNumero]->setFocus();
+  return false;
+}
+
+bool frmCompulsa::ActualizarDatos() {
+  // A large sheet shows its progress while it is built and sent; the window never outlives the save.
+  struct Progreso {
+    bool abierto = false;
+    void mover(const QString& paso, const QString& detalle) {
+      if (!abierto) kordo2::progressWindow().Open("Grabando la compulsa", false);
+      abierto = true;
+      bool nada = false;
+      kordo2::progressWindow().Update(nada, "Grabando la compulsa", paso, detalle);
+    }
+    void cerrar() {
+      if (abierto) kordo2::progressWindow().Close();
+      abierto = false;
+    }
+    ~Progreso() { cerrar(); }
+  } progreso;
+  const qint64 n = NumeroHoja();
+  const QString hoja = basic::Format(double(n), "00000000");
+  hoja_.objetivo = objetivo();
+  hoja_.fecha = txtFields[kordo2::fieldBinder().FieldIndex("FECHACARGA", txtFields)]->text();
+  hoja_.finalizar = ChkFinalizar->isChecked();
+  const compulsa::Operacion op = EsNueva ? compulsa::Operacion::Nueva
+                                 : Existente ? compulsa::Operacion::Existente
+                                 : !Finalizada() && Borrando ? compulsa::Operacion::Borrado
+                                                             : compulsa::Operacion::Ninguna;
+  // The summary the stored sheet is held to; without one (its read failed at opening) the batch
+  // always stops, and the operator's answer, with the differences shown, decides.
+  static const compulsa::Huella ninguna{-1, 0};
+  const compulsa::Huella* huella = concurrencia_.Para(n) ? concurrencia_.Para(n) : &ninguna;
+  // Every line of the sheet, from all pages, with what the operator typed and appended.
+  const bool conLineas = op == compulsa::Operacion::Nueva || op == compulsa::Operacion::Existente;
+  const compulsa::Resultado r =
+      compulsa::Grabar(op, {n, hoja_.fecha, sesion().UsuarioLogeado, hoja_.objetivo, hoja_.finalizar, ClasePrecio, compulsa::PrecioMenor()},
+                       huella, conLineas ? VxDbGrid1->TodasLasFilas() : std::vector<QStringList>{},
+                       [&](const QString& paso, const QString& detalle) { progreso.mover(paso, detalle); });
+  progreso.cerrar();
+  using T = compulsa::Resultado::Tipo;
+  switch (r.tipo) {
+    case T::Escrito:
+      if (!Borrando && ui::MsgBox("Desea Imprimir el Testigo ?", ui::vbQuestion | ui::vbYesNo, "Opciones de Impresion") == ui::vbYes)
+        ImprimirTestigo(n, 1);
+      return true;
+    case T::SinLineas:
+      ui::MsgBox("No se detectaron movimientos.\r\nImposible generar La Preparacion.", ui::vbInformation, "Aviso al Usuario");
+      lblEstado->setText("Compulsa " + hoja + " no grabada: ninguna línea tiene precio.");
+      return false;
+    case T::PrecioInvalido:
+      ErrorValidacion = true;
+      ui::MsgBox(r.mensaje, ui::vbCritical, "Aviso al operador...");
+      return false;
+    case T::LecturaFallida:
+      // A save sends every line or none: only Reintentar goes on; any other answer abandons it.
+      if (kordo2::utilities().HandleError(*r.lectura, "") == basic::kReintentar) return ActualizarDatos();
+      ErrorValidacion = true;
+      ui::MsgBox(nadaGuardado(Borrando, hoja) + r.lectura->Description +
+                     (r.lectura->Number == ado::kErrTimeout ? QString("\r\nIntente grabar nuevamente en unos momentos.") : QString()),
+                 ui::vbCritical, "Aviso al operador");
+      lblEstado->setText("Compulsa " + hoja + (Borrando ? " no eliminada." : " no grabada."));
+      return false;
+    case T::Rechazado: break;
+  }
+  // The batch failed and was rolled back: the sheet stays on screen.
+  ErrorValidacion = true;
+  lblEstado->setText("Compulsa " + hoja + (Borrando ? " no eliminada." : " no grabada."));
+  // The batch stopped itself: the stored sheet is not as this workstation opened it.
+  if (r.cambio != compulsa::Cambio::Ninguno) return resolverCambio(r.cambio);
+  // Another operator saved this number meanwhile: offer the next free one, keeping the lines.
+  const bool existe = r.numeroDuplicado && db().ExisteEnTabla("v_MV_COMPULSA", QString::number(n), "IDcompulsa", nullptr, Variant(qint64(8)), "");
+  if (r.numeroDuplicado && !existe && !reintentoNumero_) {
+    // Taken and freed again meanwhile (saved and deleted elsewhere): the same save once more.
+    reintentoNumero_ = true;
+    ErrorValidacion = false;
+    const bool grabada = ActualizarDatos();
+    reintentoNumero_ = false;
+    return grabada;
+  }
+  if (existe) {
+    ProximoNumero();
+    if (ui::MsgBox("El número de compulsa " + hoja + " fue grabado por otro usuario mientras tanto.\r\n¿Desea grabar esta compulsa con el número " +
+                       txtFields[kCampoNumero]->text() + "?",
+                   ui::vbQuestion | ui::vbYesNo, "Aviso al operador") == ui::vbYes) {
+      ErrorValidacion = false;
+      return ActualizarDatos();
+    }
+    txtFields[kCampoNumero]->setText(hoja);
+    hoja_.numero = n;
+    return false;
+  }
+  if (reintentarSiOcupada(r.error, nadaGuardado(Borrando, hoja) + r.error.Description)) return ActualizarDatos();
+  return false;
+}
+
+// What the batch found instead of the sheet this workstation opened; true when a second batch,
+// sent with the operator's answer, wrote.
+bool frmCompulsa::resolverCambio(compulsa::Cambio c) {
+  const qint64 n = hoja_.numero;
+  const QString hoja = basic::Format(double(n), "00000000");
+  switch (c) {
+    case compulsa::Cambio::Ninguno: return false;
+    case compulsa::Cambio::Finalizada:
+      ui::MsgBox(compulsa::MensajeFinalizadaEnOtroPuesto(n) + "\r\nNo se guardó ningún cambio: se muestra como está grabada.",
+                 ui::vbExclamation, "Aviso al operador");
+      abrirGuardada();
+      return false;
+    case compulsa::Cambio::Eliminada:
+      if (Borrando) {
+        ui::MsgBox("La Compulsa " + hoja + " ya fue eliminada en otro puesto.", ui::vbInformation, "Aviso al operador");
+        Inicializa();
+        mostrarHojaVacia();
+        lblEstado->setText("Compulsa " + hoja + " eliminada en otro puesto.");
+        return false;
+      }
+      ui::MsgBox(compulsa::MensajeEliminadaEnOtroPuesto(n) + "\r\nSe grabará como una compulsa nueva con ese número.", ui::vbInformation,
+                 "Aviso al operador");
+      hoja_.esNueva = true;
+      hoja_.existente = false;
+      concurrencia_.Olvidar();
+      ErrorValidacion = false;
+      return ActualizarDatos();
+    case compulsa::Cambio::Modificada: break;
+  }
+  // The stored lines as they are now, and the summary the next batch holds them to.
+  compulsa::EstadoGuardado e;
+  try {
+    e = compulsa::LeerEstado(n, true);
+  } catch (const basic::BasicError& x) {
+    ui::MsgBox(nadaGuardado(Borrando, hoja) + x.Description, ui::vbCritical, "Aviso al operador");
+    return false;
+  }
+  if (!e.existe) return resolverCambio(compulsa::Cambio::Eliminada);
+  if (e.finalizada) return resolverCambio(compulsa::Cambio::Finalizada);
+  const std::vector<compulsa::Linea> pantalla = compulsa::LineasDeFilas(VxDbGrid1->TodasLasFilas());
+  QStringList nombres;
+  for (int i = 0; i < compulsa::kNumPrecios; ++i) nombres << (titulosPrecio_.value(i).isEmpty() ? compulsa::kColumnasPrecio[i] : titulosPrecio_.value(i));
+  const QString diferencias = compulsa::Diferencias(e.lineas, pantalla, nombres);
+  const int r = ui::MsgBox(compulsa::MensajeModificadaEnOtroPuesto(n) + "\r\n\r\n" +
+                               (diferencias.isEmpty() ? QString() : "Lo grabado y lo que ve en pantalla:\r\n" + diferencias + "\r\n\r\n") +
+                               (Borrando ? QString("¿Desea eliminarla igualmente?") : QString("¿Desea reemplazarla con lo que ve en pantalla?")),
+                           ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton3, "Aviso al operador");
+  if (r == ui::vbYes) {
+    // The next batch holds the sheet to what was just shown: a change after this read asks again.
+    concurrencia_.Tomar(n, e.huella);
+    ErrorValidacion = false;
+    return ActualizarDatos();
+  }
+  if (r == ui::vbNo) {
+    ui::MsgBox("Se abre la Compulsa " + hoja + " como está grabada; lo escrito en este puesto no se guardó.", ui::vbInformation,
+               "Aviso al operador");
+    abrirGuardada();
+  }
+  return false;
+}
+
+bool frmCompulsa::vistaPreviaFinalizacion() {
+  const compulsa::Objetivo o = objetivo();
+  if (o.tipo == compulsa::Entrada::Separador) return true;  // no list, no drafts: nothing to preview
+  std::vector<compulsa::Linea> lineas = compulsa::LineasDeFilas(VxDbGrid1->TodasLasFilas());
+  if (lineas.empty()) return true;
+  const compulsa::VistaPrevia v = compulsa::CalcularVistaPrevia(lineas, o, ClasePrecio, desvioMaximo_);
+  lineas.clear();
+  if (!v.error.isEmpty()) {
+    ui::MsgBox("No se pudo preparar la vista previa de la finalización; no se guardó ningún cambio.\r\n" + v.error, ui::vbCritical,
+               "Aviso al operador");
+    return false;
+  }
+  if (v.lineas == 0) return true;  // the save says there is nothing to save
+  DlgVistaPrevia d(v, txtFields[kCampoNumero]->text(), this);
+  if (ElegirArchivo) d.ElegirArchivo = [this](const QString& sugerido) { return ElegirArchivo(true, sugerido); };
+  return d.exec() == QDialog::Accepted;
+}
+
+void frmCompulsa::abrirGuardada() {
+  hoja_.Abrir();
+  ChkFinalizar->setChecked(false);
+  DetalleOn(false);
+  AsignarDatos();
+}
+
+// The server's own text says why; a busy database only needs a moment, and the operator may
+// send the same save again at once.
+bool frmCompulsa::reintentarSiOcupada(const ado::Error& err, const QString& texto) {
+  if (err.Number != ado::kErrTimeout) {
+    ui::MsgBox(texto, ui::vbCritical, "Aviso al operador");
+    return false;
+  }
+  if (ui::MsgBox(texto + "\r\nIntente grabar nuevamente en unos momentos.", ui::vbRetryCancel | ui::vbExclamation, "Aviso al operador") !=
+      ui::vbRetry)
+    return false;
+  ErrorValidacion = false;
+  return true;
+}
+
+void frmCompulsa::ImprimirTestigo(qint64 n, int parametros) {
+  NombreReporte = "RP_COMPULSA";
+  const QStringList params = QVector<QString>(parametros).toList();
+  const QString f1 = "NombreEmpresa = '" + LeerConfiguracion("NOMBRE") + "'";
+  const QString f2 = "Direccion = '" + LeerConfiguracion("CALLE") + " " + LeerConfiguracion("NUMERO") + " " + LeerConfiguracion("PISO") + "'";
+  const QString f3 = "Localidad = '" + LeerConfiguracion("LOCALIDAD") + "'";
+  const QString seleccion = "{V_MV_COMPULSA.IDCOMPULSA} =" + QString::number(n);
+  kordo2::reportPrinter().PrepareFormulas(QStringList(5), 5);
+  kordo2::reportPrinter().PrintReport(NombreReporte, params, seleccion, sesion().CadenaDSN, f1, f2, f3);
+}
+
+QString frmCompulsa::elegirArchivo(bool guardar, const QString& sugerido) {
+  if (ElegirArchivo) return ElegirArchivo(guardar, sugerido);
+  const QString filtro = "Planillas (*.xlsx *.csv);;Libro de Excel (*.xlsx);;Texto separado por punto y coma (*.csv)";
+  return guardar ? QFileDialog::getSaveFileName(this, "Exportar la compulsa", sugerido, filtro)
+                 : QFileDialog::getOpenFileName(this, "Importar precios", QFileInfo(sugerido).absolutePath(), filtro);
+}
+
+void frmCompulsa::Planilla() {
+  QMenu menu(this);
+  menu.setObjectName("mnuPlanilla");
+  QAction* exportar = menu.addAction("&Exportar la compulsa...");
+  QAction* importar = menu.addAction("&Importar precios...");
+  importar->setEnabled(!Finalizada());
+  QToolButton* b = Tolvan1->Boton("PLANILLA");
+  QAction* elegida = menu.exec(b->mapToGlobal(QPoint(0, b->height())));
+  if (elegida == exportar) ExportarPlanilla();
+  else if (elegida == importar) ImportarPlanilla();
+}
+
+void frmCompulsa::ExportarPlanilla() {
+  if (!confirmarEdicion()) return;
+  const QString numero = basic::Format(double(NumeroHoja()), "00000000");
+  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString ruta = elegirArchivo(true, QDir(docs.isEmpty() ? QDir::homePath() : docs).filePath("Compulsa_" + numero + ".xlsx"));
+  if (ruta.isEmpty()) return;
+  const auto filas = VxDbGrid1->TodasLasFilas();
+  const compulsa::ColumnasHoja c(filas.empty() ? QStringList() : filas[0]);
+  std::vector<planilla::Fila> salida;
+  for (size_t r = 1; r < filas.size(); ++r) {
+    const QStringList& f = filas[r];
+    if (f.value(c.codigo).trimmed().isEmpty()) continue;
+    planilla::Fila x{f.value(c.codigo), f.value(c.descripcion), f.value(c.presentacion), f.value(c.marca), {}};
+    for (int k = 0; k < compulsa::kNumPrecios; ++k) x.precios[size_t(k)] = f.value(c.precio[k]);
+    salida.push_back(x);
+  }
+  const QString objetivo = compulsa::NombreObjetivo(this->objetivo());
+  // The sheet's own user (who created it), and who exported it when another.
+  QString usuario = sesion().UsuarioLogeado;
+  if (Existente) {
+    basic::SkipErrors([&] {
+      const QString u = db().DatosTabla("V_MV_COMPULSA", QString::number(NumeroHoja()), "USUARIO", "IDCOMPULSA", Variant(qint64(3)), "").toString();
+      if (!u.trimmed().isEmpty()) usuario = u.trimmed();
+    });
+  }
+  const QString exportador = basic::TextEq(usuario, sesion().UsuarioLogeado) ? QString() : sesion().UsuarioLogeado;
+  const planilla::Cabecera cab{LeerConfiguracion("NOMBRE").trimmed(), numero, txtFields[kCampoFecha]->text(), objetivo,
+                               usuario, Finalizada() ? "Finalizada" : "Abierta", exportador, titulosPrecio_};
+  const QString error = QFileInfo(ruta).suffix().compare("csv", Qt::CaseInsensitive) == 0 ? planilla::EscribirCsv(ruta, cab, salida)
+                                                                                         : planilla::EscribirXlsx(ruta, cab, salida);
+  if (!error.isEmpty()) {
+    ui::MsgBox(error, ui::vbCritical, "Aviso al operador");
+    return;
+  }
+  lblEstado->setText("Compulsa " + numero + " exportada a " + QFileInfo(ruta).fileName() + " (" + QString::number(salida.size()) + " artículos).");
+}
+
+void frmCompulsa::ImportarPlanilla() {
+  if (Finalizada()) {
+    ui::MsgBox("La compulsa está finalizada: no admite importar precios.", ui::vbExclamation, "Aviso al operador");
+    return;
+  }
+  if (!confirmarEdicion()) return;
+  const QString numero = basic::Format(double(NumeroHoja()), "00000000");
+  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString ruta = elegirArchivo(false, QDir(docs.isEmpty() ? QDir::homePath() : docs).filePath("Compulsa_" + numero + ".xlsx"));
+  if (ruta.isEmpty()) return;
+  // The sheet's codes and prices as they are now: rows of other codes are only counted, and an
+  // empty cell is told apart from a price it leaves as it is.
+  const QStringList codigos = VxDbGrid1->Columna("IdArticulo");
+  std::array<QStringList, compulsa::kNumPrecios> enPantalla;
+  for (int k = 0; k < compulsa::kNumPrecios; ++k) enPantalla[size_t(k)] = VxDbGrid1->Columna(compulsa::kColumnasPrecio[k]);
+  QHash<QString, int> filaDe;
+  planilla::Contexto contexto;
+  contexto.titulosPrecio = titulosPrecio_;
+  for (int i = 0; i < codigos.size(); ++i) {
+    const QString k = codigos[i].trimmed().toUpper();
+    if (k.isEmpty()) continue;
+    contexto.codigos.insert(k);
+    filaDe.insert(k, i);
+  }
+  if (contexto.codigos.isEmpty()) {
+    ui::MsgBox("La compulsa no tiene artículos: cargue la lista o agregue artículos antes de importar sus precios.", ui::vbExclamation,
+               "Importar precios");
+    return;
+  }
+  // A file that takes long shows its progress, and Cancelar stops it.
+  auto& pw = kordo2::progressWindow();
+  bool abierta = false, cancelar = false;
+  QElapsedTimer reloj, paso;
+  reloj.start();
+  paso.start();
+  contexto.progreso = [&](qint64 hecho, qint64 total) {
+    if (!abierta && reloj.elapsed() < 300) return true;
+    if (!abierta) {
+      pw.Open("Importar precios", true);
+      abierta = true;
+    }
+    if (paso.elapsed() < 50) return true;
+    paso.restart();
+    pw.Update(cancelar, "Importar precios", "Leyendo " + QFileInfo(ruta).fileName(),
+              QString::number(total > 0 ? int(hecho * 100 / total) : 0) + " %");
+    return !cancelar;
+  };
+  const planilla::Lectura l = planilla::Leer(ruta, contexto);
+  if (abierta) pw.Close();
+  if (l.cancelada) {
+    ui::MsgBox("Importación cancelada: no se cambió ningún precio.", ui::vbInformation, "Importar precios");
+    return;
+  }
+  if (!l.error.isEmpty()) {
+    ui::MsgBox(l.error, ui::vbCritical, "Aviso al operador");
+    return;
+  }
+  int leidos = 0;
+  QStringList ausentes = l.ausentes, rechazados, conservados;
+  // Checked first, then written in one pass.
+  std::vector<VxDbGrid::ValorCelda> valores;
+  valores.reserve(l.filas.size());
+  for (const planilla::Leida& x : l.filas) {
+    valores.push_back({x.codigo, QString(), QString()});  // is the article in the sheet?
+    const int fila = filaDe.value(x.codigo.trimmed().toUpper(), -1);
+    for (int k = 0; k < compulsa::kNumPrecios; ++k) {
+      const QString& t = x.precios[size_t(k)];
+      const QString columna = compulsa::TituloArchivo(k, titulosPrecio_);
+      if (t.isEmpty()) {
+        // An empty cell leaves the price on screen as it is: the summary says which.
+        const QString actual = fila >= 0 ? enPantalla[size_t(k)].value(fila).trimmed() : QString();
+        if (!actual.isEmpty() && actual != "0" && !l.sinColumna.contains(columna)) conservados << x.codigo + ", " + columna + ": " + actual;
+        continue;
+      }
+      QString e = compulsa::ErrorPrecio(t);
+      static const QRegularExpression fecha(R"(^\d{1,2}[/-]\d{1,2}[/-]\d{2,4}$)");
+      if (t.startsWith('=')) e = "es una fórmula sin valor calculado (ábrala y guárdela con el programa de planillas).";
+      else if (fecha.match(t).hasMatch()) e = "es una fecha, no un precio.";
+      if (!e.isEmpty()) {
+        rechazados << "fila " + QString::number(x.linea) + ", " + x.codigo + ", " + columna + " \"" + t + "\": " + e;
+        continue;
+      }
+      valores.push_back({x.codigo, compulsa::kColumnasPrecio[k], t});
+    }
+  }
+  const std::vector<bool> hechos = VxDbGrid1->FijarValores("IdArticulo", valores);
+  for (size_t i = 0; i < valores.size(); ++i) {
+    if (!valores[i].columna.isEmpty()) leidos += hechos[i] ? 1 : 0;
+    else if (!hechos[i]) ausentes << valores[i].valorClave;
+  }
+  const int totalAusentes = l.ausentesTotal + int(ausentes.size() - l.ausentes.size());
+  if (leidos > 0) hoja_.Cambiada();
+  contarPrecios();
+  lblEstado->setText("Se importaron " + QString::number(leidos) + " precios de " + QFileInfo(ruta).fileName() + " (sin grabar).");
+  QString resumen = "Se leyeron " + QString::number(leidos) + " precios de " + QFileInfo(ruta).fileName() + ".";
+  auto lista = [](const QStringList& l, int total = -1) {
+    if (total < 0) total = int(l.size());
+    const int vistos = int(std::min<qsizetype>(l.size(), 15));
+    QString s = QStringList(l.mid(0, vistos)).join("\r\n");
+    if (total > vistos) s += "\r\n(y " + QString::number(total - vistos) + " más)";
+    return s;
+  };
+  for (const QString& c : l.sinColumna)
+    resumen += "\r\n\r\nEl archivo no tiene la columna \"" + c + "\" (o se le cambió el nombre): no se leyó ninguno de sus precios.";
+  if (!ausentes.isEmpty())
+    resumen += "\r\n\r\nArtículos que no están en la compulsa (no se agregaron):\r\n" + lista(ausentes, totalAusentes);
+  if (!l.convertidos.isEmpty())
+    resumen += "\r\n\r\nCódigos que el programa de planillas convirtió en números, tomados por el único artículo que corresponde:\r\n" +
+               lista(l.convertidos);
+  if (!rechazados.isEmpty()) resumen += "\r\n\r\nPrecios rechazados:\r\n" + lista(rechazados);
+  if (!conservados.isEmpty())
+    resumen += "\r\n\r\nCeldas vacías en el archivo: se dejaron los precios que ya tenía la compulsa (escriba 0 para borrar uno):\r\n" +
+               lista(conservados);
+  if (!l.repetidos.isEmpty())
+    resumen += "\r\n\r\nArtículos repetidos en el archivo (se tomó su última fila):\r\n" + lista(l.repetidos);
+  resumen += "\r\n\r\nNada se guarda hasta Grabar.";
+  const bool limpio = ausentes.isEmpty() && rechazados.isEmpty() && l.repetidos.isEmpty() && l.sinColumna.isEmpty() &&
+                      conservados.isEmpty() && l.convertidos.isEmpty();
+  ui::MsgBox(resumen, limpio ? ui::vbInformation : ui::vbExclamation, "Importar precios");
+}
