@@ -22,18 +22,6 @@
 
 using basic::RunSteps;
 
-namespace {
-// A value of the load as the grid shows it: empty for NULL.
-QString textoDe(const std::vector<basic::Variant>& fila, int i) {
-  if (i < 0 || size_t(i) >= fila.size()) return {};
-  const basic::Variant& v = fila[size_t(i)];
-  return v.isNull() || v.isEmpty() ? QString() : v.toString();
-}
-// Blank without building a trimmed copy (codes are stored padded with blanks).
-bool EnBlanco(const QString& s) {
-  return std::all_of(s.begin(), s.end(), [](QChar c) { return c.isSpace(); });
-}
-}  // namespace
 using basic::TwipsToPixels;
 
 namespace {
@@ -180,9 +168,9 @@ void VxDbGrid::buildUi() {
   connect(btnAjustaCol, &QToolButton::clicked, this, [this] { Toolbar1Click("AJUSTACOL"); });
   for (QAction* a : {mnuBuscarActual, mnuBuscarTodas, mnuOrdenIndividual, mnuOrdenMultiple})
     connect(a, &QAction::triggered, this, [this, a] { MenuClick(a); });
-  connect(ImgOrdenN, &QToolButton::clicked, this, [this] { if (confirmarEdicion()) { ordenSent_ = gridsql::kOrdenNatural; reordenar_ = true; CargarGrid(); } });
-  connect(ImgOrdenAsc, &QToolButton::clicked, this, [this] { if (confirmarEdicion()) { ordenSent_ = gridsql::kOrdenAsc; reordenar_ = true; CargarGrid(); } });
-  connect(ImgOrdenDesc, &QToolButton::clicked, this, [this] { if (confirmarEdicion()) { ordenSent_ = gridsql::kOrdenDesc; reordenar_ = true; CargarGrid(); } });
+  connect(ImgOrdenN, &QToolButton::clicked, this, [this] { if (entradaConfirmada()) { ordenSent_ = gridsql::kOrdenNatural; reordenar_ = true; CargarGrid(); } });
+  connect(ImgOrdenAsc, &QToolButton::clicked, this, [this] { if (entradaConfirmada()) { ordenSent_ = gridsql::kOrdenAsc; reordenar_ = true; CargarGrid(); } });
+  connect(ImgOrdenDesc, &QToolButton::clicked, this, [this] { if (entradaConfirmada()) { ordenSent_ = gridsql::kOrdenDesc; reordenar_ = true; CargarGrid(); } });
   connect(cmdColumnas, &QPushButton::clicked, this, [this] { ElegirColumnas(); });
 
   // The inner grid's and editor's events go to the host.
@@ -309,7 +297,7 @@ QString VxDbGrid::listaColumnas() const {
 }
 
 void VxDbGrid::LoadVxDBGrid() {
-  if (!confirmarEdicion()) return;
+  if (!entradaConfirmada()) return;
   const QString rechazo = gridsql::Rechazo(sql_);
   if (!rechazo.isEmpty()) {
     ui::MsgBox(rechazo, ui::vbInformation, "Aviso al Usuario");
@@ -327,20 +315,7 @@ void VxDbGrid::LoadVxDBGrid() {
   clausulaWhere_.clear();
   columnasFecha_.clear();
   // A new statement starts with nothing kept.
-  kept_.clear();
-  added_.clear();
-  ++versionFuera_;
-  addedHeaders_.clear();
-  agregadaDeFila_.clear();
-  busquedas_.clear();
-  rowsLoaded_.clear();
-  headersLoaded_.clear();
-  tomarCarga_ = true;
-  cargaTomada_ = false;
-  cargaCampos_.clear();
-  cargaFilas_.clear();
-  cargaClave_ = -1;
-  clavesCarga_.clear();
+  buffer_.Nueva();
   // The whole statement is read once, in one round trip: its fields name the columns, its rows
   // give the count and the rows kept for the save.
   ado::Recordset rs;
@@ -405,7 +380,7 @@ void VxDbGrid::CargarCampos(ado::Recordset* leida) {
 }
 
 void VxDbGrid::CargarPaginas(ado::Recordset* leida) {
-  if (!confirmarEdicion()) return;
+  if (!entradaConfirmada()) return;
   ado::Recordset propia;
   ado::Recordset& rs = leida && totalRegistros_ == 0 && filtro_.isEmpty() ? *leida : propia;
   QString conteo;
@@ -429,7 +404,7 @@ void VxDbGrid::CargarPaginas(ado::Recordset* leida) {
         if (rs.BOF()) {
           // What was typed on the page on screen is kept before the grid is blanked.
           guardarEdiciones();
-          headersLoaded_.clear();
+          buffer_.OlvidarPagina();
           vacio = true;
           filtro_.clear();
           totalRegistros_ = 0;
@@ -452,19 +427,14 @@ void VxDbGrid::CargarPaginas(ado::Recordset* leida) {
         }
       },
       [&] {
-        if (!contar || !tomarCarga_ || !filtro_.isEmpty() || rs.State() != ado::adStateOpen) return;
-        tomarCarga_ = false;
-        const int n = rs.FieldCount();
-        for (int i = 0; i < n; ++i) {
-          cargaCampos_ << rs.Fields(i).Name();
-          if (basic::TextEq(cargaCampos_.last(), primaryKey_)) cargaClave_ = i;
+        if (!contar || !buffer_.QuiereCarga() || !filtro_.isEmpty() || rs.State() != ado::adStateOpen) return;
+        QStringList campos;
+        int claveCampo = -1;
+        for (int i = 0; i < rs.FieldCount(); ++i) {
+          campos << rs.Fields(i).Name();
+          if (basic::TextEq(campos.last(), primaryKey_)) claveCampo = i;
         }
-        cargaFilas_ = rs.TakeRows();
-        ++versionFuera_;
-        clavesCarga_.reserve(int(cargaFilas_.size()));
-        if (cargaClave_ >= 0)
-          for (const auto& f : cargaFilas_) clavesCarga_.insert(textoDe(f, cargaClave_).trimmed().toUpper());
-        cargaTomada_ = cargaClave_ >= 0;
+        buffer_.TomarCarga(campos, claveCampo, rs.TakeRows());
       },
       [&] { if (contar) db().CierraRecordset(rs); },
       [&] {
@@ -488,7 +458,7 @@ void VxDbGrid::CargarPaginas(ado::Recordset* leida) {
         MostrarPagina();
         ocupado_ = false;
         paginaVacia();  // the added rows that meet the search still show
-        busquedas_.clear();
+        buffer_.OlvidarBusquedas();
       },
   });
 }
@@ -498,7 +468,7 @@ void VxDbGrid::paginaVacia() {
       [&] { restaurarEdiciones(); },
       [&] {
         // The added rows shown on the empty page are numbered as a loaded page's rows are.
-        for (int r = 1; r <= int(agregadaDeFila_.size()) && r < MsFlexGrid->Rows(); ++r) MsFlexGrid->setTextMatrix(r, 0, QString::number(r));
+        for (int r = 1; r <= buffer_.AgregadasEnPantalla() && r < MsFlexGrid->Rows(); ++r) MsFlexGrid->setTextMatrix(r, 0, QString::number(r));
       },
       [&] { if (!anchoColFijo_) AjustarColumnas(); },
       [&] { MsFlexGrid->setColWidth(MsFlexGrid->Cols() - 1, 0); },
@@ -518,7 +488,7 @@ void VxDbGrid::MostrarPagina() {
 
 void VxDbGrid::paginaSeleccionada() {
   if (cboPagSelect->currentIndex() < 0) return;
-  if (!ocupado_ && !confirmarEdicion()) {
+  if (!ocupado_ && !entradaConfirmada()) {
     // The entry was refused: the list goes back to the page on screen.
     rebuilding_ = true;
     cboPagSelect->setCurrentIndex(paginaActual_ - 1);
@@ -538,7 +508,7 @@ bool VxDbGrid::SiguientePagina() {
 }
 
 void VxDbGrid::irAPagina(int nueva) {
-  if (!confirmarEdicion()) return;
+  if (!entradaConfirmada()) return;
   paginaActual_ = qint16(nueva);
   MostrarPagina();
 }
@@ -565,7 +535,7 @@ void VxDbGrid::ArmarOrden() {
 }
 
 void VxDbGrid::CargarGrid() {
-  if (!confirmarEdicion()) return;
+  if (!entradaConfirmada()) return;
   QString lista, stmt;
   gridsql::Paginacion pag;
   const bool built = RunSteps(kordo2::utilities().HandleErrorRule(""), {
@@ -606,7 +576,7 @@ void VxDbGrid::CargarGrid() {
       [&] { db().CierraRecordset(rs); },
       [&] { restaurarEdiciones(); },
       [&] { if (!anchoColFijo_) AjustarColumnas(); },
-      [&] { if (filtro_.isEmpty()) busquedas_.clear(); },  // nothing met the search: it is dropped
+      [&] { if (filtro_.isEmpty()) buffer_.OlvidarBusquedas(); },  // nothing met the search: it is dropped
       [&] { RestaurarControles(); },
       [&] { AsignarOrdinal(); },
       [&] {
@@ -720,7 +690,7 @@ void VxDbGrid::gridKeyDown(int& key, int& shift) {
 }
 
 void VxDbGrid::registrosEnter() {
-  if (!confirmarEdicion()) return;
+  if (!entradaConfirmada()) return;
   RunSteps(basic::ErrorRule::Skip(), {
       [&] {
         const double v = basic::Val(CboRegistros->currentText());
@@ -740,7 +710,7 @@ void VxDbGrid::registrosEnter() {
 }
 
 void VxDbGrid::registrosSeleccion() {
-  if (!confirmarEdicion()) return;
+  if (!entradaConfirmada()) return;
   RunSteps(basic::ErrorRule::Skip(), {
       [&] { pageSize_ = basic::CLng(basic::CDblText(CboRegistros->currentText())); },
       [&] { CargarPaginas(); },
@@ -845,12 +815,12 @@ void VxDbGrid::Buscar() {
         const QString e = EquiCampo("[" + elegido + "]", 0);
         const bool fecha = columnasFecha_.contains("|" + QString::number(CboFiltroCampo->currentIndex() - 1) + "|");
         c = gridsql::CondicionColumna(e, t, fecha);
-        busquedas_.push_back({t, elegido, fecha});
+        buffer_.AgregarBusqueda(t, elegido, fecha);
       } else {
         QStringList es;
         for (int i = 1; i <= g->Cols() - 2; ++i) es << EquiCampo("[" + g->TextMatrix(0, i) + "]", 0);
         c = gridsql::CondicionTodos(es, t);
-        busquedas_.push_back({t, QString(), false});
+        buffer_.AgregarBusqueda(t, QString(), false);
       }
       filtro_ += (filtro_.trimmed().isEmpty() ? "" : " and ") + c;
     }
@@ -861,12 +831,12 @@ void VxDbGrid::Buscar() {
 }
 
 void VxDbGrid::Toolbar1Click(const QString& key) {
-  if (!basic::TextEq(key, "AJUSTACOL") && !confirmarEdicion()) return;
+  if (!basic::TextEq(key, "AJUSTACOL") && !entradaConfirmada()) return;
   if (basic::TextEq(key, "BUSCAR")) {
     Buscar();
   } else if (basic::TextEq(key, "ACTUALIZAR")) {
     filtro_.clear();
-    busquedas_.clear();
+    buffer_.OlvidarBusquedas();
     totalRegistros_ = 0;
     CargarPaginas();
   } else if (basic::TextEq(key, "AJUSTACOL")) {
@@ -887,7 +857,7 @@ void VxDbGrid::MenuClick(QAction* item) {
 }
 
 void VxDbGrid::ElegirColumnas() {
-  if (!confirmarEdicion()) return;
+  if (!entradaConfirmada()) return;
   FrmCampos f(this);
   f.gCampos = QString(campos_).replace(", ", "|") + "|";
   f.gOrdinalSel = ordinalSel_;
@@ -904,306 +874,66 @@ void VxDbGrid::ElegirColumnas() {
   CargarGrid();
 }
 
-// ---- Kept edits --------------------------------------------------------------------------
+// ---- Kept edits: the buffer holds them; the grid's cells are its page -------------------
 
-QString VxDbGrid::claveDeFila(int r) const {
-  return MsFlexGrid->TextMatrix(r, MsFlexGrid->Cols() - 1).trimmed().toUpper();
-}
+namespace {
+class CeldasGrilla final : public Celdas {
+public:
+  explicit CeldasGrilla(ui::FlexGrid* g) : g_(g) {}
+  int Filas() const override { return g_->Rows(); }
+  int Columnas() const override { return g_->Cols(); }
+  QString Texto(int r, int c) const override { return g_->TextMatrix(r, c); }
+  void Fijar(int r, int c, const QString& t) override { g_->setTextMatrix(r, c, t); }
+  void FijarFilas(int n) override { g_->setRows(n); }
+  quint64 Forma() const override { return g_->Forma(); }
+  std::vector<int> TomarTocadas() override { return g_->TomarFilasTocadas(); }
+
+private:
+  ui::FlexGrid* g_;
+};
+}  // namespace
 
 void VxDbGrid::guardarEdiciones() {
-  ui::FlexGrid* g = MsFlexGrid;
-  const quint64 forma = g->Forma();
-  const std::vector<int> tocadas = g->TomarFilasTocadas();
-  const bool incremental = forma == formaGuardada_;
-  formaGuardada_ = kSinGuardar;
-  if (headersLoaded_.isEmpty()) return;
-  const int loaded = int(rowsLoaded_.size());
-  const int keyCol = g->Cols() - 1;
-  // A row of the page as loaded: what differs from the load is kept by the row's key.
-  auto guardarCargada = [&](int r) {
-    const QStringList& orig = rowsLoaded_[size_t(r - 1)];
-    const QString key = orig.value(keyCol).trimmed().toUpper();
-    for (int c = 1; c < keyCol; ++c) {
-      const QString now = g->TextMatrix(r, c);
-      if (now != orig.value(c)) kept_[key][headersLoaded_[c]] = now;
-      else if (kept_.contains(key)) kept_[key].remove(headersLoaded_[c]);
-    }
-  };
-  // An added row on screen, and whether it holds anything.
-  auto agregada = [&](int r, bool* any) {
-    QStringList row;
-    *any = false;
-    for (int c = 0; c < g->Cols(); ++c) {
-      row << (c == 0 ? QString() : g->TextMatrix(r, c));
-      if (c > 0 && c < keyCol && !row.last().trimmed().isEmpty()) *any = true;
-    }
-    return row;
-  };
-  // Only the rows typed on since the last time, when nothing else changed: a page of thousands
-  // of appended rows is not read whole at every entry.
-  if (incremental && std::none_of(tocadas.begin(), tocadas.end(), [](int r) { return r == 0; })) {
-    bool completa = false;
-    for (int r : tocadas) {
-      if (r <= loaded) {
-        guardarCargada(r);
-        continue;
-      }
-      const size_t k = size_t(r - loaded - 1);
-      const int m = k < agregadaDeFila_.size() ? agregadaDeFila_[k] : -1;
-      bool any = false;
-      QStringList row = agregada(r, &any);
-      if (m >= 0 && any) added_[size_t(m)] = std::move(row);
-      else if (m >= 0 || any) completa = true;  // a row gone blank or a blank one filled: the list shifts
-    }
-    if (!completa) {
-      formaGuardada_ = forma;
-      return;
-    }
-  }
-  QStringList headers;
-  for (int c = 0; c < g->Cols(); ++c) headers << g->TextMatrix(0, c);
-  if (headers != headersLoaded_) return;  // another statement's layout: nothing to compare with
-  for (int r = 1; r <= loaded && r < g->Rows(); ++r) guardarCargada(r);
-  std::vector<QStringList> found;
-  std::vector<int> deFila;
-  for (int r = loaded + 1; r < g->Rows(); ++r) {
-    bool any = false;
-    QStringList row = agregada(r, &any);
-    deFila.push_back(any ? int(found.size()) : -1);
-    if (any) found.push_back(std::move(row));
-  }
-  for (auto& a : added_) a = alineada(a, headers);
-  addedHeaders_ = headers;
-  // The added rows on screen replace what was kept of them (a row gone blank is dropped); the
-  // rows kept but not shown (another search) stay; new ones follow the last one shown.
-  const size_t antes = added_.size();
-  std::vector<char> mostrada(antes, 0);
-  std::vector<int> desdeFila(antes, -1);  // kept row -> its place in found
-  std::vector<int> nuevas;                // places in found of rows added on screen
-  for (size_t k = 0; k < deFila.size(); ++k) {
-    const int m = k < agregadaDeFila_.size() ? agregadaDeFila_[k] : -1;
-    if (m >= 0 && size_t(m) < antes) {
-      mostrada[size_t(m)] = 1;
-      desdeFila[size_t(m)] = deFila[k];
-    } else if (deFila[k] >= 0) {
-      nuevas.push_back(deFila[k]);
-    }
-  }
-  size_t tras = antes;  // new rows go after this one (antes: at the end)
-  for (size_t i = antes; i-- > 0;)
-    if (mostrada[i]) {
-      tras = i;
-      break;
-    }
-  std::vector<QStringList> todas;
-  todas.reserve(antes + nuevas.size());
-  std::vector<int> lugar(found.size(), -1);  // found row -> its new place in added_
-  auto agregar = [&](int f) {
-    lugar[size_t(f)] = int(todas.size());
-    todas.push_back(std::move(found[size_t(f)]));
-  };
-  for (size_t i = 0; i < antes; ++i) {
-    if (!mostrada[i]) todas.push_back(std::move(added_[i]));
-    else if (desdeFila[i] >= 0) agregar(desdeFila[i]);
-    if (i == tras)
-      for (int f : nuevas) agregar(f);
-  }
-  if (tras == antes)
-    for (int f : nuevas) agregar(f);
-  added_ = std::move(todas);
-  ++versionFuera_;
-  for (int& i : deFila)
-    if (i >= 0) i = lugar[size_t(i)];
-  agregadaDeFila_ = std::move(deFila);
-  formaGuardada_ = forma;
-}
-
-bool VxDbGrid::coincideBusqueda(const QStringList& row, const QStringList& headers) const {
-  for (const Busqueda& b : busquedas_) {
-    bool alguna = false;
-    for (int c = 1; c < headers.size() - 1 && !alguna; ++c) {
-      if (!b.encabezado.isEmpty() && !basic::TextEq(headers[c], b.encabezado)) continue;
-      const QString v = row.value(c).trimmed();
-      alguna = b.fecha ? basic::TextEq(v, b.texto) : v.contains(b.texto, Qt::CaseInsensitive);
-    }
-    if (!alguna) return false;
-  }
-  return true;
+  CeldasGrilla c(MsFlexGrid);
+  buffer_.Guardar(c);
 }
 
 void VxDbGrid::restaurarEdiciones() {
-  ui::FlexGrid* g = MsFlexGrid;
-  const int keyCol = g->Cols() - 1;
-  QStringList headers;
-  for (int c = 0; c < g->Cols(); ++c) headers << g->TextMatrix(0, c);
-  // Remember the page as loaded; no added row is on screen yet.
-  formaGuardada_ = kSinGuardar;
-  ++versionFuera_;
-  headersLoaded_ = headers;
-  agregadaDeFila_.clear();
-  rowsLoaded_.clear();
-  const bool vacia = g->Rows() == 2 && [&] {
-    for (int c = 0; c < g->Cols(); ++c)
-      if (!g->TextMatrix(1, c).isEmpty()) return false;
-    return true;
-  }();
-  const int dataRows = vacia ? 0 : g->Rows() - 1;
-  for (int r = 1; r <= dataRows; ++r) {
-    QStringList row;
-    for (int c = 0; c < g->Cols(); ++c) row << g->TextMatrix(r, c);
-    rowsLoaded_.push_back(row);
-  }
-  // A row the statement returns now but did not at the load (another operator's change) is
-  // part of the sheet from the moment it is shown: what is typed on it is saved too.
-  if (cargaTomada_ && dataRows > 0) {
-    QList<int> desde;
-    for (const QString& campo : cargaCampos_) desde << basic::IndexOfName(headers, campo);
-    for (int r = 1; r <= dataRows; ++r) {
-      const QString k = claveDeFila(r);
-      if (k.isEmpty() || clavesCarga_.contains(k)) continue;
-      std::vector<basic::Variant> row;
-      row.reserve(size_t(desde.size()));
-      for (int i : desde) row.emplace_back(i > 0 ? g->TextMatrix(r, i) : QString());
-      clavesCarga_.insert(k);
-      cargaFilas_.push_back(std::move(row));
-    }
-  }
-  // Kept texts on the rows with the same key.
-  for (int r = 1; r <= dataRows; ++r) {
-    auto it = kept_.find(claveDeFila(r));
-    if (it == kept_.end()) continue;
-    for (auto c = it->begin(); c != it->end(); ++c) {
-      const int col = int(headers.indexOf(c.key()));
-      if (col > 0 && col < keyCol) g->setTextMatrix(r, col, c.value());
-    }
-  }
-  // Added rows come back at the end of the last page: those that meet the search in force.
-  if (paginaActual_ >= ultimaPagina_ && !added_.empty()) {
+  CeldasGrilla c(MsFlexGrid);
+  buffer_.Restaurar(c, paginaActual_ >= ultimaPagina_);
+}
+
+// Without the rows of the load, the statement is read again, in the screen's columns.
+BufferEdicion::Releer VxDbGrid::releer() {
+  return [this](const QStringList& headers) -> std::optional<std::vector<QStringList>> {
+    QString stmt = gridsql::SentenciaCompleta(sql_, listaColumnas(), clave());
+    ado::Recordset rs;
+    if (!sql_.trimmed().isEmpty()) db().AbrirRecordset(stmt, rs);
+    if (rs.State() != ado::adStateOpen) return std::nullopt;
     std::vector<QStringList> filas;
-    for (size_t i = 0; i < added_.size(); ++i) {
-      QStringList row = alineada(added_[i], headers);
-      if (!busquedas_.empty() && !coincideBusqueda(row, headers)) continue;
-      agregadaDeFila_.push_back(int(i));
-      filas.push_back(std::move(row));
-    }
-    int r = dataRows + 1;
-    if (!filas.empty()) g->setRows(r + int(filas.size()));
-    for (const QStringList& row : filas) {
-      for (int c = 1; c < g->Cols(); ++c) g->setTextMatrix(r, c, row.value(c));
-      ++r;
-    }
-  }
-}
-
-// An added row in the column layout given: by position when the layout is the one it was taken
-// with, else by column name.
-QStringList VxDbGrid::alineada(const QStringList& row, const QStringList& headers) const {
-  if (headers == addedHeaders_) return row;
-  QStringList out;
-  for (int c = 0; c < headers.size(); ++c) {
-    const int from = c == 0 ? -1 : int(addedHeaders_.indexOf(headers[c]));
-    out << (from > 0 ? row.value(from) : QString());
-  }
-  return out;
-}
-
-std::vector<QStringList> VxDbGrid::TodasLasFilas() {
-  guardarEdiciones();
-  ui::FlexGrid* g = MsFlexGrid;
-  std::vector<QStringList> out;
-  QStringList headers;
-  for (int c = 0; c < g->Cols(); ++c) headers << g->TextMatrix(0, c);
-  const int keyCol = g->Cols() - 1;
-  auto conEdiciones = [&](QStringList& row, const QString& key) {
-    auto it = kept_.find(key.trimmed().toUpper());
-    if (it == kept_.end()) return;
-    for (auto c = it->begin(); c != it->end(); ++c)
-      if (int col = int(headers.indexOf(c.key())); col > 0 && col < keyCol) row[col] = c.value();
-  };
-  if (cargaTomada_) {
-    // The rows as loaded; fields the grid does not show follow its own columns.
-    QHash<QString, int> campo;
-    for (int i = 0; i < cargaCampos_.size(); ++i) campo.insert(cargaCampos_[i].toUpper(), i);
-    QList<int> desde;
-    QStringList todas = headers;
-    for (int c = 0; c < headers.size(); ++c) desde << (c == 0 ? -1 : campo.value(headers[c].toUpper(), -1));
-    for (int i = 0; i < cargaCampos_.size(); ++i)
-      if (!headers.contains(cargaCampos_[i], Qt::CaseInsensitive)) {
-        todas << cargaCampos_[i];
-        desde << i;
-      }
-    out.reserve(cargaFilas_.size() + added_.size() + 1);
-    out.push_back(todas);
-    for (const auto& f : cargaFilas_) {
-      QStringList row;
-      row.reserve(desde.size());
-      for (int i : desde) row << textoDe(f, i);
-      conEdiciones(row, textoDe(f, cargaClave_));
-      out.push_back(std::move(row));
-    }
-    for (const auto& a : added_) {
-      QStringList row = alineada(a, headers);
-      while (row.size() < todas.size()) row << QString();
-      out.push_back(std::move(row));
-    }
-    return out;
-  }
-  out.push_back(headers);
-  // Without the rows of the load, the statement is read again.
-  QString stmt = gridsql::SentenciaCompleta(sql_, listaColumnas(), clave());
-  ado::Recordset rs;
-  if (!sql_.trimmed().isEmpty()) db().AbrirRecordset(stmt, rs);
-  if (rs.State() == ado::adStateOpen) {
     for (; !rs.EOF_(); rs.MoveNext()) {
       QStringList row;
       row << QString();
-      for (int c = 1; c < g->Cols(); ++c) {
+      for (int c = 1; c < headers.size(); ++c) {
         basic::Variant v;
         if (rs.HasField(headers[c])) v = rs.Fields(headers[c]).Value();
         row << (v.isNull() || v.isEmpty() ? QString() : v.toString());
       }
-      conEdiciones(row, row.value(keyCol));
-      out.push_back(row);
+      filas.push_back(std::move(row));
     }
     db().CierraRecordset(rs);
-  } else {
-    // The statement cannot be read whole: what the grid holds is all there is.
-    for (int r = 1; r <= int(rowsLoaded_.size()) && r < g->Rows(); ++r) {
-      QStringList row;
-      for (int c = 0; c < g->Cols(); ++c) row << g->TextMatrix(r, c);
-      out.push_back(row);
-    }
-  }
-  for (const auto& a : added_) out.push_back(alineada(a, headers));
-  return out;
+    return filas;
+  };
+}
+
+std::vector<QStringList> VxDbGrid::TodasLasFilas() {
+  CeldasGrilla c(MsFlexGrid);
+  return buffer_.TodasLasFilas(c, releer());
 }
 
 QStringList VxDbGrid::Columna(const QString& nombre) {
-  QStringList out;
-  if (!cargaTomada_) {
-    const auto filas = TodasLasFilas();
-    const int c = filas.empty() ? -1 : basic::IndexOfName(filas[0], nombre, 1);
-    for (size_t r = 1; c > 0 && r < filas.size(); ++r) out << filas[r].value(c);
-    return out;
-  }
-  guardarEdiciones();
-  ui::FlexGrid* g = MsFlexGrid;
-  QString encabezado;  // the grid's name of the column, under which its edits are kept
-  for (int c = 1; c < g->Cols(); ++c)
-    if (basic::TextEq(g->TextMatrix(0, c), nombre)) encabezado = g->TextMatrix(0, c);
-  const int campo = basic::IndexOfName(cargaCampos_, nombre);
-  out.reserve(qsizetype(cargaFilas_.size() + added_.size()));
-  for (const auto& f : cargaFilas_) {
-    QString v = textoDe(f, campo);
-    if (!kept_.isEmpty() && !encabezado.isEmpty()) {
-      auto it = kept_.constFind(textoDe(f, cargaClave_).trimmed().toUpper());
-      if (it != kept_.constEnd() && it->contains(encabezado)) v = it->value(encabezado);
-    }
-    out << v;
-  }
-  const int ca = basic::IndexOfName(addedHeaders_, nombre);
-  for (const auto& a : added_) out << a.value(ca);
-  return out;
+  CeldasGrilla c(MsFlexGrid);
+  return buffer_.Columna(c, nombre, releer());
 }
 
 bool VxDbGrid::FijarValor(const QString& columnaClave, const QString& valorClave, const QString& columna, const QString& texto) {
@@ -1211,154 +941,17 @@ bool VxDbGrid::FijarValor(const QString& columnaClave, const QString& valorClave
 }
 
 std::vector<bool> VxDbGrid::FijarValores(const QString& columnaClave, const std::vector<ValorCelda>& valores) {
-  std::vector<bool> hecho(valores.size(), false);
-  guardarEdiciones();
-  ++versionFuera_;  // rows off screen may take a value
-  ui::FlexGrid* g = MsFlexGrid;
-  QStringList headers;
-  for (int c = 0; c < g->Cols(); ++c) headers << g->TextMatrix(0, c);
-  const int cClave = basic::IndexOfName(headers, columnaClave, 1);
-  if (cClave < 0) return hecho;
-  auto k = [](const QString& t) { return t.trimmed().toUpper(); };
-  // Where each key is: on screen, in the load on another page, or appended; the first row wins.
-  QHash<QString, int> pantalla;
-  for (int r = g->Rows() - 1; r >= 1; --r) pantalla.insert(k(g->TextMatrix(r, cClave)), r);
-  QHash<QString, QString> carga;
-  if (cargaTomada_) {
-    const int campo = basic::IndexOfName(cargaCampos_, columnaClave);
-    if (campo >= 0)
-      for (auto it = cargaFilas_.rbegin(); it != cargaFilas_.rend(); ++it) carga.insert(k(textoDe(*it, campo)), k(textoDe(*it, cargaClave_)));
-  }
-  QHash<QString, size_t> agregadas;
-  for (size_t i = added_.size(); i-- > 0;) agregadas.insert(k(alineada(added_[i], headers).value(cClave)), i);
-  QHash<QString, int> columnas;
-  for (size_t i = 0; i < valores.size(); ++i) {
-    const ValorCelda& v = valores[i];
-    if (v.columna.isEmpty()) {
-      const QString clave = k(v.valorClave);
-      hecho[i] = pantalla.contains(clave) || carga.contains(clave) || agregadas.contains(clave);
-      continue;
-    }
-    auto c = columnas.constFind(v.columna);
-    if (c == columnas.constEnd()) c = columnas.insert(v.columna, basic::IndexOfName(headers, v.columna, 1));
-    const int cCol = *c;
-    if (cCol < 0) continue;
-    const QString clave = k(v.valorClave);
-    if (auto r = pantalla.constFind(clave); r != pantalla.constEnd()) {
-      g->setTextMatrix(*r, cCol, v.texto);  // on screen: the cell itself
-    } else if (auto l = carga.constFind(clave); l != carga.constEnd()) {
-      kept_[*l][headers[cCol]] = v.texto;  // a row of the load on another page, kept as typed text is
-    } else if (auto a = agregadas.constFind(clave); a != agregadas.constEnd()) {
-      QStringList row = alineada(added_[*a], headers);
-      while (row.size() <= cCol) row << QString();
-      row[cCol] = v.texto;
-      added_[*a] = row;
-    } else {
-      continue;
-    }
-    hecho[i] = true;
-  }
-  return hecho;
+  CeldasGrilla c(MsFlexGrid);
+  return buffer_.FijarValores(c, columnaClave, valores);
 }
 
 void VxDbGrid::ContarFilas(const QString& columnaCodigo, const QStringList& columnas,
                            const std::function<bool(const QStringList&)>& tieneValor, int* con, int* total) {
-  *con = *total = 0;
-  if (!cargaTomada_) {
-    const auto filas = TodasLasFilas();
-    if (filas.empty()) return;
-    const int c = basic::IndexOfName(filas[0], columnaCodigo);
-    QList<int> cs;
-    for (const QString& n : columnas) cs << basic::IndexOfName(filas[0], n);
-    QStringList v;
-    for (size_t r = 1; r < filas.size(); ++r) {
-      if (filas[r].value(c).trimmed().isEmpty()) continue;
-      ++*total;
-      v.clear();
-      for (int i : cs) v << filas[r].value(i);
-      if (tieneValor(v)) ++*con;
-    }
-    return;
-  }
-  // The page on screen is counted as it is now, the other rows as they were kept: counting
-  // after every entry does not copy a page of thousands of rows.
-  ui::FlexGrid* g = MsFlexGrid;
-  QStringList headers;
-  for (int col = 0; col < g->Cols(); ++col) headers << g->TextMatrix(0, col);
-  const bool pantalla = !headersLoaded_.isEmpty() && headers == headersLoaded_;
-  if (!pantalla) guardarEdiciones();
-  const QString claveConteo = columnaCodigo + "|" + columnas.join('|');
-  if (pantalla && conteoFuera_.version == versionFuera_ && conteoFuera_.columnas == claveConteo) {
-    *con = conteoFuera_.con;
-    *total = conteoFuera_.total;
-  } else {
-    contarFuera(columnaCodigo, columnas, tieneValor, pantalla, con, total);
-    if (pantalla) conteoFuera_ = {versionFuera_, claveConteo, *con, *total};
-  }
-  if (!pantalla) return;
-  QStringList v;
-  const int cg = basic::IndexOfName(headers, columnaCodigo, 1);
-  QList<int> csg;
-  for (const QString& n : columnas) csg << basic::IndexOfName(headers, n, 1);
-  for (int r = 1; cg > 0 && r < g->Rows(); ++r) {
-    if (EnBlanco(g->TextMatrix(r, cg))) continue;
-    ++*total;
-    v.clear();
-    for (int k : csg) v << (k > 0 ? g->TextMatrix(r, k) : QString());
-    if (tieneValor(v)) ++*con;
-  }
-}
-
-// The rows off screen (all of them when the page's layout is not the loaded one): the load, with
-// what was typed on it, and the added rows.
-void VxDbGrid::contarFuera(const QString& columnaCodigo, const QStringList& columnas, const std::function<bool(const QStringList&)>& tieneValor,
-                           bool pantalla, int* con, int* total) {
-  *con = *total = 0;
-  ui::FlexGrid* g = MsFlexGrid;
-  QSet<QString> claveEnPantalla;
-  if (pantalla)
-    for (const QStringList& f : rowsLoaded_) claveEnPantalla.insert(f.value(g->Cols() - 1).trimmed().toUpper());
-  const int c = basic::IndexOfName(cargaCampos_, columnaCodigo);
-  QList<int> cs;
-  for (const QString& n : columnas) cs << basic::IndexOfName(cargaCampos_, n);
-  QStringList v;
-  for (const auto& f : cargaFilas_) {
-    if (EnBlanco(textoDe(f, c))) continue;
-    const QString clave = textoDe(f, cargaClave_).trimmed().toUpper();
-    if (claveEnPantalla.contains(clave)) continue;
-    ++*total;
-    v.clear();
-    for (int i : cs) v << textoDe(f, i);
-    if (!kept_.isEmpty()) {
-      auto it = kept_.constFind(clave);
-      if (it != kept_.constEnd())
-        for (auto e = it->begin(); e != it->end(); ++e)
-          if (const int k = basic::IndexOfName(columnas, e.key()); k >= 0) v[k] = e.value();
-    }
-    if (tieneValor(v)) ++*con;
-  }
-  const int ca = basic::IndexOfName(addedHeaders_, columnaCodigo);
-  QList<int> cas;
-  for (const QString& n : columnas) cas << basic::IndexOfName(addedHeaders_, n);
-  // The added rows on screen are counted from the screen: a mask, not a set, on every key.
-  std::vector<char> enPantalla(pantalla ? added_.size() : 0, 0);
-  if (pantalla)
-    for (int i : agregadaDeFila_)
-      if (i >= 0 && size_t(i) < enPantalla.size()) enPantalla[size_t(i)] = 1;
-  for (size_t i = 0; i < added_.size(); ++i) {
-    if (pantalla && enPantalla[i]) continue;  // on screen
-    const QStringList& a = added_[i];
-    if (EnBlanco(a.value(ca))) continue;
-    ++*total;
-    v.clear();
-    for (int k : cas) v << a.value(k);
-    if (tieneValor(v)) ++*con;
-  }
+  CeldasGrilla c(MsFlexGrid);
+  buffer_.ContarFilas(c, columnaCodigo, columnas, tieneValor, con, total, releer());
 }
 
 bool VxDbGrid::HayCambios() {
-  guardarEdiciones();
-  for (const auto& k : kept_)
-    if (!k.isEmpty()) return true;
-  return !added_.empty();
+  CeldasGrilla c(MsFlexGrid);
+  return buffer_.HayCambios(c);
 }

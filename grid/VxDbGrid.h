@@ -1,5 +1,6 @@
 #pragma once
 #include "FlexGrid.h"
+#include "BufferEdicion.h"
 #include "GridSql.h"
 #include "PropertyBag.h"
 #include <QHash>
@@ -109,9 +110,7 @@ public:
   bool FijarValor(const QString& columnaClave, const QString& valorClave, const QString& columna, const QString& texto);
   // Many at once, each looked up once (a whole sheet's import): which of them found their row.
   // A value with no column only asks whether its row is there.
-  struct ValorCelda {
-    QString valorClave, columna, texto;
-  };
+  using ValorCelda = BufferEdicion::ValorCelda;
   std::vector<bool> FijarValores(const QString& columnaClave, const std::vector<ValorCelda>& valores);
 
   // The host confirms an entry under way before anything changes what the grid shows; false
@@ -175,11 +174,11 @@ private:
   void registrosSeleccion();
   void gridKeyDown(int& key, int& shift);
   QString listaColumnas() const;
-  // Typed values survive page changes.
+  // Typed values survive page changes: the buffer keeps them, the grid's cells are its page.
   void guardarEdiciones();
   void restaurarEdiciones();
-  QString claveDeFila(int r) const;
-  bool confirmarEdicion() { return !AntesDeCambiar || AntesDeCambiar(); }
+  BufferEdicion::Releer releer();
+  bool entradaConfirmada() { return !AntesDeCambiar || AntesDeCambiar(); }
   void paginaVacia();
 
   QString sql_, primaryKey_ = "ID";
@@ -193,48 +192,12 @@ private:
   qint32 totalRegistros_ = 0;
   QString filtro_, clausulaWhere_, columnasFecha_;
   qint16 colOrden_ = 0;
-  bool reordenar_ = true;
-  QString clave() const;  // the key column, which ends every order  // the next load builds the order again (a sort asked for, a new statement)
+  bool reordenar_ = true;  // the next load builds the order again (a sort asked for, a new statement)
+  QString clave() const;   // the key column, which ends every order
   QList<gridsql::Alias> tablaAlias_{{}};
   bool ocupado_ = false;
   qint16 contArriba_ = 0, contAbajo_ = 0;
   bool rebuilding_ = false;
 
-  // What the page showed when it was loaded, and what the operator changed.
-  QStringList headersLoaded_;
-  // The grid's shape when the edits were last kept (kSinGuardar: read the page whole next time),
-  // and for each added row on screen its place in added_ (-1: a blank row, not kept).
-  static constexpr quint64 kSinGuardar = ~quint64(0);
-  quint64 formaGuardada_ = kSinGuardar;
-  std::vector<int> agregadaDeFila_;
-  std::vector<QStringList> rowsLoaded_;
-  QHash<QString, QHash<QString, QString>> kept_;  // key -> header -> text
-  std::vector<QStringList> added_;                // cell texts by column
-  QStringList addedHeaders_;                      // the layout they were taken with
-  QStringList alineada(const QStringList& row, const QStringList& headers) const;
-  // The searches in force (what filtro_ asks of the stored rows), asked of the added rows too.
-  struct Busqueda {
-    QString texto, encabezado;  // encabezado empty: any column
-    bool fecha = false;
-  };
-  std::vector<Busqueda> busquedas_;
-  bool coincideBusqueda(const QStringList& row, const QStringList& headers) const;
-  void contarFuera(const QString& columnaCodigo, const QStringList& columnas, const std::function<bool(const QStringList&)>& tieneValor,
-                   bool pantalla, int* con, int* total);
-  // Every row of the statement as it was loaded, read in the count's own pass: what the grid
-  // holds, whatever the statement returns later.
-  bool tomarCarga_ = false, cargaTomada_ = false;
-  QStringList cargaCampos_;
-  // The rows as the statement gave them, values kept as read: the text is made where it is used.
-  std::vector<std::vector<basic::Variant>> cargaFilas_;
-  int cargaClave_ = -1;
-  QSet<QString> clavesCarga_;  // keys of those rows (trimmed, upper case)
-  // ContarFilas's count of the rows off screen, kept while nothing off screen changes: an entry on
-  // the page recounts the page only. `versionFuera_` moves with every change to rows off screen.
-  quint64 versionFuera_ = 0;
-  struct ConteoFuera {
-    quint64 version = ~quint64(0);
-    QString columnas;
-    int con = 0, total = 0;
-  } conteoFuera_;
+  BufferEdicion buffer_;
 };

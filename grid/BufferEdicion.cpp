@@ -1,0 +1,481 @@
+#include "BufferEdicion.h"
+#include "Text.h"
+#include <algorithm>
+
+namespace {
+// A value of the load as the grid shows it: empty for NULL.
+QString textoDe(const std::vector<basic::Variant>& fila, int i) {
+  if (i < 0 || size_t(i) >= fila.size()) return {};
+  const basic::Variant& v = fila[size_t(i)];
+  return v.isNull() || v.isEmpty() ? QString() : v.toString();
+}
+// Blank without building a trimmed copy (codes are stored padded with blanks).
+bool EnBlanco(const QString& s) {
+  return std::all_of(s.begin(), s.end(), [](QChar c) { return c.isSpace(); });
+}
+}  // namespace
+
+void BufferEdicion::Nueva() {
+  kept_.clear();
+  added_.clear();
+  ++versionFuera_;
+  addedHeaders_.clear();
+  agregadaDeFila_.clear();
+  busquedas_.clear();
+  rowsLoaded_.clear();
+  headersLoaded_.clear();
+  formaGuardada_ = kSinGuardar;
+  tomarCarga_ = true;
+  cargaTomada_ = false;
+  cargaCampos_.clear();
+  cargaFilas_.clear();
+  cargaClave_ = -1;
+  clavesCarga_.clear();
+}
+
+void BufferEdicion::TomarCarga(const QStringList& campos, int clave, std::vector<std::vector<basic::Variant>> filas) {
+  tomarCarga_ = false;
+  cargaCampos_ = campos;
+  cargaClave_ = clave;
+  cargaFilas_ = std::move(filas);
+  ++versionFuera_;
+  clavesCarga_.reserve(int(cargaFilas_.size()));
+  if (cargaClave_ >= 0)
+    for (const auto& f : cargaFilas_) clavesCarga_.insert(textoDe(f, cargaClave_).trimmed().toUpper());
+  cargaTomada_ = cargaClave_ >= 0;
+}
+
+QString BufferEdicion::claveDeFila(const Celdas& p, int r) const {
+  return p.Texto(r, p.Columnas() - 1).trimmed().toUpper();
+}
+
+void BufferEdicion::Guardar(Celdas& p) {
+    const quint64 forma = p.Forma();
+  const std::vector<int> tocadas = p.TomarTocadas();
+  const bool incremental = forma == formaGuardada_;
+  formaGuardada_ = kSinGuardar;
+  if (headersLoaded_.isEmpty()) return;
+  const int loaded = int(rowsLoaded_.size());
+  const int keyCol = p.Columnas() - 1;
+  // A row of the page as loaded: what differs from the load is kept by the row's key.
+  auto guardarCargada = [&](int r) {
+    const QStringList& orig = rowsLoaded_[size_t(r - 1)];
+    const QString key = orig.value(keyCol).trimmed().toUpper();
+    for (int c = 1; c < keyCol; ++c) {
+      const QString now = p.Texto(r, c);
+      if (now != orig.value(c)) kept_[key][headersLoaded_[c]] = now;
+      else if (kept_.contains(key)) kept_[key].remove(headersLoaded_[c]);
+    }
+  };
+  // An added row on screen, and whether it holds anything.
+  auto agregada = [&](int r, bool* any) {
+    QStringList row;
+    *any = false;
+    for (int c = 0; c < p.Columnas(); ++c) {
+      row << (c == 0 ? QString() : p.Texto(r, c));
+      if (c > 0 && c < keyCol && !row.last().trimmed().isEmpty()) *any = true;
+    }
+    return row;
+  };
+  // Only the rows typed on since the last time, when nothing else changed: a page of thousands
+  // of appended rows is not read whole at every entry.
+  if (incremental && std::none_of(tocadas.begin(), tocadas.end(), [](int r) { return r == 0; })) {
+    bool completa = false;
+    for (int r : tocadas) {
+      if (r <= loaded) {
+        guardarCargada(r);
+        continue;
+      }
+      const size_t k = size_t(r - loaded - 1);
+      const int m = k < agregadaDeFila_.size() ? agregadaDeFila_[k] : -1;
+      bool any = false;
+      QStringList row = agregada(r, &any);
+      if (m >= 0 && any) added_[size_t(m)] = std::move(row);
+      else if (m >= 0 || any) completa = true;  // a row gone blank or a blank one filled: the list shifts
+    }
+    if (!completa) {
+      formaGuardada_ = forma;
+      return;
+    }
+  }
+  QStringList headers;
+  for (int c = 0; c < p.Columnas(); ++c) headers << p.Texto(0, c);
+  if (headers != headersLoaded_) return;  // another statement's layout: nothing to compare with
+  for (int r = 1; r <= loaded && r < p.Filas(); ++r) guardarCargada(r);
+  std::vector<QStringList> found;
+  std::vector<int> deFila;
+  for (int r = loaded + 1; r < p.Filas(); ++r) {
+    bool any = false;
+    QStringList row = agregada(r, &any);
+    deFila.push_back(any ? int(found.size()) : -1);
+    if (any) found.push_back(std::move(row));
+  }
+  for (auto& a : added_) a = alineada(a, headers);
+  addedHeaders_ = headers;
+  // The added rows on screen replace what was kept of them (a row gone blank is dropped); the
+  // rows kept but not shown (another search) stay; new ones follow the last one shown.
+  const size_t antes = added_.size();
+  std::vector<char> mostrada(antes, 0);
+  std::vector<int> desdeFila(antes, -1);  // kept row -> its place in found
+  std::vector<int> nuevas;                // places in found of rows added on screen
+  for (size_t k = 0; k < deFila.size(); ++k) {
+    const int m = k < agregadaDeFila_.size() ? agregadaDeFila_[k] : -1;
+    if (m >= 0 && size_t(m) < antes) {
+      mostrada[size_t(m)] = 1;
+      desdeFila[size_t(m)] = deFila[k];
+    } else if (deFila[k] >= 0) {
+      nuevas.push_back(deFila[k]);
+    }
+  }
+  size_t tras = antes;  // new rows go after this one (antes: at the end)
+  for (size_t i = antes; i-- > 0;)
+    if (mostrada[i]) {
+      tras = i;
+      break;
+    }
+  std::vector<QStringList> todas;
+  todas.reserve(antes + nuevas.size());
+  std::vector<int> lugar(found.size(), -1);  // found row -> its new place in added_
+  auto agregar = [&](int f) {
+    lugar[size_t(f)] = int(todas.size());
+    todas.push_back(std::move(found[size_t(f)]));
+  };
+  for (size_t i = 0; i < antes; ++i) {
+    if (!mostrada[i]) todas.push_back(std::move(added_[i]));
+    else if (desdeFila[i] >= 0) agregar(desdeFila[i]);
+    if (i == tras)
+      for (int f : nuevas) agregar(f);
+  }
+  if (tras == antes)
+    for (int f : nuevas) agregar(f);
+  added_ = std::move(todas);
+  ++versionFuera_;
+  for (int& i : deFila)
+    if (i >= 0) i = lugar[size_t(i)];
+  agregadaDeFila_ = std::move(deFila);
+  formaGuardada_ = forma;
+}
+
+bool BufferEdicion::coincideBusqueda(const QStringList& row, const QStringList& headers) const {
+  for (const Busqueda& b : busquedas_) {
+    bool alguna = false;
+    for (int c = 1; c < headers.size() - 1 && !alguna; ++c) {
+      if (!b.encabezado.isEmpty() && !basic::TextEq(headers[c], b.encabezado)) continue;
+      const QString v = row.value(c).trimmed();
+      alguna = b.fecha ? basic::TextEq(v, b.texto) : v.contains(b.texto, Qt::CaseInsensitive);
+    }
+    if (!alguna) return false;
+  }
+  return true;
+}
+
+void BufferEdicion::Restaurar(Celdas& p, bool ultimaPagina) {
+    const int keyCol = p.Columnas() - 1;
+  QStringList headers;
+  for (int c = 0; c < p.Columnas(); ++c) headers << p.Texto(0, c);
+  // Remember the page as loaded; no added row is on screen yet.
+  formaGuardada_ = kSinGuardar;
+  ++versionFuera_;
+  headersLoaded_ = headers;
+  agregadaDeFila_.clear();
+  rowsLoaded_.clear();
+  const bool vacia = p.Filas() == 2 && [&] {
+    for (int c = 0; c < p.Columnas(); ++c)
+      if (!p.Texto(1, c).isEmpty()) return false;
+    return true;
+  }();
+  const int dataRows = vacia ? 0 : p.Filas() - 1;
+  for (int r = 1; r <= dataRows; ++r) {
+    QStringList row;
+    for (int c = 0; c < p.Columnas(); ++c) row << p.Texto(r, c);
+    rowsLoaded_.push_back(row);
+  }
+  // A row the statement returns now but did not at the load (another operator's change) is
+  // part of the sheet from the moment it is shown: what is typed on it is saved too.
+  if (cargaTomada_ && dataRows > 0) {
+    QList<int> desde;
+    for (const QString& campo : cargaCampos_) desde << basic::IndexOfName(headers, campo);
+    for (int r = 1; r <= dataRows; ++r) {
+      const QString k = claveDeFila(p, r);
+      if (k.isEmpty() || clavesCarga_.contains(k)) continue;
+      std::vector<basic::Variant> row;
+      row.reserve(size_t(desde.size()));
+      for (int i : desde) row.emplace_back(i > 0 ? p.Texto(r, i) : QString());
+      clavesCarga_.insert(k);
+      cargaFilas_.push_back(std::move(row));
+    }
+  }
+  // Kept texts on the rows with the same key.
+  for (int r = 1; r <= dataRows; ++r) {
+    auto it = kept_.find(claveDeFila(p, r));
+    if (it == kept_.end()) continue;
+    for (auto c = it->begin(); c != it->end(); ++c) {
+      const int col = int(headers.indexOf(c.key()));
+      if (col > 0 && col < keyCol) p.Fijar(r, col, c.value());
+    }
+  }
+  // Added rows come back at the end of the last page: those that meet the search in force.
+  if (ultimaPagina && !added_.empty()) {
+    std::vector<QStringList> filas;
+    for (size_t i = 0; i < added_.size(); ++i) {
+      QStringList row = alineada(added_[i], headers);
+      if (!busquedas_.empty() && !coincideBusqueda(row, headers)) continue;
+      agregadaDeFila_.push_back(int(i));
+      filas.push_back(std::move(row));
+    }
+    int r = dataRows + 1;
+    if (!filas.empty()) p.FijarFilas(r + int(filas.size()));
+    for (const QStringList& row : filas) {
+      for (int c = 1; c < p.Columnas(); ++c) p.Fijar(r, c, row.value(c));
+      ++r;
+    }
+  }
+}
+
+// An added row in the column layout given: by position when the layout is the one it was taken
+// with, else by column name.
+QStringList BufferEdicion::alineada(const QStringList& row, const QStringList& headers) const {
+  if (headers == addedHeaders_) return row;
+  QStringList out;
+  for (int c = 0; c < headers.size(); ++c) {
+    const int from = c == 0 ? -1 : int(addedHeaders_.indexOf(headers[c]));
+    out << (from > 0 ? row.value(from) : QString());
+  }
+  return out;
+}
+
+std::vector<QStringList> BufferEdicion::TodasLasFilas(Celdas& p, const Releer& releer) {
+  Guardar(p);
+    std::vector<QStringList> out;
+  QStringList headers;
+  for (int c = 0; c < p.Columnas(); ++c) headers << p.Texto(0, c);
+  const int keyCol = p.Columnas() - 1;
+  auto conEdiciones = [&](QStringList& row, const QString& key) {
+    auto it = kept_.find(key.trimmed().toUpper());
+    if (it == kept_.end()) return;
+    for (auto c = it->begin(); c != it->end(); ++c)
+      if (int col = int(headers.indexOf(c.key())); col > 0 && col < keyCol) row[col] = c.value();
+  };
+  if (cargaTomada_) {
+    // The rows as loaded; fields the grid does not show follow its own columns.
+    QHash<QString, int> campo;
+    for (int i = 0; i < cargaCampos_.size(); ++i) campo.insert(cargaCampos_[i].toUpper(), i);
+    QList<int> desde;
+    QStringList todas = headers;
+    for (int c = 0; c < headers.size(); ++c) desde << (c == 0 ? -1 : campo.value(headers[c].toUpper(), -1));
+    for (int i = 0; i < cargaCampos_.size(); ++i)
+      if (!headers.contains(cargaCampos_[i], Qt::CaseInsensitive)) {
+        todas << cargaCampos_[i];
+        desde << i;
+      }
+    out.reserve(cargaFilas_.size() + added_.size() + 1);
+    out.push_back(todas);
+    for (const auto& f : cargaFilas_) {
+      QStringList row;
+      row.reserve(desde.size());
+      for (int i : desde) row << textoDe(f, i);
+      conEdiciones(row, textoDe(f, cargaClave_));
+      out.push_back(std::move(row));
+    }
+    for (const auto& a : added_) {
+      QStringList row = alineada(a, headers);
+      while (row.size() < todas.size()) row << QString();
+      out.push_back(std::move(row));
+    }
+    return out;
+  }
+  out.push_back(headers);
+  // Without the rows of the load, the statement is read again.
+  if (std::optional<std::vector<QStringList>> leidas = releer ? releer(headers) : std::nullopt) {
+    for (QStringList& row : *leidas) {
+      conEdiciones(row, row.value(keyCol));
+      out.push_back(std::move(row));
+    }
+  } else {
+    // The statement cannot be read whole: what the grid holds is all there is.
+    for (int r = 1; r <= int(rowsLoaded_.size()) && r < p.Filas(); ++r) {
+      QStringList row;
+      for (int c = 0; c < p.Columnas(); ++c) row << p.Texto(r, c);
+      out.push_back(row);
+    }
+  }
+  for (const auto& a : added_) out.push_back(alineada(a, headers));
+  return out;
+}
+
+QStringList BufferEdicion::Columna(Celdas& p, const QString& nombre, const Releer& releer) {
+  QStringList out;
+  if (!cargaTomada_) {
+    const auto filas = TodasLasFilas(p, releer);
+    const int c = filas.empty() ? -1 : basic::IndexOfName(filas[0], nombre, 1);
+    for (size_t r = 1; c > 0 && r < filas.size(); ++r) out << filas[r].value(c);
+    return out;
+  }
+  Guardar(p);
+    QString encabezado;  // the grid's name of the column, under which its edits are kept
+  for (int c = 1; c < p.Columnas(); ++c)
+    if (basic::TextEq(p.Texto(0, c), nombre)) encabezado = p.Texto(0, c);
+  const int campo = basic::IndexOfName(cargaCampos_, nombre);
+  out.reserve(qsizetype(cargaFilas_.size() + added_.size()));
+  for (const auto& f : cargaFilas_) {
+    QString v = textoDe(f, campo);
+    if (!kept_.isEmpty() && !encabezado.isEmpty()) {
+      auto it = kept_.constFind(textoDe(f, cargaClave_).trimmed().toUpper());
+      if (it != kept_.constEnd() && it->contains(encabezado)) v = it->value(encabezado);
+    }
+    out << v;
+  }
+  const int ca = basic::IndexOfName(addedHeaders_, nombre);
+  for (const auto& a : added_) out << a.value(ca);
+  return out;
+}
+
+std::vector<bool> BufferEdicion::FijarValores(Celdas& p, const QString& columnaClave, const std::vector<ValorCelda>& valores) {
+  std::vector<bool> hecho(valores.size(), false);
+  Guardar(p);
+  ++versionFuera_;  // rows off screen may take a value
+    QStringList headers;
+  for (int c = 0; c < p.Columnas(); ++c) headers << p.Texto(0, c);
+  const int cClave = basic::IndexOfName(headers, columnaClave, 1);
+  if (cClave < 0) return hecho;
+  auto k = [](const QString& t) { return t.trimmed().toUpper(); };
+  // Where each key is: on screen, in the load on another page, or appended; the first row wins.
+  QHash<QString, int> pantalla;
+  for (int r = p.Filas() - 1; r >= 1; --r) pantalla.insert(k(p.Texto(r, cClave)), r);
+  QHash<QString, QString> carga;
+  if (cargaTomada_) {
+    const int campo = basic::IndexOfName(cargaCampos_, columnaClave);
+    if (campo >= 0)
+      for (auto it = cargaFilas_.rbegin(); it != cargaFilas_.rend(); ++it) carga.insert(k(textoDe(*it, campo)), k(textoDe(*it, cargaClave_)));
+  }
+  QHash<QString, size_t> agregadas;
+  for (size_t i = added_.size(); i-- > 0;) agregadas.insert(k(alineada(added_[i], headers).value(cClave)), i);
+  QHash<QString, int> columnas;
+  for (size_t i = 0; i < valores.size(); ++i) {
+    const ValorCelda& v = valores[i];
+    if (v.columna.isEmpty()) {
+      const QString clave = k(v.valorClave);
+      hecho[i] = pantalla.contains(clave) || carga.contains(clave) || agregadas.contains(clave);
+      continue;
+    }
+    auto c = columnas.constFind(v.columna);
+    if (c == columnas.constEnd()) c = columnas.insert(v.columna, basic::IndexOfName(headers, v.columna, 1));
+    const int cCol = *c;
+    if (cCol < 0) continue;
+    const QString clave = k(v.valorClave);
+    if (auto r = pantalla.constFind(clave); r != pantalla.constEnd()) {
+      p.Fijar(*r, cCol, v.texto);  // on screen: the cell itself
+    } else if (auto l = carga.constFind(clave); l != carga.constEnd()) {
+      kept_[*l][headers[cCol]] = v.texto;  // a row of the load on another page, kept as typed text is
+    } else if (auto a = agregadas.constFind(clave); a != agregadas.constEnd()) {
+      QStringList row = alineada(added_[*a], headers);
+      while (row.size() <= cCol) row << QString();
+      row[cCol] = v.texto;
+      added_[*a] = row;
+    } else {
+      continue;
+    }
+    hecho[i] = true;
+  }
+  return hecho;
+}
+
+void BufferEdicion::ContarFilas(Celdas& p, const QString& columnaCodigo, const QStringList& columnas,
+                                const std::function<bool(const QStringList&)>& tieneValor, int* con, int* total, const Releer& releer) {
+  *con = *total = 0;
+  if (!cargaTomada_) {
+    const auto filas = TodasLasFilas(p, releer);
+    if (filas.empty()) return;
+    const int c = basic::IndexOfName(filas[0], columnaCodigo);
+    QList<int> cs;
+    for (const QString& n : columnas) cs << basic::IndexOfName(filas[0], n);
+    QStringList v;
+    for (size_t r = 1; r < filas.size(); ++r) {
+      if (filas[r].value(c).trimmed().isEmpty()) continue;
+      ++*total;
+      v.clear();
+      for (int i : cs) v << filas[r].value(i);
+      if (tieneValor(v)) ++*con;
+    }
+    return;
+  }
+  // The page on screen is counted as it is now, the other rows as they were kept: counting
+  // after every entry does not copy a page of thousands of rows.
+    QStringList headers;
+  for (int col = 0; col < p.Columnas(); ++col) headers << p.Texto(0, col);
+  const bool pantalla = !headersLoaded_.isEmpty() && headers == headersLoaded_;
+  if (!pantalla) Guardar(p);
+  const QString claveConteo = columnaCodigo + "|" + columnas.join('|');
+  if (pantalla && conteoFuera_.version == versionFuera_ && conteoFuera_.columnas == claveConteo) {
+    *con = conteoFuera_.con;
+    *total = conteoFuera_.total;
+  } else {
+    contarFuera(p.Columnas(), columnaCodigo, columnas, tieneValor, pantalla, con, total);
+    if (pantalla) conteoFuera_ = {versionFuera_, claveConteo, *con, *total};
+  }
+  if (!pantalla) return;
+  QStringList v;
+  const int cg = basic::IndexOfName(headers, columnaCodigo, 1);
+  QList<int> csg;
+  for (const QString& n : columnas) csg << basic::IndexOfName(headers, n, 1);
+  for (int r = 1; cg > 0 && r < p.Filas(); ++r) {
+    if (EnBlanco(p.Texto(r, cg))) continue;
+    ++*total;
+    v.clear();
+    for (int k : csg) v << (k > 0 ? p.Texto(r, k) : QString());
+    if (tieneValor(v)) ++*con;
+  }
+}
+
+// The rows off screen (all of them when the page's layout is not the loaded one): the load, with
+// what was typed on it, and the added rows.
+void BufferEdicion::contarFuera(int columnasPagina, const QString& columnaCodigo, const QStringList& columnas,
+                                const std::function<bool(const QStringList&)>& tieneValor, bool pantalla, int* con, int* total) {
+  *con = *total = 0;
+    QSet<QString> claveEnPantalla;
+  if (pantalla)
+    for (const QStringList& f : rowsLoaded_) claveEnPantalla.insert(f.value(columnasPagina - 1).trimmed().toUpper());
+  const int c = basic::IndexOfName(cargaCampos_, columnaCodigo);
+  QList<int> cs;
+  for (const QString& n : columnas) cs << basic::IndexOfName(cargaCampos_, n);
+  QStringList v;
+  for (const auto& f : cargaFilas_) {
+    if (EnBlanco(textoDe(f, c))) continue;
+    const QString clave = textoDe(f, cargaClave_).trimmed().toUpper();
+    if (claveEnPantalla.contains(clave)) continue;
+    ++*total;
+    v.clear();
+    for (int i : cs) v << textoDe(f, i);
+    if (!kept_.isEmpty()) {
+      auto it = kept_.constFind(clave);
+      if (it != kept_.constEnd())
+        for (auto e = it->begin(); e != it->end(); ++e)
+          if (const int k = basic::IndexOfName(columnas, e.key()); k >= 0) v[k] = e.value();
+    }
+    if (tieneValor(v)) ++*con;
+  }
+  const int ca = basic::IndexOfName(addedHeaders_, columnaCodigo);
+  QList<int> cas;
+  for (const QString& n : columnas) cas << basic::IndexOfName(addedHeaders_, n);
+  // The added rows on screen are counted from the screen: a mask, not a set, on every key.
+  std::vector<char> enPantalla(pantalla ? added_.size() : 0, 0);
+  if (pantalla)
+    for (int i : agregadaDeFila_)
+      if (i >= 0 && size_t(i) < enPantalla.size()) enPantalla[size_t(i)] = 1;
+  for (size_t i = 0; i < added_.size(); ++i) {
+    if (pantalla && enPantalla[i]) continue;  // on screen
+    const QStringList& a = added_[i];
+    if (EnBlanco(a.value(ca))) continue;
+    ++*total;
+    v.clear();
+    for (int k : cas) v << a.value(k);
+    if (tieneValor(v)) ++*con;
+  }
+}
+
+bool BufferEdicion::HayCambios(Celdas& p) {
+  Guardar(p);
+  for (const auto& k : kept_)
+    if (!k.isEmpty()) return true;
+  return !added_.empty();
+}
