@@ -244,7 +244,9 @@ QStringList BufferEdicion::alineada(const QStringList& row, const QStringList& h
   return out;
 }
 
-std::vector<QStringList> BufferEdicion::TodasLasFilas(Celdas& p, const Releer& releer) {
+std::vector<QStringList> BufferEdicion::TodasLasFilas(Celdas& p, const Releer& leer) { return todas(p, leer); }
+
+std::vector<QStringList> BufferEdicion::todas(Celdas& p, const Releer& leer) {
   Guardar(p);
     std::vector<QStringList> out;
   QStringList headers;
@@ -286,7 +288,7 @@ std::vector<QStringList> BufferEdicion::TodasLasFilas(Celdas& p, const Releer& r
   }
   out.push_back(headers);
   // Without the rows of the load, the statement is read again.
-  if (std::optional<std::vector<QStringList>> leidas = releer ? releer(headers) : std::nullopt) {
+  if (std::optional<std::vector<QStringList>> leidas = leer ? leer(headers) : std::nullopt) {
     for (QStringList& row : *leidas) {
       conEdiciones(row, row.value(keyCol));
       out.push_back(std::move(row));
@@ -303,10 +305,10 @@ std::vector<QStringList> BufferEdicion::TodasLasFilas(Celdas& p, const Releer& r
   return out;
 }
 
-QStringList BufferEdicion::Columna(Celdas& p, const QString& nombre, const Releer& releer) {
+QStringList BufferEdicion::Columna(Celdas& p, const QString& nombre, const Releer& leer) {
   QStringList out;
   if (!cargaTomada_) {
-    const auto filas = TodasLasFilas(p, releer);
+    const auto filas = todas(p, leer);
     const int c = filas.empty() ? -1 : basic::IndexOfName(filas[0], nombre, 1);
     for (size_t r = 1; c > 0 && r < filas.size(); ++r) out << filas[r].value(c);
     return out;
@@ -381,10 +383,10 @@ std::vector<bool> BufferEdicion::FijarValores(Celdas& p, const QString& columnaC
 }
 
 void BufferEdicion::ContarFilas(Celdas& p, const QString& columnaCodigo, const QStringList& columnas,
-                                const std::function<bool(const QStringList&)>& tieneValor, int* con, int* total, const Releer& releer) {
+                                const std::function<bool(const QStringList&)>& tieneValor, int* con, int* total, const Releer& leer) {
   *con = *total = 0;
   if (!cargaTomada_) {
-    const auto filas = TodasLasFilas(p, releer);
+    const auto filas = todas(p, leer);
     if (filas.empty()) return;
     const int c = basic::IndexOfName(filas[0], columnaCodigo);
     QList<int> cs;

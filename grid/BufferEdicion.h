@@ -62,7 +62,7 @@ public:
   std::vector<bool> FijarValores(Celdas& p, const QString& columnaClave, const std::vector<ValorCelda>& valores);
 
 private:
-  QStringList encabezados(const Celdas& p) const;
+  std::vector<QStringList> todas(Celdas& p, const Releer& leer);
   QString claveDeFila(const Celdas& p, int r) const;
   QStringList alineada(const QStringList& row, const QStringList& headers) const;
   bool coincideBusqueda(const QStringList& row, const QStringList& headers) const;

@@ -1,5 +1,6 @@
 #include "ComboKeys.h"
 #include "VxDbGrid.h"
+#include "CeldasGrilla.h"
 #include "Colors.h"
 #include "DB_Dll.h"
 #include "FrmCampos.h"
@@ -876,22 +877,6 @@ void VxDbGrid::ElegirColumnas() {
 
 // ---- Kept edits: the buffer holds them; the grid's cells are its page -------------------
 
-namespace {
-class CeldasGrilla final : public Celdas {
-public:
-  explicit CeldasGrilla(ui::FlexGrid* g) : g_(g) {}
-  int Filas() const override { return g_->Rows(); }
-  int Columnas() const override { return g_->Cols(); }
-  QString Texto(int r, int c) const override { return g_->TextMatrix(r, c); }
-  void Fijar(int r, int c, const QString& t) override { g_->setTextMatrix(r, c, t); }
-  void FijarFilas(int n) override { g_->setRows(n); }
-  quint64 Forma() const override { return g_->Forma(); }
-  std::vector<int> TomarTocadas() override { return g_->TomarFilasTocadas(); }
-
-private:
-  ui::FlexGrid* g_;
-};
-}  // namespace
 
 void VxDbGrid::guardarEdiciones() {
   CeldasGrilla c(MsFlexGrid);

@@ -825,7 +825,7 @@ void frmCompulsa::CmdConsultar() {
     if (e == VxDbGrid1->txtEdit) {
       e->setText(valor);
       int k = basic::vbKeyReturn;
-      txtEditKeyDown(k, 0);
+      VxDbGrid1_txtEditKeyDown(k, 0);
       return;
     }
     e->setText(valor);
@@ -868,7 +868,7 @@ void frmCompulsa::conectarGrilla() {
     TextPropiedades(VxDbGrid1->MsFlexGrid->Col());
     kordo2::fieldBinder().FilterKey(VxDbGrid1->txtEdit, k);
   };
-  v->txtEditKeyDown = [this](int& k, int& s) { txtEditKeyDown(k, s); };
+  v->txtEditKeyDown = [this](int& k, int& s) { VxDbGrid1_txtEditKeyDown(k, s); };
   v->CargarPagina = [this](qint16&) {
     reindexar();
     leerPreciosPagina();
@@ -1052,7 +1052,7 @@ void frmCompulsa::MsflexGridEdt(int KeyAscii) {
   }});
 }
 
-void frmCompulsa::txtEditKeyDown(int& KeyCode, int Shift) {
+void frmCompulsa::VxDbGrid1_txtEditKeyDown(int& KeyCode, int Shift) {
   // Every failing step goes on with the next.
   if (!kordo2::fieldBinder().IsExitKey(KeyCode)) return;
   const int code = KeyCode;

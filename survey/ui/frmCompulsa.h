@@ -113,7 +113,7 @@ public:
   void TextPropiedades(int Columna);
   void MsflexKey(int KeyCode);
   void cmdCompletar_Click();
-  void txtEditKeyDown(int& KeyCode, int Shift);
+  void VxDbGrid1_txtEditKeyDown(int& KeyCode, int Shift);
 
   // Header fields.
   bool CampoValida(QLineEdit* Texto, bool xNumero);
