@@ -6,7 +6,7 @@
 #include "DB_Dll.h"
 #include "Decoracion.h"
 #include "DlgVistaPrevia.h"
-#include "Grabacion.h"
+#include "Guardado.h"
 #include "LecturaHoja.h"
 #include "FiltrosPlegables.h"
 #include "Foco.h"
@@ -1268,12 +1268,6 @@ void frmCompulsa::VerHistorial() {
   historial_->Abrir(codigoDeFila(VxDbGrid1->MsFlexGrid->Row()));
 }
 
-namespace {
-// How a save or a delete that wrote nothing begins its message.
-QString nadaGuardado(bool borrando, const QString& hoja) {
-  return (borrando ? "No se pudo eliminar la compulsa " : "No se pudo grabar la compulsa ") + hoja + "; no se guardó ningún cambio.\r\n";
-}
-}  // namespace
 
 void frmCompulsa::Tolvan1_click(QString& Button) {
   const QString key = Button.toUpper();
@@ -1434,145 +1428,35 @@ bool frmCompulsa::ActualizarDatos() {
       bool nada = false;
       kordo2::progressWindow().Update(nada, "Grabando la compulsa", paso, detalle);
     }
-    void cerrar() {
+    ~Progreso() {
       if (abierto) kordo2::progressWindow().Close();
-      abierto = false;
     }
-    ~Progreso() { cerrar(); }
-  } progreso;
-  const qint64 n = NumeroHoja();
-  const QString hoja = basic::Format(double(n), "00000000");
+  };
   hoja_.objetivo = objetivo();
   hoja_.fecha = txtFields[kordo2::fieldBinder().FieldIndex("FECHACARGA", txtFields)]->text();
   hoja_.finalizar = ChkFinalizar->isChecked();
-  const compulsa::Operacion op = EsNueva ? compulsa::Operacion::Nueva
-                                 : Existente ? compulsa::Operacion::Existente
-                                 : !Finalizada() && Borrando ? compulsa::Operacion::Borrado
-                                                             : compulsa::Operacion::Ninguna;
-  // The summary the stored sheet is held to; without one (its read failed at opening) the batch
-  // always stops, and the operator's answer, with the differences shown, decides.
-  static const compulsa::Huella ninguna{-1, 0};
-  const compulsa::Huella* huella = concurrencia_.Para(n) ? concurrencia_.Para(n) : &ninguna;
-  // Every line of the sheet, from all pages, with what the operator typed and appended.
-  const bool conLineas = op == compulsa::Operacion::Nueva || op == compulsa::Operacion::Existente;
-  const compulsa::Resultado r =
-      compulsa::Grabar(op, {n, hoja_.fecha, sesion().UsuarioLogeado, hoja_.objetivo, hoja_.finalizar, ClasePrecio, compulsa::PrecioMenor()},
-                       huella, conLineas ? VxDbGrid1->TodasLasFilas() : std::vector<QStringList>{},
-                       [&](const QString& paso, const QString& detalle) { progreso.mover(paso, detalle); });
-  progreso.cerrar();
-  using T = compulsa::Resultado::Tipo;
-  switch (r.tipo) {
-    case T::Escrito:
-      if (!Borrando && ui::MsgBox("Desea Imprimir el Testigo ?", ui::vbQuestion | ui::vbYesNo, "Opciones de Impresion") == ui::vbYes)
-        ImprimirTestigo(n, 1);
+  compulsa::Guardado::Salida s;
+  {
+    Progreso progreso;
+    compulsa::Guardado g(hoja_, concurrencia_,
+                         {sesion().UsuarioLogeado, ClasePrecio, titulosPrecio_, [this] { return VxDbGrid1->TodasLasFilas(); },
+                          [&](const QString& paso, const QString& detalle) { progreso.mover(paso, detalle); }});
+    s = g.Ejecutar();
+  }
+  const qint64 n = hoja_.numero;  // the next free one when the operator took it
+  txtFields[kCampoNumero]->setText(basic::Format(double(n), "00000000"));
+  ErrorValidacion = s.errorValidacion;
+  if (!s.estado.isEmpty()) lblEstado->setText(s.estado);
+  switch (s.final) {
+    case compulsa::Guardado::Final::Grabada:
+      if (s.imprimir) ImprimirTestigo(n, 1);
       return true;
-    case T::SinLineas:
-      ui::MsgBox("No se detectaron movimientos.\r\nImposible generar La Preparacion.", ui::vbInformation, "Aviso al Usuario");
-      lblEstado->setText("Compulsa " + hoja + " no grabada: ninguna línea tiene precio.");
-      return false;
-    case T::PrecioInvalido:
-      ErrorValidacion = true;
-      ui::MsgBox(r.mensaje, ui::vbCritical, "Aviso al operador...");
-      return false;
-    case T::LecturaFallida:
-      // A save sends every line or none: only Reintentar goes on; any other answer abandons it.
-      if (kordo2::utilities().HandleError(*r.lectura, "") == basic::kReintentar) return ActualizarDatos();
-      ErrorValidacion = true;
-      ui::MsgBox(nadaGuardado(Borrando, hoja) + r.lectura->Description +
-                     (r.lectura->Number == ado::kErrTimeout ? QString("\r\nIntente grabar nuevamente en unos momentos.") : QString()),
-                 ui::vbCritical, "Aviso al operador");
-      lblEstado->setText("Compulsa " + hoja + (Borrando ? " no eliminada." : " no grabada."));
-      return false;
-    case T::Rechazado: break;
-  }
-  // The batch failed and was rolled back: the sheet stays on screen.
-  ErrorValidacion = true;
-  lblEstado->setText("Compulsa " + hoja + (Borrando ? " no eliminada." : " no grabada."));
-  // The batch stopped itself: the stored sheet is not as this workstation opened it.
-  if (r.cambio != compulsa::Cambio::Ninguno) return resolverCambio(r.cambio);
-  // Another operator saved this number meanwhile: offer the next free one, keeping the lines.
-  const bool existe = r.numeroDuplicado && db().ExisteEnTabla("v_MV_COMPULSA", QString::number(n), "IDcompulsa", nullptr, Variant(qint64(8)), "");
-  if (r.numeroDuplicado && !existe && !reintentoNumero_) {
-    // Taken and freed again meanwhile (saved and deleted elsewhere): the same save once more.
-    reintentoNumero_ = true;
-    ErrorValidacion = false;
-    const bool grabada = ActualizarDatos();
-    reintentoNumero_ = false;
-    return grabada;
-  }
-  if (existe) {
-    ProximoNumero();
-    if (ui::MsgBox("El número de compulsa " + hoja + " fue grabado por otro usuario mientras tanto.\r\n¿Desea grabar esta compulsa con el número " +
-                       txtFields[kCampoNumero]->text() + "?",
-                   ui::vbQuestion | ui::vbYesNo, "Aviso al operador") == ui::vbYes) {
-      ErrorValidacion = false;
-      return ActualizarDatos();
-    }
-    txtFields[kCampoNumero]->setText(hoja);
-    hoja_.numero = n;
-    return false;
-  }
-  if (reintentarSiOcupada(r.error, nadaGuardado(Borrando, hoja) + r.error.Description)) return ActualizarDatos();
-  return false;
-}
-
-// What the batch found instead of the sheet this workstation opened; true when a second batch,
-// sent with the operator's answer, wrote.
-bool frmCompulsa::resolverCambio(compulsa::Cambio c) {
-  const qint64 n = hoja_.numero;
-  const QString hoja = basic::Format(double(n), "00000000");
-  switch (c) {
-    case compulsa::Cambio::Ninguno: return false;
-    case compulsa::Cambio::Finalizada:
-      ui::MsgBox(compulsa::MensajeFinalizadaEnOtroPuesto(n) + "\r\nNo se guardó ningún cambio: se muestra como está grabada.",
-                 ui::vbExclamation, "Aviso al operador");
-      abrirGuardada();
-      return false;
-    case compulsa::Cambio::Eliminada:
-      if (Borrando) {
-        ui::MsgBox("La Compulsa " + hoja + " ya fue eliminada en otro puesto.", ui::vbInformation, "Aviso al operador");
-        Inicializa();
-        mostrarHojaVacia();
-        lblEstado->setText("Compulsa " + hoja + " eliminada en otro puesto.");
-        return false;
-      }
-      ui::MsgBox(compulsa::MensajeEliminadaEnOtroPuesto(n) + "\r\nSe grabará como una compulsa nueva con ese número.", ui::vbInformation,
-                 "Aviso al operador");
-      hoja_.esNueva = true;
-      hoja_.existente = false;
-      concurrencia_.Olvidar();
-      ErrorValidacion = false;
-      return ActualizarDatos();
-    case compulsa::Cambio::Modificada: break;
-  }
-  // The stored lines as they are now, and the summary the next batch holds them to.
-  compulsa::EstadoGuardado e;
-  try {
-    e = compulsa::LeerEstado(n, true);
-  } catch (const basic::BasicError& x) {
-    ui::MsgBox(nadaGuardado(Borrando, hoja) + x.Description, ui::vbCritical, "Aviso al operador");
-    return false;
-  }
-  if (!e.existe) return resolverCambio(compulsa::Cambio::Eliminada);
-  if (e.finalizada) return resolverCambio(compulsa::Cambio::Finalizada);
-  const std::vector<compulsa::Linea> pantalla = compulsa::LineasDeFilas(VxDbGrid1->TodasLasFilas());
-  QStringList nombres;
-  for (int i = 0; i < compulsa::kNumPrecios; ++i) nombres << (titulosPrecio_.value(i).isEmpty() ? compulsa::kColumnasPrecio[i] : titulosPrecio_.value(i));
-  const QString diferencias = compulsa::Diferencias(e.lineas, pantalla, nombres);
-  const int r = ui::MsgBox(compulsa::MensajeModificadaEnOtroPuesto(n) + "\r\n\r\n" +
-                               (diferencias.isEmpty() ? QString() : "Lo grabado y lo que ve en pantalla:\r\n" + diferencias + "\r\n\r\n") +
-                               (Borrando ? QString("¿Desea eliminarla igualmente?") : QString("¿Desea reemplazarla con lo que ve en pantalla?")),
-                           ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton3, "Aviso al operador");
-  if (r == ui::vbYes) {
-    // The next batch holds the sheet to what was just shown: a change after this read asks again.
-    concurrencia_.Tomar(n, e.huella);
-    ErrorValidacion = false;
-    return ActualizarDatos();
-  }
-  if (r == ui::vbNo) {
-    ui::MsgBox("Se abre la Compulsa " + hoja + " como está grabada; lo escrito en este puesto no se guardó.", ui::vbInformation,
-               "Aviso al operador");
-    abrirGuardada();
+    case compulsa::Guardado::Final::Reabrir: abrirGuardada(); break;
+    case compulsa::Guardado::Final::EliminadaEnOtroPuesto:
+      Inicializa();
+      mostrarHojaVacia();
+      break;
+    case compulsa::Guardado::Final::NoGrabada: break;
   }
   return false;
 }
@@ -1600,20 +1484,6 @@ void frmCompulsa::abrirGuardada() {
   ChkFinalizar->setChecked(false);
   DetalleOn(false);
   AsignarDatos();
-}
-
-// The server's own text says why; a busy database only needs a moment, and the operator may
-// send the same save again at once.
-bool frmCompulsa::reintentarSiOcupada(const ado::Error& err, const QString& texto) {
-  if (err.Number != ado::kErrTimeout) {
-    ui::MsgBox(texto, ui::vbCritical, "Aviso al operador");
-    return false;
-  }
-  if (ui::MsgBox(texto + "\r\nIntente grabar nuevamente en unos momentos.", ui::vbRetryCancel | ui::vbExclamation, "Aviso al operador") !=
-      ui::vbRetry)
-    return false;
-  ErrorValidacion = false;
-  return true;
 }
 
 void frmCompulsa::ImprimirTestigo(qint64 n, int parametros) {

@@ -94,14 +94,11 @@ public:
   // Sends the save or the delete; true when the batch wrote.
   bool ActualizarDatos();
   void ImprimirTestigo(qint64 n, int parametros);
-  // A save refused because the database is busy: true when the operator asks to send it again.
-  bool reintentarSiOcupada(const ado::Error& err, const QString& texto);
 
   // Loading articles.
   void cmdFiltrar_Click();
   void CmdOpcion_Click(int Index);
   QString buscar(const compulsa::Consulta& c);
-  bool reintentoNumero_ = false;  // a new sheet's number taken and freed again: saved once more
   compulsa::Pagina paginaCursor() const;
   bool ExisteArticuloEnGrid(const QString& Articulo, int Fila, int& FilaEncontrada);
   void CmdConsultar();
@@ -184,8 +181,6 @@ private:
   bool puedeModificar();
   QString MensajePrecio(int fila, int col, const QString& texto, const QString& motivo) const;
 
-  // The batch stopped because the stored sheet changed elsewhere: the operator decides.
-  bool resolverCambio(compulsa::Cambio c);
   // "Vista previa de la finalización": true when the operator goes on to finish.
   bool vistaPreviaFinalizacion();
   // The sheet on screen opened again as stored, whatever was typed here.
