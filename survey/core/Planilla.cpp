@@ -841,4 +841,76 @@ Lectura Leer(const QString& ruta, const Contexto& c) {
   return primera;
 }
 
+Revision Revisar(const Lectura& l, const QHash<QString, int>& filaDe, const std::array<QStringList, compulsa::kNumPrecios>& enPantalla,
+                 const QStringList& titulosPrecio) {
+  Revision v;
+  v.valores.reserve(l.filas.size());
+  static const QRegularExpression fecha(R"(^\d{1,2}[/-]\d{1,2}[/-]\d{2,4}$)");
+  for (const Leida& x : l.filas) {
+    v.valores.push_back({x.codigo, QString(), QString()});  // is the article in the sheet?
+    const int fila = filaDe.value(x.codigo.trimmed().toUpper(), -1);
+    for (int k = 0; k < compulsa::kNumPrecios; ++k) {
+      const QString& t = x.precios[size_t(k)];
+      const QString columna = compulsa::TituloArchivo(k, titulosPrecio);
+      if (t.isEmpty()) {
+        // An empty cell leaves the price on screen as it is: the summary says which.
+        const QString actual = fila >= 0 ? enPantalla[size_t(k)].value(fila).trimmed() : QString();
+        if (!actual.isEmpty() && actual != "0" && !l.sinColumna.contains(columna)) v.conservados << x.codigo + ", " + columna + ": " + actual;
+        continue;
+      }
+      QString e = compulsa::ErrorPrecio(t);
+      if (t.startsWith('=')) e = "es una fórmula sin valor calculado (ábrala y guárdela con el programa de planillas).";
+      else if (fecha.match(t).hasMatch()) e = "es una fecha, no un precio.";
+      if (!e.isEmpty()) {
+        v.rechazados << "fila " + QString::number(x.linea) + ", " + x.codigo + ", " + columna + " \"" + t + "\": " + e;
+        continue;
+      }
+      v.valores.push_back({x.codigo, compulsa::kColumnasPrecio[k], t});
+    }
+  }
+  return v;
+}
+
+QString Resumen(const QString& archivo, int leidos, const Lectura& l, const QStringList& ausentes, int totalAusentes, const Revision& r,
+                bool* limpio) {
+  QString resumen = "Se leyeron " + QString::number(leidos) + " precios de " + archivo + ".";
+  auto lista = [](const QStringList& l, int total = -1) {
+    if (total < 0) total = int(l.size());
+    const int vistos = int(std::min<qsizetype>(l.size(), 15));
+    QString s = QStringList(l.mid(0, vistos)).join("\r\n");
+    if (total > vistos) s += "\r\n(y " + QString::number(total - vistos) + " más)";
+    return s;
+  };
+  for (const QString& c : l.sinColumna)
+    resumen += "\r\n\r\nEl archivo no tiene la columna \"" + c + "\" (o se le cambió el nombre): no se leyó ninguno de sus precios.";
+  if (!ausentes.isEmpty())
+    resumen += "\r\n\r\nArtículos que no están en la compulsa (no se agregaron):\r\n" + lista(ausentes, totalAusentes);
+  if (!l.convertidos.isEmpty())
+    resumen += "\r\n\r\nCódigos que el programa de planillas convirtió en números, tomados por el único artículo que corresponde:\r\n" +
+               lista(l.convertidos);
+  if (!r.rechazados.isEmpty()) resumen += "\r\n\r\nPrecios rechazados:\r\n" + lista(r.rechazados);
+  if (!r.conservados.isEmpty())
+    resumen += "\r\n\r\nCeldas vacías en el archivo: se dejaron los precios que ya tenía la compulsa (escriba 0 para borrar uno):\r\n" +
+               lista(r.conservados);
+  if (!l.repetidos.isEmpty()) resumen += "\r\n\r\nArtículos repetidos en el archivo (se tomó su última fila):\r\n" + lista(l.repetidos);
+  resumen += "\r\n\r\nNada se guarda hasta Grabar.";
+  if (limpio)
+    *limpio = ausentes.isEmpty() && r.rechazados.isEmpty() && l.repetidos.isEmpty() && l.sinColumna.isEmpty() && r.conservados.isEmpty() &&
+              l.convertidos.isEmpty();
+  return resumen;
+}
+
+std::vector<Fila> FilasDeHoja(const std::vector<QStringList>& filas) {
+  std::vector<Fila> salida;
+  const compulsa::ColumnasHoja c(filas.empty() ? QStringList() : filas[0]);
+  for (size_t r = 1; r < filas.size(); ++r) {
+    const QStringList& f = filas[r];
+    if (f.value(c.codigo).trimmed().isEmpty()) continue;
+    Fila x{f.value(c.codigo), f.value(c.descripcion), f.value(c.presentacion), f.value(c.marca), {}};
+    for (int k = 0; k < compulsa::kNumPrecios; ++k) x.precios[size_t(k)] = f.value(c.precio[k]);
+    salida.push_back(x);
+  }
+  return salida;
+}
+
 }  // namespace planilla

@@ -1,6 +1,7 @@
 #pragma once
 #include "CompulsaLogic.h"
 #include <QString>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QStringList>
@@ -68,6 +69,25 @@ struct Contexto {
 // that either is refused as a price.
 Lectura Leer(const QString& ruta, const QStringList& titulosPrecio = {});
 Lectura Leer(const QString& ruta, const Contexto& c);
+
+// A file read against the sheet: the prices to write (and, with no column, the codes to look
+// up), what was refused and the prices an empty cell left as they were.
+struct Valor {
+  QString codigo, columna, texto;  // columna "": only whether the code is in the sheet
+};
+struct Revision {
+  std::vector<Valor> valores;
+  QStringList rechazados, conservados;
+};
+// `enPantalla`: the sheet's price columns as they are now, row by row of `filaDe` (code -> row).
+Revision Revisar(const Lectura& l, const QHash<QString, int>& filaDe, const std::array<QStringList, compulsa::kNumPrecios>& enPantalla,
+                 const QStringList& titulosPrecio);
+// The import's summary for the operator; `limpio` when nothing needs a second look.
+QString Resumen(const QString& archivo, int leidos, const Lectura& l, const QStringList& ausentes, int totalAusentes, const Revision& r,
+                bool* limpio);
+
+// The sheet's rows (the grid's, row 0 its headers) as the file's rows: those with an article.
+std::vector<Fila> FilasDeHoja(const std::vector<QStringList>& filas);
 
 // What a file may hold: a real survey of 100,000 articles stays far below.
 inline constexpr qint64 kMaximoParte = 64 * 1024 * 1024;  // an .xlsx part, uncompressed; a .csv file

@@ -74,6 +74,15 @@ CabeceraGuardada LeerCabecera(qint64 n) {
   return c;
 }
 
+QString UsuarioDeHoja(qint64 n, const QString& siNo) {
+  QString usuario = siNo;
+  basic::SkipErrors([&] {
+    const QString u = db().DatosTabla("V_MV_COMPULSA", QString::number(n), "USUARIO", "IDCOMPULSA", basic::Variant(qint64(3)), "").toString();
+    if (!u.trimmed().isEmpty()) usuario = u.trimmed();
+  });
+  return usuario;
+}
+
 EstadoGuardado LeerEstado(qint64 n, bool conLineas) {
   EstadoGuardado e;
   const QString id = QString::number(n);

@@ -27,6 +27,9 @@ struct CabeceraGuardada {
 };
 CabeceraGuardada LeerCabecera(qint64 n);
 
+// Who created stored sheet n (`siNo` when the read fails or names nobody).
+QString UsuarioDeHoja(qint64 n, const QString& siNo);
+
 // The stored sheet as it is now, in one statement (its lines too when asked). A failed read
 // throws: the caller's action stops.
 EstadoGuardado LeerEstado(qint64 n, bool conLineas = false);

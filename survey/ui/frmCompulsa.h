@@ -164,6 +164,7 @@ private:
   // Typed prices not saved are given up only when the operator says so.
   bool puedeDescartar(const QString& pregunta);
   QString elegirArchivo(bool guardar, const QString& sugerido);
+  QString archivoSugerido() const;
   // Help while typing prices.
   void construirAyuda();
   QString codigoDeFila(int r) const;
