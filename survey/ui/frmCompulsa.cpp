@@ -9,7 +9,7 @@
 #include "Guardado.h"
 #include "LecturaHoja.h"
 #include "FiltrosPlegables.h"
-#include "Foco.h"
+#include "EditorPrecios.h"
 #include "Format.h"
 #include "IniFile.h"
 #include "Keys.h"
@@ -65,6 +65,11 @@ frmCompulsa::~frmCompulsa() {
   // window half destroyed: it loses it now, while the window is whole, and the grid stops calling.
   if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f)) f->clearFocus();
   VxDbGrid1->CargarPagina = nullptr;
+  VxDbGrid1->MsFlexGridDblClick = nullptr;
+  VxDbGrid1->MSFlexGridKeyPress = nullptr;
+  VxDbGrid1->MSFlexGridKeyDown = nullptr;
+  VxDbGrid1->txtEditKeyPress = nullptr;
+  VxDbGrid1->txtEditKeyDown = nullptr;
   VxDbGrid1->MsFlexGridEnterCell = nullptr;
   VxDbGrid1->AntesDeCambiar = nullptr;
   VxDbGrid1->MsFlexGridGotFocus = nullptr;
@@ -464,7 +469,7 @@ bool frmCompulsa::eventFilter(QObject* o, QEvent* e) {
     auto* w = static_cast<QWidget*>(o);
     if (w->window() == this) {
       auto* k = static_cast<QKeyEvent*>(e);
-      if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && tabEnGrilla(k)) return true;
+      if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && editor_->TabEnGrilla(k)) return true;
       int code = basic::KeyCodeFromQt(k->key());
       if (code >= basic::vbKeyF1 && code <= basic::vbKeyF12) {
         Form_KeyDown(code, basic::ShiftFromQt(int(k->modifiers())));
@@ -707,7 +712,7 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   if (!boton) return;
   const QString tag = boton->property("Tag").toString();
   // Each failing statement is skipped.
-  if (!confirmarEdicion()) return;
+  if (!editor_->Confirmar()) return;
   // A grid that never had a statement gets the sheet's columns, as an empty sheet.
   if (VxDbGrid1->Sql().trimmed().isEmpty()) mostrarHojaVacia();
   if (VxDbGrid1->PaginaActual() != VxDbGrid1->UltimaPagina()) {
@@ -729,8 +734,8 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   auto& pw = kordo2::progressWindow();
   ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
   basic::SkipErrors([&] { pw.Open("Asignando Datos!!!", true); });
-  const int cCodigo = columnaDe("IdArticulo"), cDesc = columnaDe("Descripcion"), cPres = columnaDe("presentacion"),
-            cMarca = columnaDe("MARCA");
+  const int cCodigo = editor_->ColumnaDe("IdArticulo"), cDesc = editor_->ColumnaDe("Descripcion"), cPres = editor_->ColumnaDe("presentacion"),
+            cMarca = editor_->ColumnaDe("MARCA");
   // On an empty sheet the columns have the blank grid's widths: they are fitted to the rows appended.
   const bool vaciaAntes = g->Rows() <= 2 && (g->Rows() < 2 || g->TextMatrix(1, cCodigo).trimmed().isEmpty());
   basic::SkipErrors([&] {
@@ -809,7 +814,7 @@ void frmCompulsa::CmdConsultar() {
   if (!activo) return;
   // Prices have no lookup: F3 in the grid only takes the price being typed on its cell.
   if (activo == VxDbGrid1->txtEdit) {
-    confirmarEdicion();
+    editor_->Confirmar();
     return;
   }
   const QString t = activo->property("Tag").toString();
@@ -837,38 +842,23 @@ void frmCompulsa::CmdConsultar() {
   }
 }
 
-namespace {
-basic::ErrorRule reglaEdicion(const QString& label) {
-  return kordo2::utilities().HandleErrorRuleResumingInvalidCall(label);
-}
-}  // namespace
 
 void frmCompulsa::conectarGrilla() {
   VxDbGrid* v = VxDbGrid1;
-  v->MsFlexGridDblClick = [this] { MsflexGridEdt(32); };
-  v->MSFlexGridKeyPress = [this](int& k) { MsflexGridEdt(k); };
-  v->MSFlexGridLeaveCell = [this] { commitEditor(); };
-  v->MsFlexGridGotFocus = [this] {
-    ControlActivo = VxDbGrid1->txtEdit;
-    TextPropiedades(VxDbGrid1->MsFlexGrid->Col());
-    commitEditor();
-  };
-  v->MSFlexGridKeyDown = [this](int& k, int&) {
-    MsflexKey(k);
-    ControlActivo = VxDbGrid1->txtEdit;
-    TextPropiedades(VxDbGrid1->MsFlexGrid->Col());
-    VxDbGrid1->txtEdit->setText(VxDbGrid1->txtEdit->text().trimmed());
-  };
-  v->txtEditGotFocus = [this] {
-    ControlActivo = VxDbGrid1->txtEdit;
-    TextPropiedades(VxDbGrid1->MsFlexGrid->Col());
-  };
-  v->txtEditKeyPress = [this](int& k) {
-    ControlActivo = VxDbGrid1->txtEdit;
-    TextPropiedades(VxDbGrid1->MsFlexGrid->Col());
-    kordo2::fieldBinder().FilterKey(VxDbGrid1->txtEdit, k);
-  };
-  v->txtEditKeyDown = [this](int& k, int& s) { VxDbGrid1_txtEditKeyDown(k, s); };
+  editor_ = std::make_unique<EditorPrecios>(
+      v, EditorPrecios::Ganchos{
+             [this] { return Finalizada(); }, [this] { return chkRetorno->isChecked(); },
+             [this](QLineEdit* e) {
+               CampoValida(e, true);
+               return !ErrorValidacion;
+             },
+             [this](int r, const QString& t) { return desvioPrecio(r, t); },
+             [this](bool cambio) {
+               if (cambio) hoja_.Cambiada();
+               mostrarAcciones();
+               contarPrecios();
+             },
+             [this] { ControlActivo = VxDbGrid1->txtEdit; }});
   v->CargarPagina = [this](qint16&) {
     reindexar();
     leerPreciosPagina();
@@ -886,7 +876,7 @@ void frmCompulsa::conectarGrilla() {
     if (role == Qt::BackgroundRole) return QColor(255, 204, 128);
     return {};
   });
-  v->AntesDeCambiar = [this] { return confirmarEdicion(); };
+  v->AntesDeCambiar = [this] { return editor_->Confirmar(); };
   // Prices are shown as they are read, right-aligned with two decimals; a refused text as it is.
   v->MsFlexGrid->setDisplayText([this](int r, int c, const QString& t) -> std::optional<QString> {
     if (r == 0) {
@@ -903,283 +893,14 @@ void frmCompulsa::conectarGrilla() {
   });
 }
 
-// The entry goes to the cell it was opened on, whatever the current cell is by now.
-void frmCompulsa::commitEditor() {
-  QLineEdit* ed = VxDbGrid1->txtEdit;
-  if (!ed->isVisible()) return;
-  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
-  const int r = filaEdicion_, c = colEdicion_;
-  ed->hide();
-  if (r < 1 || c < 1 || r >= g->Rows() || c >= g->Cols()) return;
-  // Leaving the cell by a click takes no price that the editor would refuse.
-  if (ColEdit(c, r)) {
-    if (const QString e = compulsa::ErrorPrecio(ed->text()); !e.isEmpty()) {
-      ui::MsgBox(MensajePrecio(r, c, ed->text(), e), ui::vbCritical, "Aviso al operador...");
-      return;
-    }
-  }
-  if (g->TextMatrix(r, c) == ed->text()) return;
-  // Fifty times the current price is more likely a slip (digits too many) than a price: asked
-  // before it stays.
-  if (ColEdit(c, r)) {
-    const double dif = desvioPrecio(r, ed->text());
-    if (dif > 4900 &&
-        ui::MsgBox("El precio " + ed->text().trimmed() + " de " + codigoDeFila(r) + " está a " + basic::Format(dif, "########0") +
-                       " % del precio actual.\r\n¿Es correcto?",
-                   ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, "Aviso al operador") != ui::vbYes)
-      return;
-  }
-  g->setTextMatrix(r, c, ed->text());
-  // A typed price makes the sheet worth saving.
-  hoja_.Cambiada();
-  mostrarAcciones();
-  contarPrecios();
-}
-
-bool frmCompulsa::tabEnGrilla(const QKeyEvent* k) {
-  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
-  QWidget* foco = QApplication::focusWidget();
-  if (!foco || !(foco == VxDbGrid1->txtEdit || g->isAncestorOf(foco))) return false;
-  const bool atras = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
-  int primera = -1, ultima = -1;  // the visible columns the cursor walks
-  for (int c = 1; c < g->Cols(); ++c)
-    if (g->ColWidth(c) > 0) {
-      if (primera < 0) primera = c;
-      ultima = c;
-    }
-  const bool borde = atras ? g->Row() <= 1 && g->Col() <= primera : g->Row() >= g->Rows() - 1 && g->Col() >= ultima;
-  if (!(k->modifiers() & Qt::ControlModifier) && !borde) return false;
-  if (!confirmarEdicion()) return true;
-  if (QWidget* destino = ui::FocoFuera(g, atras)) destino->setFocus(atras ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-  return true;
-}
-
-bool frmCompulsa::confirmarEdicion() {
-  QLineEdit* ed = VxDbGrid1->txtEdit;
-  if (!ed->isVisible()) return true;
-  TextPropiedades(colEdicion_);
-  CampoValida(ed, true);
-  if (ErrorValidacion) {
-    ed->setFocus();
-    return false;
-  }
-  commitEditor();
-  return true;
-}
-
-QString frmCompulsa::MensajePrecio(int fila, int col, const QString& texto, const QString& motivo) const {
-  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
-  const int cc = columnaDe("IdArticulo");
-  const QString articulo = cc > 0 ? g->TextMatrix(fila, cc).trimmed() : QString();
-  return compulsa::MensajePrecio(articulo, g->TextMatrix(0, col).trimmed(), texto, motivo);
-}
-
-int frmCompulsa::columnaDe(const QString& nombre) const {
-  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
-  for (int c = 1; c < g->Cols(); ++c)
-    if (basic::TextEq(g->TextMatrix(0, c).trimmed(), nombre)) return c;
-  return -1;
-}
-
-int frmCompulsa::primeraColumnaPrecio() const {
-  for (const QString& n : compulsa::kColumnasPrecio)
-    if (int c = columnaDe(n); c > 0) return c;
-  return -1;
-}
-
-int frmCompulsa::ultimaColumnaPrecio() const {
-  for (auto it = compulsa::kColumnasPrecio.rbegin(); it != compulsa::kColumnasPrecio.rend(); ++it)
-    if (int c = columnaDe(*it); c > 0) return c;
-  return -1;
-}
-
-bool frmCompulsa::ColEdit(int Col, int) const {
-  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
-  if (Col < 1 || Col >= g->Cols() - 1) return false;  // never the ordinals or the key column
-  return compulsa::kColumnasPrecio.contains(g->TextMatrix(0, Col).trimmed(), Qt::CaseInsensitive);
-}
-
-void frmCompulsa::TextPropiedades(int Columna) {
-  QLineEdit* ed = VxDbGrid1->txtEdit;
-  // Setting the length again would set the text again and move the caret to its end.
-  if (ed->maxLength() != 25) ed->setMaxLength(25);
-  if (ColEdit(Columna, 0)) {
-    ed->setProperty("DataField", "CANTIDAD");
-    ed->setProperty("Tag", "CANTIDAD");
-  } else {
-    ed->setProperty("DataField", QString());
-  }
-}
-
-void frmCompulsa::MsflexGridEdt(int KeyAscii) {
-  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
-  QLineEdit* ed = VxDbGrid1->txtEdit;
-  RunSteps(reglaEdicion("MSFLEXGRIDEDT"), {[&] {
-    // A price typed on a column that is no price goes to the row's first price, whole: its
-    // first character must not be spent moving the cursor.
-    const bool empiezaPrecio = KeyAscii > 32 && compulsa::ErrorPrecio(QString(QChar(KeyAscii)) + "0").isEmpty();
-    if (empiezaPrecio && !ColEdit(g->Col(), g->Row()) && !Finalizada() && g->Row() >= 1 && primeraColumnaPrecio() > 0)
-      g->setCol(primeraColumnaPrecio());
-    if (ColEdit(g->Col(), g->Row()) && !Finalizada() && g->Row() >= 1) {
-      // A row without an article holds no price that a save could keep.
-      if (codigoDeFila(g->Row()).isEmpty()) {
-        ui::MsgBox("La fila " + g->TextMatrix(g->Row(), kColNumeroFila).trimmed() +
-                       " no tiene artículo: no se le puede escribir un precio.",
-                   ui::vbInformation, "Aviso al operador");
-        return;
-      }
-      g->ensureCurrentVisible();
-      ed->setGeometry(g->CellRectPixels());
-      filaEdicion_ = g->Row();
-      colEdicion_ = g->Col();
-      ed->show();
-      ed->raise();
-      TextPropiedades(g->Col());
-      if (KeyAscii >= 0 && KeyAscii <= 32) {
-        ed->setText(g->TextMatrix(g->Row(), g->Col()));
-        ed->setCursorPosition(std::min(1000, int(ed->text().size())));
-      } else {
-        ed->setText(QString(QChar(KeyAscii)));
-        ed->setCursorPosition(1);
-      }
-      ed->setFocus();
-      return;
-    }
-    const compulsa::Movimiento m = compulsa::SinEntrada({g->Row(), g->Col()}, paginaCursor());
-    g->setRow(m.destino.fila);
-    g->setCol(m.destino.col);
-    g->ensureCurrentVisible();
-  }});
-}
-
-void frmCompulsa::VxDbGrid1_txtEditKeyDown(int& KeyCode, int Shift) {
-  // Every failing step goes on with the next.
-  if (!kordo2::fieldBinder().IsExitKey(KeyCode)) return;
-  const int code = KeyCode;
-  KeyCode = 0;  // the keys that end an entry are the sheet's, not the editor's
-  // Esc discards the entry, so there is nothing to validate: an invalid text can always be abandoned.
-  if (code != basic::vbKeyEscape) {
-    try {
-      CampoValida(VxDbGrid1->txtEdit, true);
-    } catch (...) {
-    }
-    if (ErrorValidacion) return;
-  }
-  ControlActivo = VxDbGrid1->txtEdit;
-  TextPropiedades(VxDbGrid1->MsFlexGrid->Col());
-  try {
-    EditKeyCode(code, Shift);
-  } catch (...) {
-  }
-}
-
-void frmCompulsa::EditKeyCode(int KeyCode, int) {
-  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
-  QLineEdit* ed = VxDbGrid1->txtEdit;
-  // The grid's focus takes the entry on its cell at once. No pending events run here: a key
-  // typed ahead must wait its turn, not land on the cell being left.
-  auto aLaGrilla = [&] {
-    g->setFocus();
-    commitEditor();
-  };
-  RunSteps(reglaEdicion("EditKeyCode"), {[&] {
-    compulsa::Tecla t;
-    switch (KeyCode) {
-      case basic::vbKeyReturn: t = compulsa::Tecla::Enter; break;
-      case basic::vbKeyEscape: t = compulsa::Tecla::Escape; break;
-      case basic::vbKeyUp: t = compulsa::Tecla::Arriba; break;
-      case basic::vbKeyDown: t = compulsa::Tecla::Abajo; break;
-      default: return;
-    }
-    if (t == compulsa::Tecla::Escape) {
-      ed->hide();
-      g->setFocus();
-      return;
-    }
-    aLaGrilla();
-    const compulsa::Movimiento m = compulsa::TrasEntrada(t, {g->Row(), g->Col()}, paginaCursor());
-    if (m.paso == compulsa::Paso::PaginaSiguiente) {
-      if (VxDbGrid1->SiguientePagina()) {
-        g->setFocus();
-        g->setRow(std::min(1, g->Rows() - 1));
-      } else {
-        // Typing on would write over what was just entered: the operator is told.
-        g->setCol(m.destino.col);
-        ui::MsgBox("Es la última fila de la compulsa: el cursor no baja más.", ui::vbInformation, "Aviso al operador");
-        g->ensureCurrentVisible();
-        return;
-      }
-    } else {
-      g->setRow(m.destino.fila);
-    }
-    g->setCol(m.destino.col);
-    g->ensureCurrentVisible();
-  }});
-}
-
-// The page as the cursor's rules see it.
-compulsa::Pagina frmCompulsa::paginaCursor() const {
-  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
-  return {g->Rows() - 1, primeraColumnaPrecio(), ultimaColumnaPrecio(), g->Cols() - 1, chkRetorno->isChecked()};
-}
-
-void frmCompulsa::MsflexKey(int KeyCode) {
-  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
-  RunSteps(reglaEdicion("MSFlexGrid1_KeyDown"), {[&] {
-    if (g->Col() == kColCodigo) return;
-    if (KeyCode != basic::vbKeyInsert) return;
-    if (VxDbGrid1->PaginaActual() != VxDbGrid1->UltimaPagina()) {
-      ui::MsgBox(compulsa::kMensajeUltimaPagina, ui::vbInformation, "Aviso al Usuario");
-      return;
-    }
-    g->setRows(g->Rows() + 1);
-    VxDbGrid1->AsignarOrdinal();
-  }});
-}
-
-void frmCompulsa::cmdCompletar_Click() {
-  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
-  QLineEdit* ed = VxDbGrid1->txtEdit;
-  // A price still in the editor is taken on its own cell before the copy moves the cursor.
-  if (!confirmarEdicion()) return;
-  RunSteps(kordo2::utilities().HandleErrorRule("Aviso al operador"), {[&] {
-    if (ui::MsgBox("Muy importante...\r\nEsta opcion copia el contenido el primer campo seleccionado, al resto de los campos "
-                   "seleccionados\r\n-Esta seguro de Continuar...?", ui::vbQuestion | ui::vbYesNo, "Atención!") != ui::vbYes)
-      return;
-    const int inicio = g->SelStartRow(), fin = g->Row(), col = g->Col();
-    const QString valor = g->TextMatrix(inicio, col);
-    // Copying an empty first cell clears the prices below it: never without a word.
-    if (valor.trimmed().isEmpty()) {
-      int borrados = 0;
-      for (int r = inicio + 1; r <= fin; ++r) borrados += g->TextMatrix(r, col).trimmed().isEmpty() ? 0 : 1;
-      if (borrados > 0 &&
-          ui::MsgBox("La primera celda seleccionada está vacía: se borrarán " + QString::number(borrados) +
-                         (borrados == 1 ? " precio escrito" : " precios escritos") + ".\r\n¿Desea continuar?",
-                     ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, "Atención!") != ui::vbYes)
-        return;
-    }
-    bool cambio = false;
-    for (int r = inicio; r <= fin; ++r) {
-      g->setRow(r);
-      g->setCol(col);
-      cambio = cambio || g->TextMatrix(r, col) != valor;
-      g->setTextMatrix(r, col, valor);
-      ed->setText(valor);
-      // The entry's check, without its move: the copy places the cursor itself, and a move could
-      // leave the page.
-      TextPropiedades(col);
-      basic::SkipErrors([&] { CampoValida(ed, true); });
-      QApplication::processEvents();
-    }
-    if (cambio) hoja_.Cambiada();
-    mostrarAcciones();
-    contarPrecios();
-    g->setRow(inicio);
-    g->setCol(col);
-    kordo2::progressWindow().Close();
-    ui::MsgBox("Proceso Finalizado!!!", ui::vbInformation, "Aviso al Usuario");
-  }});
-}
+// The Parts' names of the grid's editing, kept as faces of the price editor.
+void frmCompulsa::MsflexGridEdt(int KeyAscii) { editor_->Abrir(KeyAscii); }
+void frmCompulsa::EditKeyCode(int KeyCode, int) { editor_->Mover(KeyCode); }
+bool frmCompulsa::ColEdit(int Col, int) const { return editor_->EsPrecio(Col); }
+void frmCompulsa::TextPropiedades(int Columna) { editor_->Propiedades(Columna); }
+void frmCompulsa::MsflexKey(int KeyCode) { editor_->TeclaGrilla(KeyCode); }
+void frmCompulsa::cmdCompletar_Click() { editor_->Completar(); }
+void frmCompulsa::VxDbGrid1_txtEditKeyDown(int& KeyCode, int) { editor_->TeclaEditor(KeyCode); }
 
 namespace {
 QString importe(double v) { return basic::Format(v, "########0.00"); }
@@ -1197,17 +918,11 @@ void frmCompulsa::construirAyuda() {
   desvioMaximo_ = d > 0 ? d : 50;
 }
 
-QString frmCompulsa::codigoDeFila(int r) const {
-  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
-  const int c = columnaDe("IdArticulo");
-  return c > 0 && r >= 1 && r < g->Rows() ? g->TextMatrix(r, c).trimmed() : QString();
-}
-
 // The strip's data for the rows on screen, read with the page: moving the cursor reads nothing.
 void frmCompulsa::leerPreciosPagina() {
   QStringList codigos;
   ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
-  const int c = columnaDe("IdArticulo");
+  const int c = editor_->ColumnaDe("IdArticulo");
   codigos.reserve(g->Rows());
   for (int r = 1; c > 0 && r < g->Rows(); ++r)
     if (const QString k = g->TextMatrix(r, c).trimmed(); !k.isEmpty()) codigos << k;
@@ -1216,7 +931,7 @@ void frmCompulsa::leerPreciosPagina() {
 
 // How far a typed price is from the article's current one: empty when it is within the limit.
 double frmCompulsa::desvioPrecio(int r, const QString& texto) const {
-  const compulsa::AyudaArticulo* a = ayuda_.De(codigoDeFila(r));
+  const compulsa::AyudaArticulo* a = ayuda_.De(editor_->CodigoDeFila(r));
   if (!a || a->referencia <= 0) return 0;
   double p = 0;
   if (!compulsa::LeerPrecio(texto, &p) || p == 0) return 0;  // no price, not a price of nothing
@@ -1226,14 +941,14 @@ double frmCompulsa::desvioPrecio(int r, const QString& texto) const {
 QString frmCompulsa::avisoPrecio(int r, const QString& texto) const {
   const double dif = desvioPrecio(r, texto);
   if (std::abs(dif) <= desvioMaximo_) return {};
-  const compulsa::AyudaArticulo* a = ayuda_.De(codigoDeFila(r));
+  const compulsa::AyudaArticulo* a = ayuda_.De(editor_->CodigoDeFila(r));
   return "Precio actual: " + importe(a->referencia) + "; diferencia: " + (dif > 0 ? "+" : "") + basic::Format(dif, "########0.0") + "%";
 }
 
 void frmCompulsa::mostrarAyuda(int r) {
   if (r == filaAyuda_) return;
   filaAyuda_ = r;
-  const QString codigo = codigoDeFila(r);
+  const QString codigo = editor_->CodigoDeFila(r);
   if (historial_ && historial_->isVisible()) historial_->Seguir(codigo);
   lblAyuda->setText(codigo.isEmpty() ? QString() : ayuda_.Texto(codigo));
 }
@@ -1265,7 +980,7 @@ void frmCompulsa::VerHistorial() {
     historial_->hide();
     return;
   }
-  historial_->Abrir(codigoDeFila(VxDbGrid1->MsFlexGrid->Row()));
+  historial_->Abrir(editor_->CodigoDeFila(VxDbGrid1->MsFlexGrid->Row()));
 }
 
 
@@ -1328,7 +1043,7 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
           }
         },
         // The price still in the editor belongs to this save, which is of the sheet on screen.
-        [&] { if (!confirmarEdicion() || !puedeModificar()) throw basic::LeaveProcedure{}; },
+        [&] { if (!editor_->Confirmar() || !puedeModificar()) throw basic::LeaveProcedure{}; },
         // Finishing writes draft prices for good: the operator sees which first.
         [&] { if (ChkFinalizar->isChecked() && !vistaPreviaFinalizacion()) throw basic::LeaveProcedure{}; },
         [&] {
@@ -1523,7 +1238,7 @@ QString frmCompulsa::archivoSugerido() const {
 }
 
 void frmCompulsa::ExportarPlanilla() {
-  if (!confirmarEdicion()) return;
+  if (!editor_->Confirmar()) return;
   const QString ruta = elegirArchivo(true, archivoSugerido());
   if (ruta.isEmpty()) return;
   const QString numero = basic::Format(double(NumeroHoja()), "00000000");
@@ -1545,7 +1260,7 @@ void frmCompulsa::ImportarPlanilla() {
     ui::MsgBox("La compulsa está finalizada: no admite importar precios.", ui::vbExclamation, "Aviso al operador");
     return;
   }
-  if (!confirmarEdicion()) return;
+  if (!editor_->Confirmar()) return;
   const QString ruta = elegirArchivo(false, archivoSugerido());
   if (ruta.isEmpty()) return;
   const int leidos = planilla::ImportarHoja(VxDbGrid1, ruta, titulosPrecio_);

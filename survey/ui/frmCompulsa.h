@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <QKeyEvent>
 #include <functional>
+#include <memory>
 
 namespace ui { class Tolvan; }
 
@@ -99,7 +100,6 @@ public:
   void cmdFiltrar_Click();
   void CmdOpcion_Click(int Index);
   QString buscar(const compulsa::Consulta& c);
-  compulsa::Pagina paginaCursor() const;
   bool ExisteArticuloEnGrid(const QString& Articulo, int Fila, int& FilaEncontrada);
   void CmdConsultar();
 
@@ -149,15 +149,6 @@ private:
   void conectarGrilla();
   void setFinalizada(bool on);
   void reindexar();
-  void commitEditor();
-  // The entry under way, validated and written on its own cell; false when it was refused.
-  bool confirmarEdicion();
-  // Ctrl+Tab, or Tab past the grid's last cell (Shift+Tab before its first), leaves the grid.
-  bool tabEnGrilla(const QKeyEvent* k);
-  // Grid columns by their names, so that a chosen column layout moves nothing.
-  int columnaDe(const QString& nombre) const;
-  int primeraColumnaPrecio() const;
-  int ultimaColumnaPrecio() const;
   // The grid with the layout of the sheet on screen and no lines.
   void mostrarHojaVacia();
   bool puedeCerrar();
@@ -167,7 +158,6 @@ private:
   QString archivoSugerido() const;
   // Help while typing prices.
   void construirAyuda();
-  QString codigoDeFila(int r) const;
   void leerPreciosPagina();
   QString avisoPrecio(int r, const QString& texto) const;
   // Percent from the row's current price (0 when either is unknown).
@@ -180,18 +170,17 @@ private:
   QString TextoFinalizacion();
   bool numeroConfirmado();
   bool puedeModificar();
-  QString MensajePrecio(int fila, int col, const QString& texto, const QString& motivo) const;
 
   // "Vista previa de la finalización": true when the operator goes on to finish.
   bool vistaPreviaFinalizacion();
   // The sheet on screen opened again as stored, whatever was typed here.
   void abrirGuardada();
   compulsa::ControlConcurrencia concurrencia_;
+  std::unique_ptr<class EditorPrecios> editor_;  // typing prices on the grid
 
   bool unloading_ = false;
   QHash<QString, int> indiceCodigos_;  // grid codes (trimmed, upper case) -> row
   QSet<QString> codigosHoja_;          // every code of the sheet, all pages
-  int filaEdicion_ = -1, colEdicion_ = -1;  // the cell the editor was opened on
   compulsa::AyudaPagina ayuda_;             // the strip's data for the rows on screen
   double desvioMaximo_ = 50;                // percent from the current price that gets a warning
   int filaAyuda_ = -1;                      // the row the strip shows

@@ -1,0 +1,54 @@
+#pragma once
+#include "Cursor.h"
+#include <QString>
+#include <functional>
+
+class QKeyEvent;
+class QLineEdit;
+class VxDbGrid;
+
+// Typing prices on the grid: the in-cell editor opened over a price cell, the entry checked and
+// written on the cell it was opened on, the cursor's moves after it, Insert and Completar. The
+// sheet tells it what it needs to know through its hooks.
+class EditorPrecios {
+public:
+  struct Ganchos {
+    std::function<bool()> finalizada;                       // a finished sheet takes no price
+    std::function<bool()> retorno;                          // "Proxima Fila": Enter goes down the column
+    std::function<bool(QLineEdit*)> validar;                 // the sheet's field check; false: refused
+    std::function<double(int fila, const QString&)> desvio;  // percent from the row's current price
+    std::function<void(bool cambio)> cambiada;              // prices were written (or a copy ended)
+    std::function<void()> activo;                           // the editor is the active control
+  };
+  // The grid's fixed columns: the row number, then the article code.
+  static constexpr int kColNumero = 0, kColClave = 1;
+
+  EditorPrecios(VxDbGrid* grilla, Ganchos g);
+
+  void Abrir(int KeyAscii);        // a key or a double click on a cell
+  void Mover(int KeyCode);         // the key that ended an entry
+  void TeclaEditor(int& KeyCode);  // a key down in the editor
+  void TeclaGrilla(int KeyCode);   // a key down on the grid (Insert)
+  void Completar();
+  // The entry under way, validated and written on its own cell; false when it was refused.
+  bool Confirmar();
+  // Ctrl+Tab, or Tab past the grid's last cell (Shift+Tab before its first), leaves the grid.
+  bool TabEnGrilla(const QKeyEvent* k);
+  // Price columns are the only ones edited; the editor's properties for column `Columna`.
+  bool EsPrecio(int Col) const;
+  void Propiedades(int Columna);
+  // Grid columns by their names, so that a chosen column layout moves nothing.
+  int ColumnaDe(const QString& nombre) const;
+  QString CodigoDeFila(int r) const;
+
+private:
+  void tomar();
+  int primeraPrecio() const;
+  int ultimaPrecio() const;
+  compulsa::Pagina pagina() const;
+  QString mensajePrecio(int fila, int col, const QString& texto, const QString& motivo) const;
+
+  VxDbGrid* v_;
+  Ganchos g_;
+  int filaEdicion_ = -1, colEdicion_ = -1;  // the cell the editor was opened on
+};
