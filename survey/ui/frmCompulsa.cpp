@@ -1,5 +1,6 @@
 // The sheet window: shows the sheet and forwards the operator's keys and clicks to it.
 #include "frmCompulsa.h"
+#include "FormularioCompulsa.h"
 #include "Agregado.h"
 #include "CompulsaLogic.h"
 #include "Cursor.h"
@@ -45,11 +46,6 @@
 using basic::RunSteps;
 using basic::Variant;
 
-namespace {
-struct CampoDef { const char* campo; const char* caption; const char* tag; };
-// The header's fields; the filters follow them in txtFields, from the filter table.
-const CampoDef kCabecera[] = {{"idCompulsa", "N° de Compulsa:", "V_MA_Compulsa"}, {"FECHACARGA", "Fecha de Carga:", "V_MA_Precios"}};
-}  // namespace
 
 frmCompulsa::frmCompulsa(QWidget* parent) : QWidget(parent) {
   setObjectName("frmCompulsa");
@@ -90,156 +86,21 @@ const std::vector<frmCompulsa::AccionPropia>& frmCompulsa::AccionesPropias() {
 }
 
 void frmCompulsa::construir() {
-  auto* main = new QVBoxLayout(this);
-  main->setContentsMargins(6, 4, 6, 6);
-  main->setSpacing(6);
   QList<ui::Tolvan::Accion> acciones = ui::Tolvan::AccionesDeLaSuite();
   for (const AccionPropia& a : AccionesPropias()) {
     qsizetype i = 0;
     while (i < acciones.size() && acciones[i].clave != a.antesDe) ++i;
     acciones.insert(i, a.accion);
   }
-  Tolvan1 = new ui::Tolvan(this, acciones);
-  main->addWidget(Tolvan1);
-
-  std::vector<CampoDef> campos(std::begin(kCabecera), std::end(kCabecera));
-  for (const compulsa::Filtro& f : compulsa::kFiltros) campos.push_back({f.campo, f.caption, f.tag});
-  for (int i = 0; i < int(campos.size()); ++i) {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(QString("txtFields_%1").arg(i));
-    e->setProperty("DataField", campos[size_t(i)].campo);
-    e->setProperty("Tag", campos[size_t(i)].tag);
-    if (i == kCampoNumero) e->setProperty("FilterKey", "digits");  // the sheet number is typed as digits only
-    e->setContextMenuPolicy(Qt::NoContextMenu);  // the right button opens the field's lookup
-    e->installEventFilter(this);
-    txtFields << e;
-  }
-  // Header.
-  auto* cab = new QGroupBox(this);
-  cab->setObjectName("fraCabecera");
-  auto* hg = new QGridLayout(cab);
-  auto label = [this](const QString& text, QWidget* buddy) {
-    auto* l = new QLabel(text, this);
-    l->setBuddy(buddy);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-  };
-  for (int i : {kCampoNumero, kCampoFecha}) {
-    txtFields[i]->setFixedWidth(txtFields[i]->fontMetrics().horizontalAdvance("00/00/00000") + 24);
-    hg->addWidget(label(kCabecera[i].caption, txtFields[i]), 0, 2 * i);
-    hg->addWidget(txtFields[i], 0, 2 * i + 1);
-  }
-  txtFields[kCampoNumero]->setAlignment(Qt::AlignRight);
-  dpdLista = new QComboBox(this);
-  dpdLista->setObjectName("dpdLista");
-  dpdLista->setMinimumWidth(260);
-  dpdLista->setMaxVisibleItems(20);
-  Label4 = label("Lista:", dpdLista);
-  Label4->setObjectName("Label4");
-  hg->addWidget(Label4, 0, 4);
-  hg->addWidget(dpdLista, 0, 5);
-  ChkFinalizar = new QCheckBox("Finalizar la Compulsa", this);
-  ChkFinalizar->setObjectName("ChkFinalizar");
-  hg->addWidget(ChkFinalizar, 0, 6);
-  lblFinalizada = new QLabel("Finalizada", this);
-  lblFinalizada->setObjectName("lblFinalizada");
-  QFont bold = lblFinalizada->font();
-  bold.setBold(true);
-  bold.setPointSizeF(bold.pointSizeF() * 1.2);
-  lblFinalizada->setFont(bold);
-  lblFinalizada->setStyleSheet("color: rgb(255, 0, 0);");
-  lblFinalizada->hide();
-  hg->addWidget(lblFinalizada, 0, 7);
-  hg->setColumnStretch(8, 1);
-  main->addWidget(cab);
-
-  // Filters.
-  Frame1 = new QGroupBox("Filtros ", this);
-  Frame1->setObjectName("Frame1");
-  auto* fg = new QGridLayout(Frame1);
-  fg->setHorizontalSpacing(8);
-  // Pairs "Desde / Hasta" side by side; a field alone spans its row, beside the load button.
-  int ultimaFila = 0;
-  std::vector<std::pair<std::pair<int, int>, QWidget*>> orden;  // (row, side) → field, for the keyboard order
-  for (int i = 0; i < int(std::size(compulsa::kFiltros)); ++i) {
-    const compulsa::Filtro& f = compulsa::kFiltros[i];
-    QLineEdit* e = txtFields[kPrimerFiltro + i];
-    const int col = f.lado == compulsa::Lado::Hasta ? 2 : 0;
-    fg->addWidget(label(f.caption, e), f.fila, col);
-    if (f.lado == compulsa::Lado::Fila) fg->addWidget(e, f.fila, 1, 1, 3);
-    else fg->addWidget(e, f.fila, col + 1);
-    ultimaFila = std::max(ultimaFila, f.fila);
-    orden.push_back({{f.fila, int(f.lado)}, e});
-  }
-  std::stable_sort(orden.begin(), orden.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  cmdFiltrar = new QPushButton("Cargar &Lista", Frame1);
-  cmdFiltrar->setObjectName("cmdFiltrar");
-  cmdFiltrar->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-  fg->addWidget(cmdFiltrar, ultimaFila, 4);
-  fg->setColumnStretch(1, 1);
-  fg->setColumnStretch(3, 1);
-
-  // Insert options beside the filters.
-  FrmPie = new QGroupBox(this);
-  FrmPie->setObjectName("FrmPie");
-  auto* pg = new QGridLayout(FrmPie);
-  Label3 = new QLabel("Insertar", FrmPie);
-  Label3->setObjectName("Label3");
-  Label3->setFont(bold);
-  pg->addWidget(Label3, 0, 0, 1, 2);
-  int k = 0;
-  for (const compulsa::OpcionInsertar& o : compulsa::kOpcionesInsertar) {
-    auto* b = new QPushButton(o.caption, FrmPie);
-    b->setObjectName(QString("CmdOpcion_%1").arg(o.indice));
-    b->setProperty("Tag", o.tag);
-    const int index = o.indice;
-    connect(b, &QPushButton::clicked, this, [this, index] { CmdOpcion_Click(index); });
-    CmdOpcion.insert(o.indice, b);
-    pg->addWidget(b, 1 + k / 2, k % 2);
-    ++k;
-  }
-  auto* marco = new QWidget(this);
-  auto* filtros = new QHBoxLayout(marco);
-  filtros->setContentsMargins(0, 0, 0, 0);
-  filtros->addWidget(Frame1, 1);
-  filtros->addWidget(FrmPie);
-  Plegado = new FiltrosPlegables(marco, "frmCompulsa/FiltrosPlegados", this);
-  main->addWidget(Plegado);
-
-  // Lines.
-  LblDetalle = new QLabel("Articulos que componen la Compulsa", this);
-  LblDetalle->setObjectName("LblDetalle");
-  LblDetalle->setFont(bold);
-  main->addWidget(LblDetalle);
-  VxDbGrid1 = new VxDbGrid(this);
-  VxDbGrid1->setObjectName("VxDbGrid1");
-  VxDbGrid1->setMinimumHeight(180);  // a laptop's 768 lines hold the whole window
-  main->addWidget(VxDbGrid1, 1);
-  auto* pie = new QHBoxLayout;
-  chkRetorno = new QCheckBox("Proxima Fila", this);
-  chkRetorno->setObjectName("chkRetorno");
-  cmdCompletar = new QPushButton("Co&mpletar", this);
-  cmdCompletar->setObjectName("cmdCompletar");
-  lblEstado = new QLabel(this);
-  lblEstado->setObjectName("lblEstado");
-  pie->addWidget(chkRetorno);
-  pie->addWidget(cmdCompletar);
-  pie->addStretch(1);
-  pie->addWidget(lblEstado);
+  ConstruirFormulario(*this, acciones);
   construirAyuda();
-  main->addWidget(lblAyuda);
-  main->addLayout(pie);
-
+  for (auto it = CmdOpcion.begin(); it != CmdOpcion.end(); ++it) {
+    const int index = it.key();
+    connect(it.value(), &QPushButton::clicked, this, [this, index] { CmdOpcion_Click(index); });
+  }
   connect(cmdFiltrar, &QPushButton::clicked, this, [this] { cmdFiltrar_Click(); });
   connect(cmdCompletar, &QPushButton::clicked, this, [this] { cmdCompletar_Click(); });
   Tolvan1->Click = [this](QString& key) { Tolvan1_click(key); };
-
-  // Keyboard order: header, filters as they stand in the frame, load, options, grid.
-  std::vector<QWidget*> order = {txtFields[kCampoNumero], txtFields[kCampoFecha], dpdLista, ChkFinalizar};
-  for (const auto& o : orden) order.push_back(o.second);
-  order.push_back(cmdFiltrar);
-  for (size_t i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
-  resize(1100, 760);
 }
 
 void frmCompulsa::showEvent(QShowEvent* e) {
@@ -907,13 +768,6 @@ QString importe(double v) { return basic::Format(v, "########0.00"); }
 }  // namespace
 
 void frmCompulsa::construirAyuda() {
-  lblAyuda = new QLabel(this);
-  lblAyuda->setObjectName("lblAyuda");
-  lblAyuda->setTextFormat(Qt::PlainText);
-  lblConPrecio = new QLabel(VxDbGrid1->FrmComandos);
-  lblConPrecio->setObjectName("lblConPrecio");
-  if (auto* l = qobject_cast<QHBoxLayout*>(VxDbGrid1->FrmComandos->layout()))
-    l->insertWidget(l->indexOf(VxDbGrid1->lblPaginas) + 1, lblConPrecio);
   const double d = basic::Val(kordo2::iniFile().ReadValue("CN000pr.INI", "Compulsa", "DesvioMaximo", "50"));
   desvioMaximo_ = d > 0 ? d : 50;
 }

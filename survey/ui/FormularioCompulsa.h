@@ -1,0 +1,7 @@
+#pragma once
+#include "Tolvan.h"
+#include "frmCompulsa.h"
+
+// Creates the window's controls, lays them out and sets the keyboard order; the window connects
+// them. The action bar gets `acciones`, in order.
+void ConstruirFormulario(frmCompulsa& w, const QList<ui::Tolvan::Accion>& acciones);
