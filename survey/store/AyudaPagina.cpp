@@ -122,4 +122,19 @@ QString AyudaPagina::Texto(const QString& codigo) const {
   return codigo.trimmed() + " — " + partes.join("   ·   ");
 }
 
+double AyudaPagina::Desvio(const QString& codigo, const QString& texto) const {
+  const AyudaArticulo* a = De(codigo);
+  if (!a || a->referencia <= 0) return 0;
+  double p = 0;
+  if (!LeerPrecio(texto, &p) || p == 0) return 0;  // no price, not a price of nothing
+  return (p - a->referencia) / a->referencia * 100.0;
+}
+
+QString AyudaPagina::Aviso(const QString& codigo, const QString& texto, double maximo) const {
+  const double dif = Desvio(codigo, texto);
+  if (std::abs(dif) <= maximo) return {};
+  return "Precio actual: " + basic::Format(De(codigo)->referencia, "########0.00") + "; diferencia: " + (dif > 0 ? "+" : "") +
+         basic::Format(dif, "########0.0") + "%";
+}
+
 }  // namespace compulsa

@@ -27,6 +27,10 @@ public:
   const AyudaArticulo* De(const QString& codigo) const;
   // The strip's line for an article of the page.
   QString Texto(const QString& codigo) const;
+  // How far a typed price is from the article's current one, in percent (0 when either is
+  // unknown, or the text is no price); the warning when it is beyond `maximo` ("" when not).
+  double Desvio(const QString& codigo, const QString& texto) const;
+  QString Aviso(const QString& codigo, const QString& texto, double maximo) const;
 
   static constexpr qsizetype kPaginaMayor = 2000;  // the longest page the grid offers: one statement
   static constexpr qsizetype kTramo = 500;         // rows per statement beyond that

@@ -32,7 +32,6 @@ void ConstruirFormulario(frmCompulsa& w, const QList<ui::Tolvan::Accion>& accion
     e->setProperty("Tag", campos[size_t(i)].tag);
     if (i == w.kCampoNumero) e->setProperty("FilterKey", "digits");  // the sheet number is typed as digits only
     e->setContextMenuPolicy(Qt::NoContextMenu);  // the right button opens the field's lookup
-    e->installEventFilter(&w);
     w.txtFields << e;
   }
   // Header.

@@ -10,6 +10,7 @@
 #include "Guardado.h"
 #include "LecturaHoja.h"
 #include "FiltrosPlegables.h"
+#include "CamposCabecera.h"
 #include "EditorPrecios.h"
 #include "Format.h"
 #include "IniFile.h"
@@ -94,6 +95,11 @@ void frmCompulsa::construir() {
   }
   ConstruirFormulario(*this, acciones);
   construirAyuda();
+  new CamposCabecera(txtFields,
+                     {[this](int i, int& k, int s) { txtFields_KeyDown(i, k, s); }, [this](int i, int& a) { txtFields_KeyPress(i, a); },
+                      [](int k) { return kordo2::fieldBinder().IsExitKey(k); }, [this](QLineEdit* f) { ControlActivo = f; },
+                      [this] { CmdConsultar(); }},
+                     this);
   for (auto it = CmdOpcion.begin(); it != CmdOpcion.end(); ++it) {
     const int index = it.key();
     connect(it.value(), &QPushButton::clicked, this, [this, index] { CmdOpcion_Click(index); });
@@ -336,65 +342,6 @@ bool frmCompulsa::eventFilter(QObject* o, QEvent* e) {
         Form_KeyDown(code, basic::ShiftFromQt(int(k->modifiers())));
         if (code == 0) return true;
       }
-    }
-  }
-  for (int i = 0; i < txtFields.size(); ++i) {
-    if (o != txtFields[i]) continue;
-    QLineEdit* f = txtFields[i];
-    switch (e->type()) {
-      case QEvent::FocusIn: {
-        ControlActivo = f;
-        QPalette p = f->palette();
-        p.setColor(QPalette::Base, QColor(0, 255, 255));
-        f->setPalette(p);
-        QMetaObject::invokeMethod(f, [f] { f->setSelection(0, int(f->text().size())); }, Qt::QueuedConnection);
-        seleccionAlClic_ = f;
-        break;
-      }
-      case QEvent::FocusOut: {
-        QPalette p = f->palette();
-        p.setColor(QPalette::Base, QColor(255, 255, 255));
-        f->setPalette(p);
-        break;
-      }
-      case QEvent::KeyPress: {
-        seleccionAlClic_ = nullptr;
-        auto* k = static_cast<QKeyEvent*>(e);
-        int code = basic::KeyCodeFromQt(k->key());
-        const int before = code;
-        // A key without a key code (*, /, Ñ, accented letters) is only a character.
-        if (before) {
-          txtFields_KeyDown(i, code, basic::ShiftFromQt(int(k->modifiers())));
-          if (code == 0 || kordo2::fieldBinder().IsExitKey(before)) return true;
-        }
-        const QString t = k->text();
-        if (!t.isEmpty()) {
-          int ascii = t[0].unicode();
-          txtFields_KeyPress(i, ascii);
-          if (ascii == 0) return true;
-          if (ascii != t[0].unicode()) {
-            f->insert(QString(QChar(ascii)));
-            return true;
-          }
-        }
-        break;
-      }
-      case QEvent::MouseButtonPress: {
-        ControlActivo = f;
-        if (static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
-          CmdConsultar();
-          return true;
-        }
-        break;
-      }
-      // The first click on a field entered without the mouse (the number field at start-up)
-      // selects it, as entering it by keyboard does: typing then replaces the text.
-      case QEvent::MouseButtonRelease: {
-        if (seleccionAlClic_ == f && !f->hasSelectedText()) f->selectAll();
-        seleccionAlClic_ = nullptr;
-        break;
-      }
-      default: break;
     }
   }
   return QWidget::eventFilter(o, e);
@@ -731,7 +678,7 @@ void frmCompulsa::conectarGrilla() {
   // A price far from the article's current one is flagged, never refused.
   v->MsFlexGrid->setCellRole([this](int r, int c, const QString& t, int role) -> QVariant {
     if (r < 1 || !ColEdit(c, r)) return {};
-    const QString aviso = avisoPrecio(r, t);
+    const QString aviso = ayuda_.Aviso(editor_->CodigoDeFila(r), t, desvioMaximo_);
     if (aviso.isEmpty()) return {};
     if (role == Qt::ToolTipRole) return aviso;
     if (role == Qt::BackgroundRole) return QColor(255, 204, 128);
@@ -763,9 +710,6 @@ void frmCompulsa::MsflexKey(int KeyCode) { editor_->TeclaGrilla(KeyCode); }
 void frmCompulsa::cmdCompletar_Click() { editor_->Completar(); }
 void frmCompulsa::VxDbGrid1_txtEditKeyDown(int& KeyCode, int) { editor_->TeclaEditor(KeyCode); }
 
-namespace {
-QString importe(double v) { return basic::Format(v, "########0.00"); }
-}  // namespace
 
 void frmCompulsa::construirAyuda() {
   const double d = basic::Val(kordo2::iniFile().ReadValue("CN000pr.INI", "Compulsa", "DesvioMaximo", "50"));
@@ -783,21 +727,7 @@ void frmCompulsa::leerPreciosPagina() {
   ayuda_.Leer(codigos, compulsa::CondicionPrecios(objetivo()), ClasePrecio, NumeroHoja());
 }
 
-// How far a typed price is from the article's current one: empty when it is within the limit.
-double frmCompulsa::desvioPrecio(int r, const QString& texto) const {
-  const compulsa::AyudaArticulo* a = ayuda_.De(editor_->CodigoDeFila(r));
-  if (!a || a->referencia <= 0) return 0;
-  double p = 0;
-  if (!compulsa::LeerPrecio(texto, &p) || p == 0) return 0;  // no price, not a price of nothing
-  return (p - a->referencia) / a->referencia * 100.0;
-}
-
-QString frmCompulsa::avisoPrecio(int r, const QString& texto) const {
-  const double dif = desvioPrecio(r, texto);
-  if (std::abs(dif) <= desvioMaximo_) return {};
-  const compulsa::AyudaArticulo* a = ayuda_.De(editor_->CodigoDeFila(r));
-  return "Precio actual: " + importe(a->referencia) + "; diferencia: " + (dif > 0 ? "+" : "") + basic::Format(dif, "########0.0") + "%";
-}
+double frmCompulsa::desvioPrecio(int r, const QString& texto) const { return ayuda_.Desvio(editor_->CodigoDeFila(r), texto); }
 
 void frmCompulsa::mostrarAyuda(int r) {
   if (r == filaAyuda_) return;

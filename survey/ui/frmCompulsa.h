@@ -159,7 +159,6 @@ private:
   // Help while typing prices.
   void construirAyuda();
   void leerPreciosPagina();
-  QString avisoPrecio(int r, const QString& texto) const;
   // Percent from the row's current price (0 when either is unknown).
   double desvioPrecio(int r, const QString& texto) const;
   void mostrarAyuda(int r);
@@ -184,7 +183,6 @@ private:
   compulsa::AyudaPagina ayuda_;             // the strip's data for the rows on screen
   double desvioMaximo_ = 50;                // percent from the current price that gets a warning
   int filaAyuda_ = -1;                      // the row the strip shows
-  QLineEdit* seleccionAlClic_ = nullptr;    // a field whose first click selects its text
   QStringList titulosPrecio_;               // the price columns' configured names, read at start-up
 };
 
