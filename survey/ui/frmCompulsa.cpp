@@ -25,7 +25,7 @@
 #include "Steps.h"
 #include "Text.h"
 #include "Tolvan.h"
-#include "VentanaHistorial.h"
+#include "TiraAyuda.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -94,7 +94,6 @@ void frmCompulsa::construir() {
     acciones.insert(i, a.accion);
   }
   ConstruirFormulario(*this, acciones);
-  construirAyuda();
   new CamposCabecera(txtFields,
                      {[this](int i, int& k, int s) { txtFields_KeyDown(i, k, s); }, [this](int i, int& a) { txtFields_KeyPress(i, a); },
                       [](int k) { return kordo2::fieldBinder().IsExitKey(k); }, [this](QLineEdit* f) { ControlActivo = f; },
@@ -587,7 +586,7 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
     if (vaciaAntes) basic::SkipErrors([&] { VxDbGrid1->AjustarColumnas(); });
     g->view()->setUpdatesEnabled(true);
     reindexar();
-    leerPreciosPagina();  // the appended rows get their warning too
+    ayuda_->LeerPagina(compulsa::CondicionPrecios(objetivo()), ClasePrecio, NumeroHoja());  // the appended rows get their warning too
     contarPrecios();
   }
   basic::SkipErrors([&] { pw.Close(); });
@@ -660,25 +659,27 @@ void frmCompulsa::conectarGrilla() {
                CampoValida(e, true);
                return !ErrorValidacion;
              },
-             [this](int r, const QString& t) { return desvioPrecio(r, t); },
+             [this](int r, const QString& t) { return ayuda_->Desvio(r, t); },
              [this](bool cambio) {
                if (cambio) hoja_.Cambiada();
                mostrarAcciones();
                contarPrecios();
              },
              [this] { ControlActivo = VxDbGrid1->txtEdit; }});
+  ayuda_ = std::make_unique<TiraAyuda>(
+      v, lblAyuda, [this](int r) { return editor_->CodigoDeFila(r); },
+      [this](const QString& codigo) { return compulsa::LeerHistorial(codigo, compulsa::CondicionPrecios(objetivo()), ClasePrecio); }, this);
   v->CargarPagina = [this](qint16&) {
     reindexar();
-    leerPreciosPagina();
-    filaAyuda_ = -1;
-    mostrarAyuda(VxDbGrid1->MsFlexGrid->Row());
+    ayuda_->LeerPagina(compulsa::CondicionPrecios(objetivo()), ClasePrecio, NumeroHoja());
+    ayuda_->Mostrar(VxDbGrid1->MsFlexGrid->Row(), true);
     contarPrecios();
   };
-  v->MsFlexGridEnterCell = [this] { mostrarAyuda(VxDbGrid1->MsFlexGrid->Row()); };
+  v->MsFlexGridEnterCell = [this] { ayuda_->Mostrar(VxDbGrid1->MsFlexGrid->Row()); };
   // A price far from the article's current one is flagged, never refused.
   v->MsFlexGrid->setCellRole([this](int r, int c, const QString& t, int role) -> QVariant {
     if (r < 1 || !ColEdit(c, r)) return {};
-    const QString aviso = ayuda_.Aviso(editor_->CodigoDeFila(r), t, desvioMaximo_);
+    const QString aviso = ayuda_->Aviso(r, t);
     if (aviso.isEmpty()) return {};
     if (role == Qt::ToolTipRole) return aviso;
     if (role == Qt::BackgroundRole) return QColor(255, 204, 128);
@@ -711,32 +712,6 @@ void frmCompulsa::cmdCompletar_Click() { editor_->Completar(); }
 void frmCompulsa::VxDbGrid1_txtEditKeyDown(int& KeyCode, int) { editor_->TeclaEditor(KeyCode); }
 
 
-void frmCompulsa::construirAyuda() {
-  const double d = basic::Val(kordo2::iniFile().ReadValue("CN000pr.INI", "Compulsa", "DesvioMaximo", "50"));
-  desvioMaximo_ = d > 0 ? d : 50;
-}
-
-// The strip's data for the rows on screen, read with the page: moving the cursor reads nothing.
-void frmCompulsa::leerPreciosPagina() {
-  QStringList codigos;
-  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
-  const int c = editor_->ColumnaDe("IdArticulo");
-  codigos.reserve(g->Rows());
-  for (int r = 1; c > 0 && r < g->Rows(); ++r)
-    if (const QString k = g->TextMatrix(r, c).trimmed(); !k.isEmpty()) codigos << k;
-  ayuda_.Leer(codigos, compulsa::CondicionPrecios(objetivo()), ClasePrecio, NumeroHoja());
-}
-
-double frmCompulsa::desvioPrecio(int r, const QString& texto) const { return ayuda_.Desvio(editor_->CodigoDeFila(r), texto); }
-
-void frmCompulsa::mostrarAyuda(int r) {
-  if (r == filaAyuda_) return;
-  filaAyuda_ = r;
-  const QString codigo = editor_->CodigoDeFila(r);
-  if (historial_ && historial_->isVisible()) historial_->Seguir(codigo);
-  lblAyuda->setText(codigo.isEmpty() ? QString() : ayuda_.Texto(codigo));
-}
-
 // "Con precio: N de M" over every row of the sheet.
 int frmCompulsa::lineasConPrecio(int* total) const {
   int con = 0, todas = 0;
@@ -755,17 +730,7 @@ void frmCompulsa::contarPrecios() {
   mostrarAcciones();
 }
 
-void frmCompulsa::VerHistorial() {
-  if (!historial_)
-    historial_ = new VentanaHistorial(
-        [this](const QString& codigo) { return compulsa::LeerHistorial(codigo, compulsa::CondicionPrecios(objetivo()), ClasePrecio); },
-        this);
-  if (historial_->isVisible()) {
-    historial_->hide();
-    return;
-  }
-  historial_->Abrir(editor_->CodigoDeFila(VxDbGrid1->MsFlexGrid->Row()));
-}
+void frmCompulsa::VerHistorial() { ayuda_->Historial(); }
 
 
 void frmCompulsa::Tolvan1_click(QString& Button) {
@@ -965,7 +930,7 @@ bool frmCompulsa::vistaPreviaFinalizacion() {
   if (o.tipo == compulsa::Entrada::Separador) return true;  // no list, no drafts: nothing to preview
   std::vector<compulsa::Linea> lineas = compulsa::LineasDeFilas(VxDbGrid1->TodasLasFilas());
   if (lineas.empty()) return true;
-  const compulsa::VistaPrevia v = compulsa::CalcularVistaPrevia(lineas, o, ClasePrecio, desvioMaximo_);
+  const compulsa::VistaPrevia v = compulsa::CalcularVistaPrevia(lineas, o, ClasePrecio, ayuda_->DesvioMaximo());
   lineas.clear();
   if (!v.error.isEmpty()) {
     ui::MsgBox("No se pudo preparar la vista previa de la finalización; no se guardó ningún cambio.\r\n" + v.error, ui::vbCritical,

@@ -1,6 +1,5 @@
 #pragma once
 #include "Ado.h"
-#include "AyudaPagina.h"
 #include "Concurrencia.h"
 #include "Cursor.h"
 #include "Hoja.h"
@@ -130,7 +129,6 @@ public:
   void ExportarPlanilla();
   // "Historial" (F11): the current row's price history, following the cursor while open.
   void VerHistorial();
-  class VentanaHistorial* historial_ = nullptr;
   void ImportarPlanilla();
   // Tests: the file a person would pick (save or open), in place of the file dialog.
   std::function<QString(bool guardar, const QString& sugerido)> ElegirArchivo;
@@ -156,12 +154,6 @@ private:
   bool puedeDescartar(const QString& pregunta);
   QString elegirArchivo(bool guardar, const QString& sugerido);
   QString archivoSugerido() const;
-  // Help while typing prices.
-  void construirAyuda();
-  void leerPreciosPagina();
-  // Percent from the row's current price (0 when either is unknown).
-  double desvioPrecio(int r, const QString& texto) const;
-  void mostrarAyuda(int r);
   void contarPrecios();
   // Lines of the sheet (all pages) that a save writes; total: rows with an article.
   int lineasConPrecio(int* total = nullptr) const;
@@ -180,9 +172,7 @@ private:
   bool unloading_ = false;
   QHash<QString, int> indiceCodigos_;  // grid codes (trimmed, upper case) -> row
   QSet<QString> codigosHoja_;          // every code of the sheet, all pages
-  compulsa::AyudaPagina ayuda_;             // the strip's data for the rows on screen
-  double desvioMaximo_ = 50;                // percent from the current price that gets a warning
-  int filaAyuda_ = -1;                      // the row the strip shows
+  std::unique_ptr<class TiraAyuda> ayuda_;  // help while typing prices
   QStringList titulosPrecio_;               // the price columns' configured names, read at start-up
 };
 

@@ -1,0 +1,44 @@
+#include "TiraAyuda.h"
+#include "IniFile.h"
+#include "Kordo2.h"
+#include "Text.h"
+#include "VxDbGrid.h"
+#include <QLabel>
+
+TiraAyuda::TiraAyuda(VxDbGrid* grilla, QLabel* tira, std::function<QString(int)> codigoDeFila, VentanaHistorial::Lector historial,
+                     QWidget* ventana)
+    : grilla_(grilla), tira_(tira), codigoDeFila_(std::move(codigoDeFila)), lector_(std::move(historial)), ventana_(ventana) {
+  const double d = basic::Val(kordo2::iniFile().ReadValue("CN000pr.INI", "Compulsa", "DesvioMaximo", "50"));
+  desvioMaximo_ = d > 0 ? d : 50;
+}
+
+// The strip's data for the rows on screen, read with the page: moving the cursor reads nothing.
+void TiraAyuda::LeerPagina(const QString& condicion, int clase, qint64 hoja) {
+  QStringList codigos;
+  const int filas = grilla_->MsFlexGrid->Rows();
+  codigos.reserve(filas);
+  for (int r = 1; r < filas; ++r)
+    if (const QString k = codigoDeFila_(r); !k.isEmpty()) codigos << k;
+  ayuda_.Leer(codigos, condicion, clase, hoja);
+}
+
+void TiraAyuda::Mostrar(int r, bool siempre) {
+  if (r == fila_ && !siempre) return;
+  fila_ = r;
+  const QString codigo = codigoDeFila_(r);
+  if (historial_ && historial_->isVisible()) historial_->Seguir(codigo);
+  tira_->setText(codigo.isEmpty() ? QString() : ayuda_.Texto(codigo));
+}
+
+double TiraAyuda::Desvio(int r, const QString& texto) const { return ayuda_.Desvio(codigoDeFila_(r), texto); }
+
+QString TiraAyuda::Aviso(int r, const QString& texto) const { return ayuda_.Aviso(codigoDeFila_(r), texto, desvioMaximo_); }
+
+void TiraAyuda::Historial() {
+  if (!historial_) historial_ = new VentanaHistorial(lector_, ventana_);
+  if (historial_->isVisible()) {
+    historial_->hide();
+    return;
+  }
+  historial_->Abrir(codigoDeFila_(grilla_->MsFlexGrid->Row()));
+}
