@@ -606,6 +606,30 @@ void VxDbGrid::AsignarOrdinal() {
   });
 }
 
+void VxDbGrid::InsertarFilas(int antesDe, const QStringList& campos, std::vector<QStringList> filas, bool ajustar) {
+  ui::FlexGrid* g = MsFlexGrid;
+  QStringList encabezados;
+  for (int c = 0; c < g->Cols(); ++c) encabezados << g->TextMatrix(0, c).trimmed();
+  QList<int> columna;
+  for (const QString& c : campos) columna << basic::IndexOfName(encabezados, c, 1);
+  QVector<QVector<QString>> nuevas;
+  nuevas.reserve(qsizetype(filas.size()));
+  for (QStringList& f : filas) {
+    QVector<QString> fila(g->Cols());
+    for (int i = 0; i < columna.size() && i < f.size(); ++i)
+      if (columna[i] > 0) fila[columna[i]] = std::move(f[i]);
+    nuevas << std::move(fila);
+  }
+  filas.clear();
+  g->view()->setUpdatesEnabled(false);
+  RunSteps(basic::ErrorRule::Skip(), {
+      [&] { g->InsertRowsAt(antesDe, std::move(nuevas)); },
+      [&] { AsignarOrdinal(); },
+      [&] { if (ajustar) AjustarColumnas(); },
+  });
+  g->view()->setUpdatesEnabled(true);
+}
+
 void VxDbGrid::AjustarColumnas() {
   ui::FlexGrid* g = MsFlexGrid;
   for (int i = 1; i <= g->Cols() - 2; ++i) {

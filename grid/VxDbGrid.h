@@ -93,6 +93,9 @@ public:
   // was refused.
   bool SiguientePagina();
 
+  // Rows the host appends, before row `antesDe`: their texts by the columns `campos` names (others
+  // empty), numbered on as loaded rows are; painted once. `ajustar`: the columns are fitted to them.
+  void InsertarFilas(int antesDe, const QStringList& campos, std::vector<QStringList> filas, bool ajustar);
   // Every row of the statement, all pages and in its order, without the search filter, with what
   // the operator typed on any page and the rows the host appended at the end. Row 0 the headers.
   // Columns the host did not show come after the grid's own, by the statement's field names.

@@ -8,12 +8,10 @@
 // Insertar: the articles an option appends to the sheet, read in one statement.
 namespace compulsa {
 
-struct FilaAgregada {
-  QString codigo, descripcion, presentacion, marca;
-};
-
 struct Agregado {
-  std::vector<FilaAgregada> filas;  // in code order
+  // Each row's texts, by these grid columns.
+  inline static const QStringList kCampos{"IdArticulo", "Descripcion", "presentacion", "MARCA"};
+  std::vector<QStringList> filas;  // in code order
   bool habiaFilas = false;          // the source had rows (all already on a sheet, if none is appended)
 };
 

@@ -541,9 +541,8 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   auto& pw = kordo2::progressWindow();
   ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
   basic::SkipErrors([&] { pw.Open("Asignando Datos!!!", true); });
-  const int cCodigo = editor_->ColumnaDe("IdArticulo"), cDesc = editor_->ColumnaDe("Descripcion"), cPres = editor_->ColumnaDe("presentacion"),
-            cMarca = editor_->ColumnaDe("MARCA");
   // On an empty sheet the columns have the blank grid's widths: they are fitted to the rows appended.
+  const int cCodigo = editor_->ColumnaDe("IdArticulo");
   const bool vaciaAntes = g->Rows() <= 2 && (g->Rows() < 2 || g->TextMatrix(1, cCodigo).trimmed().isEmpty());
   basic::SkipErrors([&] {
     g->setRows(g->Rows() + 1);
@@ -568,23 +567,7 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   });
   const int agregados = int(agregado.filas.size());
   if (agregado.habiaFilas) {
-    QVector<QVector<QString>> nuevas;
-    nuevas.reserve(agregados);
-    for (compulsa::FilaAgregada& f : agregado.filas) {
-      QVector<QString> fila(g->Cols());
-      fila[cCodigo] = std::move(f.codigo);
-      if (cDesc > 0) fila[cDesc] = std::move(f.descripcion);
-      if (cPres > 0) fila[cPres] = std::move(f.presentacion);
-      if (cMarca > 0) fila[cMarca] = std::move(f.marca);
-      nuevas << std::move(fila);
-    }
-    agregado.filas.clear();
-    // One insertion into the grid, painted once: its rows and header sizes are computed once.
-    g->view()->setUpdatesEnabled(false);
-    basic::SkipErrors([&] { g->InsertRowsAt(g->Rows() - 1, std::move(nuevas)); });
-    basic::SkipErrors([&] { VxDbGrid1->AsignarOrdinal(); });  // numbered on, as loaded rows are
-    if (vaciaAntes) basic::SkipErrors([&] { VxDbGrid1->AjustarColumnas(); });
-    g->view()->setUpdatesEnabled(true);
+    basic::SkipErrors([&] { VxDbGrid1->InsertarFilas(g->Rows() - 1, compulsa::Agregado::kCampos, std::move(agregado.filas), vaciaAntes); });
     reindexar();
     ayuda_->LeerPagina(compulsa::CondicionPrecios(objetivo()), ClasePrecio, NumeroHoja());  // the appended rows get their warning too
     contarPrecios();
