@@ -268,4 +268,11 @@ QString Importe(const QString& v) {
   return kordo2::utilities().ReplaceText(kordo2::utilities().TextToCurrency(v).toString(), ",", ".");
 }
 
+QString SentenciaCargar(const Objetivo& o, const QStringList& valores) {
+  QString f = CondicionObjetivo(o);
+  for (int i = 0; i < int(std::size(kFiltros)) && i < valores.size(); ++i)
+    if (!valores[i].trimmed().isEmpty()) f += " AND " + ClausulaFiltro(kFiltros[i].campo, valores[i]);
+  return SentenciaDisponibles(o.tipo == Entrada::Grupo, f);
+}
+
 }  // namespace compulsa

@@ -180,6 +180,9 @@ Objetivo ObjetivoDeEntrada(const QString& textoSelector);
 QString CondicionObjetivo(const Objetivo& o);
 // The target's condition on the price tables ("IDLISTA='0001'", "GRUPO='X'"; "" for none).
 QString CondicionPrecios(const Objetivo& o);
+// "Cargar Lista"'s statement: the target's articles that meet the filters typed (one value per
+// row of kFiltros, in order; blank: no condition).
+QString SentenciaCargar(const Objetivo& o, const QStringList& valores);
 // The target as a file or a message names it: "LISTA GENERAL (0001)", "Grupo MAYORISTA".
 QString NombreObjetivo(const Objetivo& o);
 // The sheet's columns in a row of the grid, found by name: the operator's column layout moves none.

@@ -56,4 +56,24 @@ QString Hoja::TextoFinalizacion(int lineas) const {
   }
 }
 
+QString Hoja::PreguntaGrabar(const QString& numero, int con, int total) const {
+  QString q = "¿Está seguro que desea Grabar la Compulsa: " + numero + " ?";
+  // Only lines with a price are kept: the operator sees how many of each.
+  q += "\r\nSe grabarán " + QString::number(con) + (con == 1 ? " línea" : " líneas") + " con precio";
+  if (total > con)
+    q += "; " + QString::number(total - con) + (total - con == 1 ? " artículo sin precio no se guarda." : " artículos sin precio no se guardan.");
+  else
+    q += ".";
+  if (finalizar) {
+    q += "\r\n Se actualizara el precio Compulsa del\r\n borrador de precios para los articulos Seleccionados";
+    q += "\r\n\r\n" + TextoFinalizacion(con);  // finishing cannot be undone: what it writes
+  }
+  return q;
+}
+
+QString Hoja::TextoNueva(int total, const QString& anterior) {
+  return total > 0 ? "Nueva Compulsa con las " + QString::number(total) + (total == 1 ? " línea" : " líneas") + " de la " + anterior + "."
+                   : QString("Nueva Compulsa.");
+}
+
 }  // namespace compulsa

@@ -49,6 +49,11 @@ public:
   bool NumeroConfirmado(qint64 tipeado) const { return tipeado == numero; }
   // What finishing will write, for the save's question.
   QString TextoFinalizacion(int lineas) const;
+  // The save's question: `con` lines with a price of `total` with an article; finishing says
+  // what it writes.
+  QString PreguntaGrabar(const QString& numero, int con, int total) const;
+  // The status line after "Nuevo": the lines kept from sheet `anterior`.
+  static QString TextoNueva(int total, const QString& anterior);
 
 private:
   Acciones acciones_;

@@ -456,17 +456,14 @@ void frmCompulsa::cmdFiltrar_Click() {
           throw basic::LeaveProcedure{};
       },
       [&] {
-        f = compulsa::CondicionObjetivo(objetivo());
-        for (int i = 0; i < int(std::size(compulsa::kFiltros)); ++i) {
-          const QString v = txtFields[kPrimerFiltro + i]->text();
-          if (v.trimmed().isEmpty()) continue;
-          f += " AND " + compulsa::ClausulaFiltro(compulsa::kFiltros[i].campo, v);
-        }
+        QStringList valores;
+        for (int i = 0; i < int(std::size(compulsa::kFiltros)); ++i) valores << txtFields[kPrimerFiltro + i]->text();
+        f = compulsa::SentenciaCargar(objetivo(), valores);
       },
       [&] { DetalleOn(true); },
       [&] { VxDbGrid1->setConString(db().gCnn()->ConnectionString()); },
       [&] {
-        VxDbGrid1->setSql(compulsa::SentenciaDisponibles(objetivo().tipo == compulsa::Entrada::Grupo, f));
+        VxDbGrid1->setSql(f);
       },
       [&] { VxDbGrid1->LoadVxDBGrid(); },
       [&] {
@@ -731,11 +728,7 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
     lineasConPrecio(&total);
     RunSteps(rule, {[&] { Inicializa(); },
                     [&] { Plegado->Plegar(false); },
-                    [&] {
-                      lblEstado->setText(total > 0 ? "Nueva Compulsa con las " + QString::number(total) + (total == 1 ? " línea" : " líneas") +
-                                                         " de la " + anterior + "."
-                                                   : QString("Nueva Compulsa."));
-                    }});
+                    [&] { lblEstado->setText(compulsa::Hoja::TextoNueva(total, anterior)); }});
   } else if (basic::TextEq(key, "BORRAR")) {
     RunSteps(rule, {
         [&] { if (EsNueva) throw basic::LeaveProcedure{}; },
@@ -779,22 +772,13 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
         // Finishing writes draft prices for good: the operator sees which first.
         [&] { if (ChkFinalizar->isChecked() && !vistaPreviaFinalizacion()) throw basic::LeaveProcedure{}; },
         [&] {
-          QString q = "¿Está seguro que desea Grabar la Compulsa: " + txtFields[kCampoNumero]->text() + " ?";
-          // Only lines with a price are kept: the operator sees how many of each.
           int total = 0;
           const int con = lineasConPrecio(&total);
-          q += "\r\nSe grabarán " + QString::number(con) + (con == 1 ? " línea" : " líneas") + " con precio";
-          if (total > con)
-            q += "; " + QString::number(total - con) + (total - con == 1 ? " artículo sin precio no se guarda." : " artículos sin precio no se guardan.");
-          else
-            q += ".";
-          int estilo = ui::vbQuestion | ui::vbYesNo;
-          if (ChkFinalizar->isChecked()) {
-            q += "\r\n Se actualizara el precio Compulsa del\r\n borrador de precios para los articulos Seleccionados";
-            // Finishing cannot be undone: say what it writes, and make Enter answer No.
-            q += "\r\n\r\n" + TextoFinalizacion();
-            estilo |= ui::vbDefaultButton2;
-          }
+          hoja_.objetivo = objetivo();
+          hoja_.finalizar = ChkFinalizar->isChecked();
+          const QString q = hoja_.PreguntaGrabar(txtFields[kCampoNumero]->text(), con, total);
+          // Finishing cannot be undone: Enter answers No.
+          const int estilo = ui::vbQuestion | ui::vbYesNo | (hoja_.finalizar ? ui::vbDefaultButton2 : 0);
           if (ui::MsgBox(q, estilo, "ATENCIÓN") != ui::vbYes) throw basic::LeaveProcedure{};
         },
         [&] { Grabando = true; },
@@ -840,10 +824,6 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
   }
 }
 
-QString frmCompulsa::TextoFinalizacion() {
-  hoja_.objetivo = objetivo();
-  return hoja_.TextoFinalizacion(lineasConPrecio());
-}
 
 bool frmCompulsa::puedeModificar() {
   if (sesion().SoloLectura) {

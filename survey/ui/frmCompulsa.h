@@ -157,8 +157,6 @@ private:
   void contarPrecios();
   // Lines of the sheet (all pages) that a save writes; total: rows with an article.
   int lineasConPrecio(int* total = nullptr) const;
-  // What finishing the sheet will write, for the save's question.
-  QString TextoFinalizacion();
   bool numeroConfirmado();
   bool puedeModificar();
 
