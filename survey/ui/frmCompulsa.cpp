@@ -3,7 +3,6 @@
 #include "FormularioCompulsa.h"
 #include "Agregado.h"
 #include "CompulsaLogic.h"
-#include "Cursor.h"
 #include "DB_Dll.h"
 #include "Decoracion.h"
 #include "DlgVistaPrevia.h"
@@ -13,7 +12,6 @@
 #include "CamposCabecera.h"
 #include "EditorPrecios.h"
 #include "Format.h"
-#include "IniFile.h"
 #include "Keys.h"
 #include "Kordo2.h"
 #include "Lib_ClsCons3.h"
@@ -29,24 +27,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStandardPaths>
-#include <QToolButton>
-#include <QVBoxLayout>
-#include <algorithm>
-#include <optional>
 
 using basic::RunSteps;
 using basic::Variant;
-
 
 frmCompulsa::frmCompulsa(QWidget* parent) : QWidget(parent) {
   setObjectName("frmCompulsa");
@@ -479,33 +468,18 @@ void frmCompulsa::cmdFiltrar_Click() {
   });
 }
 
-void frmCompulsa::reindexar() {
-  indiceCodigos_.clear();
-  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
-  for (int r = g->Rows() - 1; r >= 1; --r) {
-    const QString c = g->TextMatrix(r, kColCodigo).trimmed().toUpper();
-    if (!c.isEmpty()) indiceCodigos_.insert(c, r);
-  }
-}
-
+// The rows on screen are scanned; a code on another page of the sheet is found at row 0.
 bool frmCompulsa::ExisteArticuloEnGrid(const QString& Articulo, int Fila, int& FilaEncontrada) {
-  // The index of the page's codes answers as the row scan would: the first row holding the code.
   const QString key = Articulo.trimmed().toUpper();
-  auto it = indiceCodigos_.find(key);
-  if (it == indiceCodigos_.end()) {
-    // On another page of the sheet: no row on screen holds it.
-    if (!codigosHoja_.contains(key)) return false;
-    FilaEncontrada = 0;
-    return true;
-  }
-  if (*it != Fila) {
-    FilaEncontrada = *it;
-    return true;
-  }
   ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
   for (int r = 1; r < g->Rows(); ++r)
     if (r != Fila && g->TextMatrix(r, kColCodigo).trimmed().toUpper() == key) {
       FilaEncontrada = r;
+      return true;
+    }
+  for (const QString& c : VxDbGrid1->Columna("IdArticulo"))
+    if (c.trimmed().toUpper() == key) {
+      FilaEncontrada = 0;
       return true;
     }
   return false;
@@ -546,13 +520,13 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
     g->setRow(g->Rows() - 1);
   });
   // Every code of the sheet, on every page, kept and appended.
-  codigosHoja_.clear();
+  QSet<QString> codigosHoja;
   basic::SkipErrors([&] {
     for (const QString& codigo : VxDbGrid1->Columna("IdArticulo"))
-      if (const QString k = codigo.trimmed().toUpper(); !k.isEmpty()) codigosHoja_.insert(k);
+      if (const QString k = codigo.trimmed().toUpper(); !k.isEmpty()) codigosHoja.insert(k);
   });
   int puntos = 0;
-  compulsa::Agregado agregado = compulsa::LeerAgregado(*opcion, valor, codigosHoja_, [&](const QString& codigo) {
+  compulsa::Agregado agregado = compulsa::LeerAgregado(*opcion, valor, codigosHoja, [&](const QString& codigo) {
     puntos = puntos >= 29 ? 0 : puntos + 1;
     bool cancelar = false;
     basic::SkipErrors([&] { pw.Update(cancelar, "Asignando Datos", codigo, QString(puntos, '.')); });
@@ -565,7 +539,6 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   const int agregados = int(agregado.filas.size());
   if (agregado.habiaFilas) {
     basic::SkipErrors([&] { VxDbGrid1->InsertarFilas(g->Rows() - 1, compulsa::Agregado::kCampos, std::move(agregado.filas), vaciaAntes); });
-    reindexar();
     ayuda_->LeerPagina(compulsa::CondicionPrecios(objetivo()), ClasePrecio, NumeroHoja());  // the appended rows get their warning too
     contarPrecios();
   }
@@ -614,12 +587,6 @@ void frmCompulsa::CmdConsultar() {
   const compulsa::Consulta* consulta = filtro >= 0 && filtro < int(std::size(compulsa::kFiltros)) ? compulsa::kFiltros[filtro].consulta : nullptr;
   const QString valor = consulta ? buscar(*consulta) : QString();
   if (auto* e = qobject_cast<QLineEdit*>(activo)) {
-    if (e == VxDbGrid1->txtEdit) {
-      e->setText(valor);
-      int k = basic::vbKeyReturn;
-      VxDbGrid1_txtEditKeyDown(k, 0);
-      return;
-    }
     e->setText(valor);
     const int idx = int(txtFields.indexOf(e));
     if (idx >= 0) {
@@ -650,7 +617,6 @@ void frmCompulsa::conectarGrilla() {
       v, lblAyuda, [this](int r) { return editor_->CodigoDeFila(r); },
       [this](const QString& codigo) { return compulsa::LeerHistorial(codigo, compulsa::CondicionPrecios(objetivo()), ClasePrecio); }, this);
   v->CargarPagina = [this](qint16&) {
-    reindexar();
     ayuda_->LeerPagina(compulsa::CondicionPrecios(objetivo()), ClasePrecio, NumeroHoja());
     ayuda_->Mostrar(VxDbGrid1->MsFlexGrid->Row(), true);
     contarPrecios();

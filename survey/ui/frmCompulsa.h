@@ -146,7 +146,6 @@ private:
   void mostrarAcciones();
   void conectarGrilla();
   void setFinalizada(bool on);
-  void reindexar();
   // The grid with the layout of the sheet on screen and no lines.
   void mostrarHojaVacia();
   bool puedeCerrar();
@@ -168,8 +167,6 @@ private:
   std::unique_ptr<class EditorPrecios> editor_;  // typing prices on the grid
 
   bool unloading_ = false;
-  QHash<QString, int> indiceCodigos_;  // grid codes (trimmed, upper case) -> row
-  QSet<QString> codigosHoja_;          // every code of the sheet, all pages
   std::unique_ptr<class TiraAyuda> ayuda_;  // help while typing prices
   QStringList titulosPrecio_;               // the price columns' configured names, read at start-up
 };
