@@ -630,6 +630,22 @@ void VxDbGrid::InsertarFilas(int antesDe, const QStringList& campos, std::vector
   g->view()->setUpdatesEnabled(true);
 }
 
+void VxDbGrid::SoltarGanchos() {
+  AntesDeCambiar = nullptr;
+  CargarPagina = nullptr;
+  MsFlexGridClick = MsFlexGridDblClick = MsFlexGridGotFocus = MsFlexGridLostFocus = MsFlexGridEnterCell = MSFlexGridLeaveCell = nullptr;
+  MSFlexGridKeyDown = nullptr;
+  MSFlexGridKeyPress = nullptr;
+  MSFlexGridMouseDown = nullptr;
+  txtEditChange = txtEditClick = txtEditDblClick = txtEditGotFocus = txtEditLostFocus = nullptr;
+  txtEditKeyDown = nullptr;
+  txtEditKeyPress = nullptr;
+  txtEditMouseDown = nullptr;
+  // The grid paints (its header too) while the host's children are hidden.
+  MsFlexGrid->setDisplayText({});
+  MsFlexGrid->setCellRole({});
+}
+
 void VxDbGrid::AjustarColumnas() {
   ui::FlexGrid* g = MsFlexGrid;
   for (int i = 1; i <= g->Cols() - 2; ++i) {

@@ -132,6 +132,9 @@ public:
   std::function<void(int& keyAscii)> txtEditKeyPress;
   std::function<void(int& button, int& shift, float& x, float& y)> txtEditMouseDown;
 
+  // Every event hook and cell hook let go: the host is going away.
+  void SoltarGanchos();
+
   // Child controls, by their names.
   QFrame* FrmFiltros;
   QLineEdit* txtBuscar;

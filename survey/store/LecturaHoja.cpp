@@ -1,6 +1,8 @@
 #include "LecturaHoja.h"
 #include "DB_Dll.h"
 #include "Sesion.h"
+#include "Registry.h"
+#include "ReportPrinter.h"
 #include "Steps.h"
 
 namespace compulsa {
@@ -81,6 +83,33 @@ QString UsuarioDeHoja(qint64 n, const QString& siNo) {
     if (!u.trimmed().isEmpty()) usuario = u.trimmed();
   });
   return usuario;
+}
+
+// A summary read before the lines is never newer than them: held to it, a save at worst asks once
+// more than needed, never replaces unseen work.
+Huella HuellaDeLineasVistas(qint64 n, Huella antes, const std::function<void()>& releer) {
+  for (int vez = 0; vez < 3; ++vez) {
+    EstadoGuardado e;
+    try {
+      e = LeerEstado(n);
+    } catch (const basic::BasicError&) {
+      break;
+    }
+    if (!e.existe || e.huella == antes) break;
+    antes = e.huella;
+    releer();
+  }
+  return antes;
+}
+
+void ImprimirTestigo(const QString& reporte, qint64 n, int parametros) {
+  const QStringList params = QVector<QString>(parametros).toList();
+  const QString f1 = "NombreEmpresa = '" + LeerConfiguracion("NOMBRE") + "'";
+  const QString f2 = "Direccion = '" + LeerConfiguracion("CALLE") + " " + LeerConfiguracion("NUMERO") + " " + LeerConfiguracion("PISO") + "'";
+  const QString f3 = "Localidad = '" + LeerConfiguracion("LOCALIDAD") + "'";
+  const QString seleccion = "{V_MV_COMPULSA.IDCOMPULSA} =" + QString::number(n);
+  kordo2::reportPrinter().PrepareFormulas(QStringList(5), 5);
+  kordo2::reportPrinter().PrintReport(reporte, params, seleccion, sesion().CadenaDSN, f1, f2, f3);
 }
 
 EstadoGuardado LeerEstado(qint64 n, bool conLineas) {

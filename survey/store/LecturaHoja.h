@@ -3,6 +3,7 @@
 #include "Concurrencia.h"
 #include "VistaPrevia.h"
 #include <QStringList>
+#include <functional>
 
 // What the sheet reads, through DB_Dll: its number, the lists it may target, a stored sheet's
 // header and state, today's prices for the finish preview.
@@ -29,6 +30,13 @@ CabeceraGuardada LeerCabecera(qint64 n);
 
 // Who created stored sheet n (`siNo` when the read fails or names nobody).
 QString UsuarioDeHoja(qint64 n, const QString& siNo);
+
+// The summary of the lines shown: when another workstation wrote between the header's read (its
+// summary `leida`) and the lines' read, `releer` reads the lines again (at most three times).
+Huella HuellaDeLineasVistas(qint64 n, Huella leida, const std::function<void()>& releer);
+
+// The witness report of sheet n, with the company's name and address.
+void ImprimirTestigo(const QString& reporte, qint64 n, int parametros);
 
 // The stored sheet as it is now, in one statement (its lines too when asked). A failed read
 // throws: the caller's action stops.

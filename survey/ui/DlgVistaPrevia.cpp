@@ -106,3 +106,18 @@ void DlgVistaPrevia::exportar() {
                                                 {{3, 2}, {4, 2}, {5, 2}, {6, 1}}, marcadas);
   if (!error.isEmpty()) ui::MsgBox(error, ui::vbCritical, "Aviso al operador");
 }
+
+bool DlgVistaPrevia::Preguntar(const std::vector<compulsa::Linea>& lineas, const compulsa::Objetivo& o, int clase, double desvioMaximo,
+                               const QString& hoja, QWidget* parent, const Eleccion& elegir) {
+  if (o.tipo == compulsa::Entrada::Separador || lineas.empty()) return true;  // no list, no drafts: nothing to preview
+  const compulsa::VistaPrevia v = compulsa::CalcularVistaPrevia(lineas, o, clase, desvioMaximo);
+  if (!v.error.isEmpty()) {
+    ui::MsgBox("No se pudo preparar la vista previa de la finalización; no se guardó ningún cambio.\r\n" + v.error, ui::vbCritical,
+               "Aviso al operador");
+    return false;
+  }
+  if (v.lineas == 0) return true;  // the save says there is nothing to save
+  DlgVistaPrevia d(v, hoja, parent);
+  if (elegir) d.ElegirArchivo = elegir;
+  return d.exec() == QDialog::Accepted;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "LecturaHoja.h"
 #include "VistaPrevia.h"
 #include <QDialog>
 #include <functional>
@@ -13,6 +14,11 @@ class DlgVistaPrevia : public QDialog {
   Q_OBJECT
 public:
   DlgVistaPrevia(const compulsa::VistaPrevia& v, const QString& hoja, QWidget* parent = nullptr);
+  using Eleccion = std::function<QString(const QString& sugerido)>;
+  // What finishing sheet `hoja` will write, computed and shown: true when the operator goes on
+  // to finish (also when there is no list, or no line, to preview). `elegir`: the export's file.
+  static bool Preguntar(const std::vector<compulsa::Linea>& lineas, const compulsa::Objetivo& o, int clase, double desvioMaximo,
+                        const QString& hoja, QWidget* parent, const Eleccion& elegir);
   QPushButton* cmdFinalizar;
   QPushButton* cmdExportar;
   QPushButton* cmdVolver;

@@ -50,21 +50,9 @@ frmCompulsa::~frmCompulsa() {
   // A box that loses the focus as the window goes (the page size) would reload the grid into a
   // window half destroyed: it loses it now, while the window is whole, and the grid stops calling.
   if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f)) f->clearFocus();
-  VxDbGrid1->CargarPagina = nullptr;
-  VxDbGrid1->MsFlexGridDblClick = nullptr;
-  VxDbGrid1->MSFlexGridKeyPress = nullptr;
-  VxDbGrid1->MSFlexGridKeyDown = nullptr;
-  VxDbGrid1->txtEditKeyPress = nullptr;
-  VxDbGrid1->txtEditKeyDown = nullptr;
-  VxDbGrid1->MsFlexGridEnterCell = nullptr;
-  VxDbGrid1->AntesDeCambiar = nullptr;
-  VxDbGrid1->MsFlexGridGotFocus = nullptr;
-  VxDbGrid1->MSFlexGridLeaveCell = nullptr;
-  VxDbGrid1->txtEditGotFocus = nullptr;
-  // The grid paints (its header too) while the window's children are hidden: the hooks that read
-  // this window's members, gone by then, go first.
-  VxDbGrid1->MsFlexGrid->setDisplayText({});
-  VxDbGrid1->MsFlexGrid->setCellRole({});
+  // The grid paints while the window's children are hidden: the hooks that read this window's
+  // members, gone by then, go first.
+  VxDbGrid1->SoltarGanchos();
 }
 
 const std::vector<frmCompulsa::AccionPropia>& frmCompulsa::AccionesPropias() {
@@ -293,18 +281,7 @@ void frmCompulsa::AsignarDatos() {
       [&] {
         concurrencia_.Olvidar();
         if (!c.leida) return;
-        compulsa::Huella antes = c.huella;
-        for (int vez = 0; vez < 3; ++vez) {
-          compulsa::EstadoGuardado e;
-          try {
-            e = compulsa::LeerEstado(n);
-          } catch (const basic::BasicError&) {
-            break;
-          }
-          if (!e.existe || e.huella == antes) break;
-          antes = e.huella;
-          VxDbGrid1->LoadVxDBGrid();
-        }
+        const compulsa::Huella antes = compulsa::HuellaDeLineasVistas(n, c.huella, [this] { VxDbGrid1->LoadVxDBGrid(); });
         concurrencia_.Tomar(n, antes);
       },
   });
@@ -855,21 +832,9 @@ bool frmCompulsa::ActualizarDatos() {
 }
 
 bool frmCompulsa::vistaPreviaFinalizacion() {
-  const compulsa::Objetivo o = objetivo();
-  if (o.tipo == compulsa::Entrada::Separador) return true;  // no list, no drafts: nothing to preview
-  std::vector<compulsa::Linea> lineas = compulsa::LineasDeFilas(VxDbGrid1->TodasLasFilas());
-  if (lineas.empty()) return true;
-  const compulsa::VistaPrevia v = compulsa::CalcularVistaPrevia(lineas, o, ClasePrecio, ayuda_->DesvioMaximo());
-  lineas.clear();
-  if (!v.error.isEmpty()) {
-    ui::MsgBox("No se pudo preparar la vista previa de la finalización; no se guardó ningún cambio.\r\n" + v.error, ui::vbCritical,
-               "Aviso al operador");
-    return false;
-  }
-  if (v.lineas == 0) return true;  // the save says there is nothing to save
-  DlgVistaPrevia d(v, txtFields[kCampoNumero]->text(), this);
-  if (ElegirArchivo) d.ElegirArchivo = [this](const QString& sugerido) { return ElegirArchivo(true, sugerido); };
-  return d.exec() == QDialog::Accepted;
+  return DlgVistaPrevia::Preguntar(compulsa::LineasDeFilas(VxDbGrid1->TodasLasFilas()), objetivo(), ClasePrecio, ayuda_->DesvioMaximo(),
+                                   txtFields[kCampoNumero]->text(), this,
+                                   ElegirArchivo ? [this](const QString& s) { return ElegirArchivo(true, s); } : DlgVistaPrevia::Eleccion());
 }
 
 void frmCompulsa::abrirGuardada() {
@@ -881,13 +846,7 @@ void frmCompulsa::abrirGuardada() {
 
 void frmCompulsa::ImprimirTestigo(qint64 n, int parametros) {
   NombreReporte = "RP_COMPULSA";
-  const QStringList params = QVector<QString>(parametros).toList();
-  const QString f1 = "NombreEmpresa = '" + LeerConfiguracion("NOMBRE") + "'";
-  const QString f2 = "Direccion = '" + LeerConfiguracion("CALLE") + " " + LeerConfiguracion("NUMERO") + " " + LeerConfiguracion("PISO") + "'";
-  const QString f3 = "Localidad = '" + LeerConfiguracion("LOCALIDAD") + "'";
-  const QString seleccion = "{V_MV_COMPULSA.IDCOMPULSA} =" + QString::number(n);
-  kordo2::reportPrinter().PrepareFormulas(QStringList(5), 5);
-  kordo2::reportPrinter().PrintReport(NombreReporte, params, seleccion, sesion().CadenaDSN, f1, f2, f3);
+  compulsa::ImprimirTestigo(NombreReporte, n, parametros);
 }
 
 QString frmCompulsa::elegirArchivo(bool guardar, const QString& sugerido) {

@@ -1,25 +1,19 @@
 #pragma once
 #include "Ado.h"
 #include "Concurrencia.h"
-#include "Cursor.h"
 #include "Hoja.h"
 #include "Tolvan.h"
 #include "VxDbGrid.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
-#include <QSet>
 #include <QPushButton>
 #include <QWidget>
-#include <QKeyEvent>
 #include <functional>
 #include <memory>
-
-namespace ui { class Tolvan; }
 
 // The survey sheet window "Carga de Compulsa".
 class frmCompulsa : public QWidget {
