@@ -1,6 +1,7 @@
 #include "CompulsaLogic.h"
 #include "ArmadoLote.h"
 #include "LecturaHoja.h"
+#include "Hoja.h"
 #include "Cursor.h"
 #include "LoteOracle.h"
 #include "DB_Dll.h"
@@ -200,4 +201,50 @@ TEST(Dates, TheLoadDateIsARealDayAsDdMmYyyy) {
       EXPECT_EQ(n, c.normalizada);
     }
   }
+}
+
+// The sheet's state and what it allows, through what happens to it.
+TEST(Hoja, StatesAndTheActionsTheyAllow) {
+  Hoja h;
+  auto grabar = [&] { return h.acciones().grabarBorrar; };
+  h.Nueva(5);
+  h.ConDetalle(false);
+  EXPECT_EQ(h.estado(), Estado::Nueva);
+  EXPECT_FALSE(grabar());
+  EXPECT_FALSE(h.acciones().planilla);
+  h.Cambiada();  // a price typed
+  EXPECT_TRUE(grabar());
+  h.Lineas(3);
+  EXPECT_TRUE(h.acciones().planilla);
+
+  h.Abrir();  // a stored sheet, read as finished
+  h.Leida(true);
+  EXPECT_EQ(h.estado(), Estado::Finalizada);
+  EXPECT_TRUE(h.existente);
+  EXPECT_FALSE(grabar());
+  h.Cambiada();
+  EXPECT_FALSE(grabar());  // a finished sheet is never worth saving
+
+  h.Abrir();
+  h.Leida(false);
+  EXPECT_EQ(h.estado(), Estado::Guardada);
+  EXPECT_TRUE(grabar());
+  h.Borrar();
+  EXPECT_FALSE(h.existente);
+  h.NoBorrada();  // the delete did not happen: the sheet stays as opened
+  EXPECT_TRUE(h.existente);
+  EXPECT_FALSE(h.borrando);
+  EXPECT_FALSE(h.NumeroConfirmado(6));
+}
+
+TEST(Hoja, TheSaveQuestionSaysWhatIsKeptAndWhatFinishingWrites) {
+  Hoja h;
+  h.objetivo = {Entrada::Lista, "0001", "LISTA GENERAL", ""};
+  EXPECT_EQ(h.PreguntaGrabar("00000007", 1, 3),
+            "¿Está seguro que desea Grabar la Compulsa: 00000007 ?\r\nSe grabarán 1 línea con precio; 2 artículos sin precio no se guardan.");
+  h.finalizar = true;
+  EXPECT_TRUE(h.PreguntaGrabar("00000007", 2, 2).endsWith("Se escribirán precios de borrador para 2 líneas en la lista 0001."));
+  h.objetivo = {};
+  EXPECT_TRUE(h.TextoFinalizacion(2).endsWith("Sin lista ni grupo: no se escribirá ningún precio de borrador."));
+  EXPECT_EQ(Hoja::TextoNueva(1, "00000007"), "Nueva Compulsa con las 1 línea de la 00000007.");
 }
