@@ -5,6 +5,12 @@
 
 namespace ui {
 
+void Tolvan::InsertarAntes(QList<Accion>& acciones, const Accion& a, const QString& antesDe) {
+  qsizetype i = 0;
+  while (i < acciones.size() && acciones[i].clave != antesDe) ++i;
+  acciones.insert(i, a);
+}
+
 QList<Tolvan::Accion> Tolvan::AccionesDeLaSuite() {
   return {
       {"NUEVO", "Nuevo", QStyle::SP_FileIcon, basic::vbKeyF2, kNuevo},

@@ -29,6 +29,8 @@ public:
   };
   // NUEVO, GRABAR, BORRAR, CONSULTAR, REPORTE, CANCELAR and CERRAR (after a stretch, at the end).
   static QList<Accion> AccionesDeLaSuite();
+  // `a` put before the action of key `antesDe` (at the end when there is none).
+  static void InsertarAntes(QList<Accion>& acciones, const Accion& a, const QString& antesDe);
   explicit Tolvan(QWidget* parent = nullptr, const QList<Accion>& acciones = AccionesDeLaSuite());
 
   // The flags by what they govern.

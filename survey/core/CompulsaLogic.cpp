@@ -275,4 +275,14 @@ QString SentenciaCargar(const Objetivo& o, const QStringList& valores) {
   return SentenciaDisponibles(o.tipo == Entrada::Grupo, f);
 }
 
+int EntradaDeObjetivo(const std::vector<Objetivo>& entradas, const QString& idLista, const QString& grupo) {
+  for (size_t i = 0; i < entradas.size(); ++i) {
+    const Objetivo& o = entradas[i];
+    if (!idLista.isEmpty() ? o.tipo == Entrada::Lista && basic::TextEq(o.codigoLista, idLista)
+                           : o.tipo == Entrada::Grupo && basic::TextEq(o.grupo, grupo))
+      return int(i);
+  }
+  return -1;
+}
+
 }  // namespace compulsa

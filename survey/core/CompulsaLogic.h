@@ -183,6 +183,8 @@ QString CondicionPrecios(const Objetivo& o);
 // "Cargar Lista"'s statement: the target's articles that meet the filters typed (one value per
 // row of kFiltros, in order; blank: no condition).
 QString SentenciaCargar(const Objetivo& o, const QStringList& valores);
+// The selector's entry of a stored sheet's target (its list, else its group); -1 when none.
+int EntradaDeObjetivo(const std::vector<Objetivo>& entradas, const QString& idLista, const QString& grupo);
 // The target as a file or a message names it: "LISTA GENERAL (0001)", "Grupo MAYORISTA".
 QString NombreObjetivo(const Objetivo& o);
 // The sheet's columns in a row of the grid, found by name: the operator's column layout moves none.

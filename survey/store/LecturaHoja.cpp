@@ -1,5 +1,6 @@
 #include "LecturaHoja.h"
 #include "DB_Dll.h"
+#include "MessageService.h"
 #include "Sesion.h"
 #include "Registry.h"
 #include "ReportPrinter.h"
@@ -74,6 +75,22 @@ CabeceraGuardada LeerCabecera(qint64 n) {
   }
   db().CierraRecordset(rs);
   return c;
+}
+
+std::optional<bool> ExisteHoja(qint64 n, const QString& hoja) {
+  for (;;) {
+    try {
+      const DB_Dll::LecturaEstricta estricta(db());
+      return db().ExisteEnTabla("v_MV_COMPULSA", QString::number(n), "IDcompulsa", nullptr, basic::Variant(qint64(8)), "");
+    } catch (const basic::BasicError& e) {
+      const bool ocupada = e.Number == ado::kErrTimeout;
+      if (ui::MsgBox("No se pudo leer la compulsa " + hoja + ": " +
+                         (ocupada ? QString("la base de datos está ocupada por otro usuario.") : e.Description) +
+                         "\r\n¿Desea intentarlo nuevamente?",
+                     ui::vbRetryCancel | ui::vbExclamation, "Aviso al operador") != ui::vbRetry)
+        return std::nullopt;
+    }
+  }
 }
 
 QString UsuarioDeHoja(qint64 n, const QString& siNo) {

@@ -4,6 +4,7 @@
 #include "VistaPrevia.h"
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // What the sheet reads, through DB_Dll: its number, the lists it may target, a stored sheet's
 // header and state, today's prices for the finish preview.
@@ -27,6 +28,10 @@ struct CabeceraGuardada {
   Huella huella;
 };
 CabeceraGuardada LeerCabecera(qint64 n);
+
+// Whether sheet n is stored; a read that fails asks the operator to try again (nullopt: given up).
+// `hoja`: the number as the message shows it.
+std::optional<bool> ExisteHoja(qint64 n, const QString& hoja);
 
 // Who created stored sheet n (`siNo` when the read fails or names nobody).
 QString UsuarioDeHoja(qint64 n, const QString& siNo);

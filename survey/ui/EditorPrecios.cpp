@@ -46,6 +46,22 @@ EditorPrecios::EditorPrecios(VxDbGrid* grilla, Ganchos g) : v_(grilla), g_(std::
   v->AntesDeCambiar = [this] { return Confirmar(); };
 }
 
+void EditorPrecios::MostrarPrecios(const QStringList* titulos) {
+  v_->MsFlexGrid->setDisplayText([this, titulos](int r, int c, const QString& t) -> std::optional<QString> {
+    if (r == 0) {
+      // A price column under the name the configuration gives it; the code finds it as COMPULSAn.
+      const int k = int(compulsa::kColumnasPrecio.indexOf(t.trimmed().toUpper()));
+      if (k >= 0 && !titulos->value(k).isEmpty()) return titulos->value(k);
+      return std::nullopt;
+    }
+    if (r < 1 || !EsPrecio(c)) return std::nullopt;
+    // "0" is what a save stores for an empty price: shown blank, as it was typed.
+    if (t.trimmed() == "0") return QString();
+    if (t.trimmed().isEmpty() || !compulsa::ErrorPrecio(t).isEmpty()) return t;
+    return basic::Format(kordo2::utilities().TextToCurrency(t).toDouble(), "########0.00");
+  });
+}
+
 QString EditorPrecios::CodigoDeFila(int r) const {
   ui::FlexGrid* g = v_->MsFlexGrid;
   const int c = ColumnaDe("IdArticulo");

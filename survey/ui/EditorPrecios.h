@@ -1,6 +1,7 @@
 #pragma once
 #include "Cursor.h"
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QKeyEvent;
@@ -34,6 +35,9 @@ public:
   bool Confirmar();
   // Ctrl+Tab, or Tab past the grid's last cell (Shift+Tab before its first), leaves the grid.
   bool TabEnGrilla(const QKeyEvent* k);
+  // Price cells are shown as they are read, right-aligned with two decimals (a refused text as it
+  // is), and price columns under the names `titulos` gives them (read when shown).
+  void MostrarPrecios(const QStringList* titulos);
   // Price columns are the only ones edited; the editor's properties for column `Columna`.
   bool EsPrecio(int Col) const;
   void Propiedades(int Columna);

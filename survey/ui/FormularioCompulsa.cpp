@@ -3,6 +3,7 @@
 #include "CompulsaLogic.h"
 #include "FiltrosPlegables.h"
 #include <QGridLayout>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -15,6 +16,15 @@ struct CampoDef {
 // The header's fields; the filters follow them in txtFields, from the filter table.
 const CampoDef kCabecera[] = {{"idCompulsa", "N° de Compulsa:", "V_MA_Compulsa"}, {"FECHACARGA", "Fecha de Carga:", "V_MA_Precios"}};
 }  // namespace
+
+void AjustarAPantalla(QWidget& w) {
+  if (const QScreen* sc = w.screen()) {
+    const QRect libre = sc->availableGeometry();
+    QSize marco = w.frameGeometry().size() - w.geometry().size();
+    if (marco.height() <= 0) marco = QSize(16, 40);  // not yet framed by the window manager: a title bar's worth
+    w.resize(std::min(w.width(), libre.width() - marco.width()), std::min(w.height(), libre.height() - marco.height()));
+  }
+}
 
 void ConstruirFormulario(frmCompulsa& w, const QList<ui::Tolvan::Accion>& acciones) {
   auto* main = new QVBoxLayout(&w);

@@ -3,6 +3,7 @@
 #include "Kordo2.h"
 #include "Text.h"
 #include "VxDbGrid.h"
+#include <QColor>
 #include <QLabel>
 
 TiraAyuda::TiraAyuda(VxDbGrid* grilla, QLabel* tira, std::function<QString(int)> codigoDeFila, VentanaHistorial::Lector historial,
@@ -33,6 +34,17 @@ void TiraAyuda::Mostrar(int r, bool siempre) {
 double TiraAyuda::Desvio(int r, const QString& texto) const { return ayuda_.Desvio(codigoDeFila_(r), texto); }
 
 QString TiraAyuda::Aviso(int r, const QString& texto) const { return ayuda_.Aviso(codigoDeFila_(r), texto, desvioMaximo_); }
+
+void TiraAyuda::MarcarPrecios(const std::function<bool(int)>& esPrecio) {
+  grilla_->MsFlexGrid->setCellRole([this, esPrecio](int r, int c, const QString& t, int role) -> QVariant {
+    if (r < 1 || !esPrecio(c)) return {};
+    const QString aviso = Aviso(r, t);
+    if (aviso.isEmpty()) return {};
+    if (role == Qt::ToolTipRole) return aviso;
+    if (role == Qt::BackgroundRole) return QColor(255, 204, 128);
+    return {};
+  });
+}
 
 void TiraAyuda::Historial() {
   if (!historial_) historial_ = new VentanaHistorial(lector_, ventana_);

@@ -22,6 +22,9 @@ public:
   double Desvio(int r, const QString& texto) const;
   QString Aviso(int r, const QString& texto) const;
   double DesvioMaximo() const { return desvioMaximo_; }
+  // A price far from the article's current one is flagged on its cell (colour and tip), never
+  // refused; `esPrecio` says which columns hold prices.
+  void MarcarPrecios(const std::function<bool(int columna)>& esPrecio);
   // Opens the history of the current row, or closes it.
   void Historial();
 

@@ -65,11 +65,7 @@ const std::vector<frmCompulsa::AccionPropia>& frmCompulsa::AccionesPropias() {
 
 void frmCompulsa::construir() {
   QList<ui::Tolvan::Accion> acciones = ui::Tolvan::AccionesDeLaSuite();
-  for (const AccionPropia& a : AccionesPropias()) {
-    qsizetype i = 0;
-    while (i < acciones.size() && acciones[i].clave != a.antesDe) ++i;
-    acciones.insert(i, a.accion);
-  }
+  for (const AccionPropia& a : AccionesPropias()) ui::Tolvan::InsertarAntes(acciones, a.accion, a.antesDe);
   ConstruirFormulario(*this, acciones);
   new CamposCabecera(txtFields,
                      {[this](int i, int& k, int s) { txtFields_KeyDown(i, k, s); }, [this](int i, int& a) { txtFields_KeyPress(i, a); },
@@ -86,13 +82,7 @@ void frmCompulsa::construir() {
 }
 
 void frmCompulsa::showEvent(QShowEvent* e) {
-  // Never larger than the screen's free area (a laptop with a panel).
-  if (const QScreen* sc = screen(); sc && !e->spontaneous()) {
-    const QRect libre = sc->availableGeometry();
-    QSize marco = frameGeometry().size() - geometry().size();
-    if (marco.height() <= 0) marco = QSize(16, 40);  // not yet framed by the window manager: a title bar's worth
-    resize(std::min(width(), libre.width() - marco.width()), std::min(height(), libre.height() - marco.height()));
-  }
+  if (!e->spontaneous()) AjustarAPantalla(*this);
   QWidget::showEvent(e);
 }
 
@@ -250,19 +240,11 @@ void frmCompulsa::AsignarDatos() {
       [&] {
         if (!c.leida) return;
         if (!c.idlista.isEmpty() || !c.grupo.isEmpty()) {
-          QStringList coleccion;
-          for (int i = 0; i < dpdLista->count(); ++i) {
-            dpdLista->setCurrentIndex(i);
-            const compulsa::Objetivo t = objetivo();
-            if (!c.idlista.isEmpty()) {
-              if (t.tipo == compulsa::Entrada::Lista) coleccion << t.codigoLista;
-            } else {
-              coleccion << (t.tipo == compulsa::Entrada::Grupo ? t.grupo : QString("*|*|*|*|*|*|*|*|*|"));
-            }
-          }
-          // Not found: the selector stays on its last entry, where the walk ended.
-          const int pos = PosicionEnLista(coleccion, c.idlista.isEmpty() ? c.grupo : c.idlista, 0);
-          if (pos >= 0) dpdLista->setCurrentIndex(pos);
+          std::vector<compulsa::Objetivo> entradas;
+          for (int i = 0; i < dpdLista->count(); ++i) entradas.push_back(objetivo(i));
+          // Not found: the selector stays on its last entry.
+          const int pos = compulsa::EntradaDeObjetivo(entradas, c.idlista, c.grupo);
+          dpdLista->setCurrentIndex(pos >= 0 ? pos : dpdLista->count() - 1);
         }
         txtFields[kCampoFecha]->setText(c.fecha);
         hoja_.Leida(c.finalizada);
@@ -324,30 +306,19 @@ bool frmCompulsa::CampoValida(QLineEdit* Texto, bool xNumero) {
         ErrorValidacion = true;
       } else {
         if (xNumero && !Grabando) {
-          const QString v = QString::number(qint64(basic::Val(s)));
-          ado::Recordset rs;
-          bool existe = false;
-          try {
-            // A read that fails is no answer: the sheet is neither opened nor started as new.
-            const DB_Dll::LecturaEstricta estricta(db());
-            existe = db().ExisteEnTabla("v_MV_COMPULSA", v, "IDcompulsa", &rs, basic::Variant(qint64(8)), "");
-          } catch (const basic::BasicError& e) {
+          // A read that fails is no answer: the sheet is neither opened nor started as new.
+          const std::optional<bool> leida = compulsa::ExisteHoja(qint64(basic::Val(s)), basic::Format(basic::Variant(s), "00000000"));
+          if (!leida) {
             ErrorValidacion = true;
-            const bool ocupada = e.Number == ado::kErrTimeout;
-            if (ui::MsgBox("No se pudo leer la compulsa " + basic::Format(basic::Variant(s), "00000000") + ": " +
-                               (ocupada ? QString("la base de datos está ocupada por otro usuario.") : e.Description) +
-                               "\r\n¿Desea intentarlo nuevamente?",
-                           ui::vbRetryCancel | ui::vbExclamation, "Aviso al operador") == ui::vbRetry)
-              return CampoValida(Texto, xNumero);
             Texto->setText(basic::Format(double(hoja_.numero), "00000000"));
             Texto->selectAll();
             return true;
           }
+          const bool existe = *leida;
           if (existe) {
             // A stored sheet (this one read again too) replaces the grid and what was typed on it.
             if (!puedeDescartar("Hay precios sin grabar. ¿Desea abrir la compulsa " + basic::Format(basic::Variant(s), "00000000") +
                                 " igualmente?\r\nLos precios escritos se perderán.")) {
-              if (rs.State() == ado::adStateOpen) rs.Close();
               Texto->setText(basic::Format(double(hoja_.numero), "00000000"));
               Texto->selectAll();
               ErrorValidacion = true;
@@ -358,7 +329,6 @@ bool frmCompulsa::CampoValida(QLineEdit* Texto, bool xNumero) {
           } else {
             Inicializa();
           }
-          if (rs.State() == ado::adStateOpen) rs.Close();
           hoja_.numero = s.toLongLong();
           lblEstado->clear();  // what the last action did was of another sheet
         }
@@ -599,30 +569,8 @@ void frmCompulsa::conectarGrilla() {
     contarPrecios();
   };
   v->MsFlexGridEnterCell = [this] { ayuda_->Mostrar(VxDbGrid1->MsFlexGrid->Row()); };
-  // A price far from the article's current one is flagged, never refused.
-  v->MsFlexGrid->setCellRole([this](int r, int c, const QString& t, int role) -> QVariant {
-    if (r < 1 || !ColEdit(c, r)) return {};
-    const QString aviso = ayuda_->Aviso(r, t);
-    if (aviso.isEmpty()) return {};
-    if (role == Qt::ToolTipRole) return aviso;
-    if (role == Qt::BackgroundRole) return QColor(255, 204, 128);
-    return {};
-  });
-  v->AntesDeCambiar = [this] { return editor_->Confirmar(); };
-  // Prices are shown as they are read, right-aligned with two decimals; a refused text as it is.
-  v->MsFlexGrid->setDisplayText([this](int r, int c, const QString& t) -> std::optional<QString> {
-    if (r == 0) {
-      // A price column under the name the configuration gives it; the code finds it as COMPULSAn.
-      const int k = int(compulsa::kColumnasPrecio.indexOf(t.trimmed().toUpper()));
-      if (k >= 0 && !titulosPrecio_.value(k).isEmpty()) return titulosPrecio_.value(k);
-      return std::nullopt;
-    }
-    if (r < 1 || !ColEdit(c, r)) return std::nullopt;
-    // "0" is what a save stores for an empty price: shown blank, as it was typed.
-    if (t.trimmed() == "0") return QString();
-    if (t.trimmed().isEmpty() || !compulsa::ErrorPrecio(t).isEmpty()) return t;
-    return basic::Format(kordo2::utilities().TextToCurrency(t).toDouble(), "########0.00");
-  });
+  ayuda_->MarcarPrecios([this](int c) { return ColEdit(c, 0); });
+  editor_->MostrarPrecios(&titulosPrecio_);
 }
 
 // The Parts' names of the grid's editing, kept as faces of the price editor.
