@@ -1,9 +1,16 @@
 #include "PlanillaHoja.h"
+#include "Format.h"
 #include "Kordo2.h"
+#include "LecturaHoja.h"
+#include "Sesion.h"
+#include "Text.h"
 #include "MessageService.h"
 #include "VxDbGrid.h"
 #include <QElapsedTimer>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace planilla {
 
@@ -78,6 +85,45 @@ int ImportarHoja(VxDbGrid* grilla, const QString& ruta, const QStringList& titul
   bool limpio = false;
   const QString resumen = Resumen(QFileInfo(ruta).fileName(), leidos, l, ausentes, totalAusentes, r, &limpio);
   ui::MsgBox(resumen, limpio ? ui::vbInformation : ui::vbExclamation, "Importar precios");
+  return leidos;
+}
+
+QString ElegirArchivo(QWidget* parent, const Eleccion& elegir, bool guardar, qint64 numero) {
+  // Where a spreadsheet of this sheet goes, or comes from, unless the operator picks another.
+  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString sugerido = QDir(docs.isEmpty() ? QDir::homePath() : docs).filePath("Compulsa_" + basic::Format(double(numero), "00000000") + ".xlsx");
+  if (elegir) return elegir(guardar, sugerido);
+  const QString filtro = "Planillas (*.xlsx *.csv);;Libro de Excel (*.xlsx);;Texto separado por punto y coma (*.csv)";
+  return guardar ? QFileDialog::getSaveFileName(parent, "Exportar la compulsa", sugerido, filtro)
+                 : QFileDialog::getOpenFileName(parent, "Importar precios", QFileInfo(sugerido).absolutePath(), filtro);
+}
+
+QString Exportar(QWidget* parent, VxDbGrid* grilla, const DatosHoja& h, const Eleccion& elegir) {
+  const QString ruta = ElegirArchivo(parent, elegir, true, h.numero);
+  if (ruta.isEmpty()) return {};
+  const QString numero = basic::Format(double(h.numero), "00000000");
+  // The sheet's own user (who created it), and who exported it when another.
+  const QString usuario = h.guardada ? compulsa::UsuarioDeHoja(h.numero, sesion().UsuarioLogeado) : sesion().UsuarioLogeado;
+  const QString exportador = basic::TextEq(usuario, sesion().UsuarioLogeado) ? QString() : sesion().UsuarioLogeado;
+  const Cabecera cab{LeerConfiguracion("NOMBRE").trimmed(), numero, h.fecha, compulsa::NombreObjetivo(h.objetivo), usuario,
+                     h.finalizada ? "Finalizada" : "Abierta", exportador, h.titulosPrecio};
+  int articulos = 0;
+  if (const QString error = ExportarHoja(grilla, cab, ruta, &articulos); !error.isEmpty()) {
+    ui::MsgBox(error, ui::vbCritical, "Aviso al operador");
+    return {};
+  }
+  return "Compulsa " + numero + " exportada a " + QFileInfo(ruta).fileName() + " (" + QString::number(articulos) + " artículos).";
+}
+
+int Importar(QWidget* parent, VxDbGrid* grilla, const DatosHoja& h, const Eleccion& elegir, QString* estado) {
+  if (h.finalizada) {
+    ui::MsgBox("La compulsa está finalizada: no admite importar precios.", ui::vbExclamation, "Aviso al operador");
+    return -1;
+  }
+  const QString ruta = ElegirArchivo(parent, elegir, false, h.numero);
+  if (ruta.isEmpty()) return -1;
+  const int leidos = ImportarHoja(grilla, ruta, h.titulosPrecio);
+  if (leidos >= 0) *estado = "Se importaron " + QString::number(leidos) + " precios de " + QFileInfo(ruta).fileName() + " (sin grabar).";
   return leidos;
 }
 

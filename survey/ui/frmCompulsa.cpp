@@ -797,13 +797,6 @@ void frmCompulsa::ImprimirTestigo(qint64 n, int parametros) {
   compulsa::ImprimirTestigo(NombreReporte, n, parametros);
 }
 
-QString frmCompulsa::elegirArchivo(bool guardar, const QString& sugerido) {
-  if (ElegirArchivo) return ElegirArchivo(guardar, sugerido);
-  const QString filtro = "Planillas (*.xlsx *.csv);;Libro de Excel (*.xlsx);;Texto separado por punto y coma (*.csv)";
-  return guardar ? QFileDialog::getSaveFileName(this, "Exportar la compulsa", sugerido, filtro)
-                 : QFileDialog::getOpenFileName(this, "Importar precios", QFileInfo(sugerido).absolutePath(), filtro);
-}
-
 void frmCompulsa::Planilla() {
   QMenu menu(this);
   menu.setObjectName("mnuPlanilla");
@@ -816,41 +809,21 @@ void frmCompulsa::Planilla() {
   else if (elegida == importar) ImportarPlanilla();
 }
 
-// Where a spreadsheet of this sheet goes, or comes from, unless the operator picks another.
-QString frmCompulsa::archivoSugerido() const {
-  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  return QDir(docs.isEmpty() ? QDir::homePath() : docs).filePath("Compulsa_" + basic::Format(double(NumeroHoja()), "00000000") + ".xlsx");
+planilla::DatosHoja frmCompulsa::datosPlanilla() const {
+  return {NumeroHoja(), txtFields[kCampoFecha]->text(), objetivo(), Existente, Finalizada(), titulosPrecio_};
 }
 
 void frmCompulsa::ExportarPlanilla() {
   if (!editor_->Confirmar()) return;
-  const QString ruta = elegirArchivo(true, archivoSugerido());
-  if (ruta.isEmpty()) return;
-  const QString numero = basic::Format(double(NumeroHoja()), "00000000");
-  // The sheet's own user (who created it), and who exported it when another.
-  const QString usuario = Existente ? compulsa::UsuarioDeHoja(NumeroHoja(), sesion().UsuarioLogeado) : sesion().UsuarioLogeado;
-  const QString exportador = basic::TextEq(usuario, sesion().UsuarioLogeado) ? QString() : sesion().UsuarioLogeado;
-  const planilla::Cabecera cab{LeerConfiguracion("NOMBRE").trimmed(), numero, txtFields[kCampoFecha]->text(), compulsa::NombreObjetivo(objetivo()),
-                               usuario, Finalizada() ? "Finalizada" : "Abierta", exportador, titulosPrecio_};
-  int articulos = 0;
-  if (const QString error = planilla::ExportarHoja(VxDbGrid1, cab, ruta, &articulos); !error.isEmpty()) {
-    ui::MsgBox(error, ui::vbCritical, "Aviso al operador");
-    return;
-  }
-  lblEstado->setText("Compulsa " + numero + " exportada a " + QFileInfo(ruta).fileName() + " (" + QString::number(articulos) + " artículos).");
+  if (const QString estado = planilla::Exportar(this, VxDbGrid1, datosPlanilla(), ElegirArchivo); !estado.isEmpty()) lblEstado->setText(estado);
 }
 
 void frmCompulsa::ImportarPlanilla() {
-  if (Finalizada()) {
-    ui::MsgBox("La compulsa está finalizada: no admite importar precios.", ui::vbExclamation, "Aviso al operador");
-    return;
-  }
-  if (!editor_->Confirmar()) return;
-  const QString ruta = elegirArchivo(false, archivoSugerido());
-  if (ruta.isEmpty()) return;
-  const int leidos = planilla::ImportarHoja(VxDbGrid1, ruta, titulosPrecio_);
+  if (!Finalizada() && !editor_->Confirmar()) return;
+  QString estado;
+  const int leidos = planilla::Importar(this, VxDbGrid1, datosPlanilla(), ElegirArchivo, &estado);
   if (leidos < 0) return;
   if (leidos > 0) hoja_.Cambiada();
   contarPrecios();
-  lblEstado->setText("Se importaron " + QString::number(leidos) + " precios de " + QFileInfo(ruta).fileName() + " (sin grabar).");
+  lblEstado->setText(estado);
 }

@@ -2,6 +2,7 @@
 #include "Ado.h"
 #include "Concurrencia.h"
 #include "Hoja.h"
+#include "PlanillaHoja.h"
 #include "Tolvan.h"
 #include "VxDbGrid.h"
 #include <QCheckBox>
@@ -145,8 +146,7 @@ private:
   bool puedeCerrar();
   // Typed prices not saved are given up only when the operator says so.
   bool puedeDescartar(const QString& pregunta);
-  QString elegirArchivo(bool guardar, const QString& sugerido);
-  QString archivoSugerido() const;
+  planilla::DatosHoja datosPlanilla() const;
   void contarPrecios();
   // Lines of the sheet (all pages) that a save writes; total: rows with an article.
   int lineasConPrecio(int* total = nullptr) const;
