@@ -148,7 +148,7 @@ QStringList ObjetosFaltantes() {
   // The tables and views the tool reads and writes, asked for as its statements ask for them.
   static const char* kObjetos[] = {"TA_CONFIGURACION", "TA_USUARIOS", "AUX_ERR", "CONTROL_ACCESO", "V_TA_RUBROS",
                                    "V_TA_TIPOARTICULO", "V_TA_FAMILIAS", "VT_PROVEEDORES", "V_MA_ARTICULOS",
-                                   "V_MA_PRECIOSCAB", "V_MA_PRECIOS", "V_MA_PRECIOS_BORRADOR", "V_MV_COMPULSA",
+                                   "V_MA_PRECIOSCAB", "V_MA_PRECIOS", "V_MA_PRECIOS_BORRADOR", "V_MV_COMPULSA", "V_MV_COMPULSA_REGLA",
                                    "V_MV_COMPULSA_DETALLE", "VT_MV_COMPULSA", "VT_MV_COMPULSA_ABIERTO",
                                    "VT_MV_COMPULSA_DISPONIBLES", "VT_MV_COMPULSA_DISPONIBLE_GRUPOS"};
   QStringList faltan;

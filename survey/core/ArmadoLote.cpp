@@ -3,18 +3,31 @@
 
 namespace compulsa {
 
+// Which rule wrote each list's drafts, kept with the finish.
+QString ArmadoLote::registroReglas() const {
+  if (!h_.finalizar || h_.reglas.isEmpty()) return {};
+  const QString fin = Oracle() ? ";" : "";
+  const QString n = QString::number(h_.numero);
+  QString s = "\r\n DELETE FROM V_MV_COMPULSA_REGLA WHERE IDCOMPULSA=" + n + fin;
+  for (const auto& [lista, regla] : h_.reglas)
+    s += "\r\n INSERT INTO V_MV_COMPULSA_REGLA (IDCOMPULSA,IDLISTA,CLAVE,REGLA) VALUES(" + n + "," + Literal(lista) + "," +
+         Literal(regla.first) + "," + Literal(regla.second) + ")" + fin;
+  return s;
+}
+
 QString ArmadoLote::CabeceraNueva() const {
   const int fin = h_.finalizar ? 1 : 0;
-  if (Oracle()) return plsql::CabeceraNueva(h_.numero, h_.fecha, h_.usuario, h_.objetivo, fin);
+  if (Oracle()) return plsql::CabeceraNueva(h_.numero, h_.fecha, h_.usuario, h_.objetivo, fin) + registroReglas();
   // Lines left under this number without a header (by an older version) are no part of it.
   return compulsa::CabeceraNueva(h_.numero, h_.fecha, h_.usuario, h_.objetivo, fin) +
-         "\r\n DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + QString::number(h_.numero);
+         "\r\n DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + QString::number(h_.numero) + registroReglas();
 }
 
 QString ArmadoLote::CabeceraExistente(const Huella* h) const {
   const int fin = h_.finalizar ? 1 : 0;
-  return Oracle() ? plsql::Guardas(h_.numero, h) + plsql::CabeceraExistente(h_.numero, h_.fecha, h_.objetivo, fin)
-                  : Guardas(h_.numero, h) + compulsa::CabeceraExistente(h_.numero, h_.fecha, h_.objetivo, fin);
+  return (Oracle() ? plsql::Guardas(h_.numero, h) + plsql::CabeceraExistente(h_.numero, h_.fecha, h_.objetivo, fin)
+                   : Guardas(h_.numero, h) + compulsa::CabeceraExistente(h_.numero, h_.fecha, h_.objetivo, fin)) +
+         registroReglas();
 }
 
 QString ArmadoLote::Borrado(const Huella* h) const {
@@ -29,12 +42,11 @@ QString ArmadoLote::Linea(const compulsa::Linea& l, const std::function<const Li
   };
   QString borradores;
   if (h_.finalizar) {
-    const double precio = h_.precio(l);
     if (o.tipo == Entrada::Lista) {
-      borradores = borrador(o.codigoLista, o.nombreLista, nullptr, precio);
+      borradores = borrador(o.codigoLista, o.nombreLista, nullptr, h_.precio(l, o.codigoLista).resultado);
     } else if (o.tipo == Entrada::Grupo) {
       for (const auto& [idLista, nombre] : listas().value(l.codigo.trimmed().toUpper()))
-        borradores += "\r\n" + borrador(idLista, nombre, &o.grupo, precio);
+        borradores += "\r\n" + borrador(idLista, nombre, &o.grupo, h_.precio(l, idLista).resultado);
     }
   }
   return Oracle() ? plsql::TextoLinea(h_.numero, l, borradores) : TextoLinea(h_.numero, l, borradores);

@@ -1,6 +1,7 @@
 #pragma once
 #include "CompulsaLogic.h"
 #include "Concurrencia.h"
+#include "Regla.h"
 #include <QHash>
 #include <QStringList>
 #include <functional>
@@ -20,7 +21,9 @@ public:
     Objetivo objetivo;
     bool finalizar = false;
     int clase = 1;  // the price class the drafts are written to
-    PrecioLinea precio;  // what a finished line writes into the drafts
+    PrecioLinea precio;  // what a finished line writes into each list's drafts
+    // The rule that wrote each list's drafts (list -> the rule's key and text), recorded with the finish.
+    QList<std::pair<QString, std::pair<QString, QString>>> reglas;
   };
   // The lists of a group that price each article (code, upper case -> list code and name).
   using ListasGrupo = QHash<QString, QList<std::pair<QString, QString>>>;
@@ -38,6 +41,7 @@ public:
   bool Oracle() const { return d_ == Dialecto::Oracle; }
 
 private:
+  QString registroReglas() const;
   Dialecto d_;
   Hoja h_;
 };

@@ -165,8 +165,6 @@ struct Linea {
   QString codigo, descripcion;
   std::array<QString, kNumPrecios> precios;
 };
-// What finishing writes into the drafts for a line.
-using PrecioLinea = std::function<double(const Linea&)>;
 // A row is a line when it has a code and a price that is neither empty nor "0".
 bool EsLinea(const Linea& l);
 struct Objetivo {

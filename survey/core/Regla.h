@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 
 // The price a finished line writes into a list's drafts: a rule per list, per group or for all,
@@ -38,6 +39,9 @@ struct Calculo {
 };
 // `venta`: the article's current sale price of the class in the list (-1 when none: no cap).
 Calculo Aplicar(const Regla& r, const std::array<QString, kNumPrecios>& precios, double venta);
+
+// What finishing writes into a list's drafts for a line, and how the list's rule got there.
+using PrecioLinea = std::function<Calculo(const Linea& l, const QString& idLista)>;
 
 // The configuration keys that may hold the rule of a list, in the order they are asked: the
 // list's, its group's, everyone's.

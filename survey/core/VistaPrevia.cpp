@@ -27,8 +27,10 @@ VistaPrevia ArmarVistaPrevia(const std::vector<Linea>& lineas, const Objetivo& o
     if (EsLinea(l)) escritas.push_back(&l);
   v.lineas = int(escritas.size());
   if (o.tipo == Entrada::Separador || escritas.empty()) return v;
-  auto agregar = [&](const Linea& l, const Precios& p, double nuevo) {
-    FilaVistaPrevia f{p.lista, l.codigo.trimmed(), l.descripcion.trimmed(), nuevo, p.borrador, p.venta};
+  auto agregar = [&](const Linea& l, const Precios& p) {
+    const Calculo c = precioDe(l, p.lista);
+    const double nuevo = c.resultado;
+    FilaVistaPrevia f{p.lista, l.codigo.trimmed(), l.descripcion.trimmed(), nuevo, c, {}, p.borrador, p.venta};
     if (p.venta > 0) {
       f.conCambio = true;
       f.cambio = (nuevo - p.venta) / p.venta * 100.0;
@@ -38,13 +40,12 @@ VistaPrevia ArmarVistaPrevia(const std::vector<Linea>& lineas, const Objetivo& o
     v.filas.push_back(f);
   };
   for (const Linea* l : escritas) {
-    const double nuevo = precioDe(*l);
     const QList<Precios> ps = porArticulo.value(clave(l->codigo));
     if (o.tipo == Entrada::Lista) {
       // A list writes its draft whether or not it prices the article today.
-      agregar(*l, ps.isEmpty() ? Precios{o.codigoLista} : ps.front(), nuevo);
+      agregar(*l, ps.isEmpty() ? Precios{o.codigoLista} : ps.front());
     } else {
-      for (const Precios& p : ps) agregar(*l, p, nuevo);  // only the lists of the group that price it
+      for (const Precios& p : ps) agregar(*l, p);  // only the lists of the group that price it
     }
   }
   std::stable_sort(v.filas.begin(), v.filas.end(), [](const FilaVistaPrevia& a, const FilaVistaPrevia& b) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "CompulsaLogic.h"
+#include "Regla.h"
 #include <QString>
 #include <QStringList>
 #include <QHash>
@@ -13,7 +14,9 @@ namespace compulsa {
 
 struct FilaVistaPrevia {
   QString lista, codigo, descripcion;
-  double nuevo = 0;          // the lowest non-zero surveyed price, read as the save reads it
+  double nuevo = 0;          // what the list's rule makes of the surveyed prices (the lowest non-zero by default)
+  Calculo calculo;           // the rule's steps: reference, adjusted, ended, capped
+  QString regla;             // the list's rule in words
   double borrador = -1;      // today's draft price of the class; -1 when none
   double venta = -1;         // today's sale price of the class; -1 when none
   double cambio = 0;         // percent of the new draft against the sale price

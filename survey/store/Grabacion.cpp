@@ -3,6 +3,7 @@
 #include "EnvioLote.h"
 #include "LecturaHoja.h"
 #include "LoteOracle.h"
+#include "Reglas.h"
 #include "Sesion.h"
 #include "Steps.h"
 #include <QElapsedTimer>
@@ -19,17 +20,33 @@ std::vector<Linea> LineasDeFilas(const std::vector<QStringList>& filas) {
   return lineas;
 }
 
-Resultado Grabar(Operacion op, const ArmadoLote::Hoja& h, const Huella* huella, const std::vector<QStringList>& filas,
+Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huella, const std::vector<QStringList>& filas,
                  const Avance& avance) {
   Resultado r;
   const bool oracle = EsOracle();
-  const ArmadoLote armado(oracle ? ArmadoLote::Dialecto::Oracle : ArmadoLote::Dialecto::SqlServer, h);
+  ArmadoLote::Hoja h = hoja;
   QString cabecera;
   QStringList lineas{QString()};
   const bool grande = filas.size() > 500;
   try {
-    // The reads the batch needs (the group's lists) stop the save when they fail.
+    // The reads the batch needs (the rules, the sale prices they cap against, the group's lists)
+    // stop the save when they fail.
     const DB_Dll::LecturaEstricta estricta(db());
+    const bool finaliza = h.finalizar && h.objetivo.tipo != Entrada::Separador && (op == Operacion::Nueva || op == Operacion::Existente);
+    if (finaliza) {
+      // The rules as they are now: a rule that cannot be read writes nothing, never a silent default.
+      const ReglasObjetivo reglas = LeerReglas(h.objetivo);
+      if (!reglas.error.isEmpty()) {
+        r.tipo = Resultado::Tipo::ReglaInvalida;
+        r.mensaje = reglas.error;
+        return r;
+      }
+      h.precio = PrecioDeReglas(reglas, reglas.conTope ? LeerPreciosVigentes(h.objetivo, h.clase) : PreciosVigentes{});
+      for (auto it = reglas.porLista.begin(); it != reglas.porLista.end(); ++it)
+        h.reglas.append({it.key(), {it->clave, it->regla.texto}});
+      std::sort(h.reglas.begin(), h.reglas.end());
+    }
+    const ArmadoLote armado(oracle ? ArmadoLote::Dialecto::Oracle : ArmadoLote::Dialecto::SqlServer, h);
     switch (op) {
       // Lines left under this number without a header (by an older version) are no part of it.
       case Operacion::Nueva: cabecera = armado.CabeceraNueva(); break;
@@ -75,7 +92,7 @@ Resultado Grabar(Operacion op, const ArmadoLote::Hoja& h, const Huella* huella, 
     r.tipo = Resultado::Tipo::SinLineas;
     return r;
   }
-  const QStringList bloques = armado.Envio(cabecera, lineas);
+  const QStringList bloques = ArmadoLote(oracle ? ArmadoLote::Dialecto::Oracle : ArmadoLote::Dialecto::SqlServer, h).Envio(cabecera, lineas);
   const qsizetype enviadas = lineas.size() - 2;
   lineas.clear();  // the batch holds them now: a large sheet is not kept twice
   if (grande && avance) avance("Enviando " + QString::number(enviadas) + " líneas", "a la base de datos");

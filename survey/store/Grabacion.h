@@ -20,6 +20,7 @@ struct Resultado {
     Escrito,         // committed
     SinLineas,       // no line has a price: nothing was sent
     PrecioInvalido,  // a cell holds no valid price: `mensaje` says which; nothing was sent
+    ReglaInvalida,   // a price rule of the target cannot be read: `mensaje` names it; nothing was sent
     LecturaFallida,  // a read the batch needs failed (`lectura`): nothing was sent
     Rechazado,       // the server refused the batch and rolled it back (`error`, `cambio`)
   };

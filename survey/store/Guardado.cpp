@@ -40,7 +40,7 @@ Guardado::Salida Guardado::enviar() {
   const Huella* huella = concurrencia_.Para(n) ? concurrencia_.Para(n) : &ninguna;
   // Every line of the sheet, from all pages, with what the operator typed and appended.
   const bool conLineas = op == Operacion::Nueva || op == Operacion::Existente;
-  const Resultado r = Grabar(op, {n, hoja_.fecha, e_.usuario, hoja_.objetivo, hoja_.finalizar, e_.clase, PrecioMenor()}, huella,
+  const Resultado r = Grabar(op, {n, hoja_.fecha, e_.usuario, hoja_.objetivo, hoja_.finalizar, e_.clase, PrecioMenor(), {}}, huella,
                              conLineas && e_.filas ? e_.filas() : std::vector<QStringList>{}, e_.avance);
   using T = Resultado::Tipo;
   switch (r.tipo) {
@@ -60,6 +60,9 @@ Guardado::Salida Guardado::enviar() {
     case T::PrecioInvalido:
       ui::MsgBox(r.mensaje, ui::vbCritical, "Aviso al operador...");
       return fallida({});
+    case T::ReglaInvalida:
+      ui::MsgBox(nadaGuardado(false, hoja) + r.mensaje, ui::vbCritical, "Aviso al operador");
+      return fallida(noGrabada);
     case T::LecturaFallida:
       // A save sends every line or none: only Reintentar goes on; any other answer abandons it.
       if (kordo2::utilities().HandleError(*r.lectura, "") == basic::kReintentar) return enviar();

@@ -4,6 +4,7 @@
 #include "Sesion.h"
 #include "Registry.h"
 #include "ReportPrinter.h"
+#include "Reglas.h"
 #include "Steps.h"
 
 namespace compulsa {
@@ -14,7 +15,7 @@ QString texto(const basic::Variant& v) { return v.isNull() ? QString() : v.toStr
 }  // namespace
 
 PrecioLinea PrecioMenor() {
-  return [](const Linea& l) { return MenorPrecio(QStringList(l.precios.begin(), l.precios.end()), false); };
+  return [](const Linea& l, const QString&) { return Aplicar(Regla{}, l.precios, -1); };
 }
 
 bool EsOracle() { return db().gCnn() && db().gCnn()->isOracle(); }
@@ -160,31 +161,46 @@ EstadoGuardado LeerEstado(qint64 n, bool conLineas) {
   return e;
 }
 
+PreciosVigentes LeerPreciosVigentes(const Objetivo& o, int clase) {
+  PreciosVigentes vigentes;
+  const DB_Dll::LecturaEstricta estricta(db());
+  ado::Recordset rs;
+  QString q = SentenciaPreciosVigentes(o, clase);
+  db().AbrirRecordset(q, rs);
+  for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
+    auto num = [&](int i) {
+      const basic::Variant x = rs.Fields(i).Value();
+      return x.isNull() || x.isEmpty() ? -1.0 : x.toDouble();
+    };
+    vigentes[rs.Fields(0).Value().toString().trimmed().toUpper()].append({rs.Fields(1).Value().toString().trimmed(), num(2), num(3)});
+  }
+  db().CierraRecordset(rs);
+  return vigentes;
+}
+
 VistaPrevia CalcularVistaPrevia(const std::vector<Linea>& lineas, const Objetivo& o, int clase, double desvioMaximo) {
   PreciosVigentes vigentes;
+  ReglasObjetivo reglas;
   bool alguna = false;
   for (const Linea& l : lineas) alguna = alguna || EsLinea(l);
   if (o.tipo != Entrada::Separador && alguna) {
     try {
-      const DB_Dll::LecturaEstricta estricta(db());
-      ado::Recordset rs;
-      QString q = SentenciaPreciosVigentes(o, clase);
-      db().AbrirRecordset(q, rs);
-      for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
-        auto num = [&](int i) {
-          const basic::Variant x = rs.Fields(i).Value();
-          return x.isNull() || x.isEmpty() ? -1.0 : x.toDouble();
-        };
-        vigentes[rs.Fields(0).Value().toString().trimmed().toUpper()].append({rs.Fields(1).Value().toString().trimmed(), num(2), num(3)});
-      }
-      db().CierraRecordset(rs);
+      vigentes = LeerPreciosVigentes(o, clase);
+      reglas = LeerReglas(o);
     } catch (const basic::BasicError& e) {
       VistaPrevia v;
       v.error = e.Description;
       return v;
     }
+    if (!reglas.error.isEmpty()) {
+      VistaPrevia v;
+      v.error = reglas.error;
+      return v;
+    }
   }
-  return ArmarVistaPrevia(lineas, o, vigentes, PrecioMenor(), desvioMaximo);
+  VistaPrevia v = ArmarVistaPrevia(lineas, o, vigentes, PrecioDeReglas(reglas, vigentes), desvioMaximo);
+  for (FilaVistaPrevia& f : v.filas) f.regla = reglas.De(f.lista).regla.Describir();
+  return v;
 }
 
 }  // namespace compulsa

@@ -47,6 +47,10 @@ void ImprimirTestigo(const QString& reporte, qint64 n, int parametros);
 // throws: the caller's action stops.
 EstadoGuardado LeerEstado(qint64 n, bool conLineas = false);
 
+// Today's sale and draft prices of the class in the target's lists, in one statement. A failed
+// read throws.
+PreciosVigentes LeerPreciosVigentes(const Objetivo& o, int clase);
+
 // What finishing will write, with today's prices of the target read in one statement.
 VistaPrevia CalcularVistaPrevia(const std::vector<Linea>& lineas, const Objetivo& o, int clase, double desvioMaximo);
 

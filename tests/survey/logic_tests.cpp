@@ -141,7 +141,7 @@ TEST(ArmadoLote, AFinishedGroupSheetInBothDialects) {
     return listas;
   };
   for (auto d : {ArmadoLote::Dialecto::SqlServer, ArmadoLote::Dialecto::Oracle}) {
-    const ArmadoLote a(d, {12, "13/12/2026", "OPERADOR", grupo, true, 3, PrecioMenor()});
+    const ArmadoLote a(d, {12, "13/12/2026", "OPERADOR", grupo, true, 3, PrecioMenor(), {}});
     EXPECT_TRUE(a.Linea({"A0002", "", {"", "0", ""}}, leer).isEmpty());
     const QString x = a.Linea({"A0001", "PINZA", {"12,50", "", "8"}}, leer);
     EXPECT_EQ(x.count(d == ArmadoLote::Dialecto::Oracle ? "MERGE INTO" : "if Exists"), 2) << x.toStdString();
@@ -151,7 +151,7 @@ TEST(ArmadoLote, AFinishedGroupSheetInBothDialects) {
     EXPECT_EQ(envio.size(), d == ArmadoLote::Dialecto::Oracle ? 2 : 1);
   }
   EXPECT_EQ(leidas, 2);
-  const ArmadoLote abierta(ArmadoLote::Dialecto::SqlServer, {12, "13/12/2026", "OPERADOR", grupo, false, 3, PrecioMenor()});
+  const ArmadoLote abierta(ArmadoLote::Dialecto::SqlServer, {12, "13/12/2026", "OPERADOR", grupo, false, 3, PrecioMenor(), {}});
   EXPECT_FALSE(abierta.Linea({"A0001", "PINZA", {"12,50", "", "8"}}, leer).contains("borrador"));
   EXPECT_EQ(leidas, 2);  // an open sheet writes no drafts: the group's lists are never read
 }
