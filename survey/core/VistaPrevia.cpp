@@ -30,13 +30,14 @@ VistaPrevia ArmarVistaPrevia(const std::vector<Linea>& lineas, const Objetivo& o
   auto agregar = [&](const Linea& l, const Precios& p) {
     const Calculo c = precioDe(l, p.lista);
     const double nuevo = c.resultado;
-    FilaVistaPrevia f{p.lista, l.codigo.trimmed(), l.descripcion.trimmed(), nuevo, c, {}, p.borrador, p.venta};
+    FilaVistaPrevia f{p.lista, l.codigo.trimmed(), l.descripcion.trimmed(), nuevo, c, {}, l.precios, p.borrador, p.venta};
     if (p.venta > 0) {
       f.conCambio = true;
       f.cambio = (nuevo - p.venta) / p.venta * 100.0;
       f.fueraDeLimite = std::abs(f.cambio) > desvioMaximo;
     }
     v.fueraDeLimite += f.fueraDeLimite ? 1 : 0;
+    v.topeados += c.topeado ? 1 : 0;
     v.filas.push_back(f);
   };
   for (const Linea* l : escritas) {
@@ -62,6 +63,14 @@ QStringList EncabezadosVistaPrevia() {
 QStringList TextosVistaPrevia(const FilaVistaPrevia& f) {
   return {f.lista, f.codigo, f.descripcion, importe(f.nuevo), importe(f.borrador), importe(f.venta),
           f.conCambio ? (f.cambio > 0 ? "+" : "") + basic::Format(f.cambio, "########0.0") : QString()};
+}
+
+QStringList EncabezadosRegla() { return {"Precios relevados", "Referencia", "Ajustado y terminado", "Con tope", "Regla"}; }
+
+QStringList TextosRegla(const FilaVistaPrevia& f) {
+  QStringList p;
+  for (const QString& t : f.precios) p << (t.trimmed().isEmpty() || t.trimmed() == "0" ? QString("-") : t.trimmed());
+  return {p.join(" / "), importe(f.calculo.referencia), importe(f.calculo.terminado), f.calculo.topeado ? "Sí" : "", f.regla};
 }
 
 }  // namespace compulsa

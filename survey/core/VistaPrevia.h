@@ -17,6 +17,7 @@ struct FilaVistaPrevia {
   double nuevo = 0;          // what the list's rule makes of the surveyed prices (the lowest non-zero by default)
   Calculo calculo;           // the rule's steps: reference, adjusted, ended, capped
   QString regla;             // the list's rule in words
+  std::array<QString, kNumPrecios> precios;  // the surveyed prices, as typed
   double borrador = -1;      // today's draft price of the class; -1 when none
   double venta = -1;         // today's sale price of the class; -1 when none
   double cambio = 0;         // percent of the new draft against the sale price
@@ -28,6 +29,7 @@ struct VistaPrevia {
   std::vector<FilaVistaPrevia> filas;  // the largest change first; rows without a sale price last
   int lineas = 0;                      // lines of the sheet
   int fueraDeLimite = 0;
+  int topeados = 0;                    // rows the rule's cap moved
   QString error;                       // the read failed: nothing to show
 };
 
@@ -45,5 +47,9 @@ VistaPrevia ArmarVistaPrevia(const std::vector<Linea>& lineas, const Objetivo& o
 // The table's texts, for the dialog and its export.
 QStringList EncabezadosVistaPrevia();
 QStringList TextosVistaPrevia(const FilaVistaPrevia& f);
+// The rule's work on each row, shown after those: the surveyed prices, the reference taken, the
+// adjusted and ended price, whether the cap moved it, the rule in words.
+QStringList EncabezadosRegla();
+QStringList TextosRegla(const FilaVistaPrevia& f);
 
 }  // namespace compulsa

@@ -2,6 +2,9 @@
 #include "MessageService.h"
 #include "Planilla.h"
 #include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QSortFilterProxyModel>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -18,7 +21,8 @@ namespace {
 // The rows as they are: no copy per cell, so that a group sheet of 20,000 lines opens at once.
 class Modelo : public QAbstractTableModel {
 public:
-  explicit Modelo(const compulsa::VistaPrevia& v, QObject* parent) : QAbstractTableModel(parent), v_(v), titulos_(compulsa::EncabezadosVistaPrevia()) {}
+  explicit Modelo(const compulsa::VistaPrevia& v, QObject* parent)
+      : QAbstractTableModel(parent), v_(v), titulos_(compulsa::EncabezadosVistaPrevia() + compulsa::EncabezadosRegla()) {}
   int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : int(v_.filas.size()); }
   int columnCount(const QModelIndex& p) const override { return p.isValid() ? 0 : int(titulos_.size()); }
   QVariant headerData(int s, Qt::Orientation o, int role) const override {
@@ -27,15 +31,39 @@ public:
   }
   QVariant data(const QModelIndex& i, int role) const override {
     const compulsa::FilaVistaPrevia& f = v_.filas[size_t(i.row())];
-    if (role == Qt::DisplayRole) return compulsa::TextosVistaPrevia(f).value(i.column());
-    if (role == Qt::TextAlignmentRole && i.column() >= 3) return int(Qt::AlignRight | Qt::AlignVCenter);
+    const int base = int(compulsa::EncabezadosVistaPrevia().size());
+    if (role == Qt::DisplayRole)
+      return i.column() < base ? compulsa::TextosVistaPrevia(f).value(i.column()) : compulsa::TextosRegla(f).value(i.column() - base);
+    if (role == Qt::TextAlignmentRole && i.column() >= 3 && i.column() != base && i.column() < base + 3)
+      return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::BackgroundRole && f.fueraDeLimite) return QColor(255, 204, 128);
+    if (role == Qt::BackgroundRole && f.calculo.topeado) return QColor(255, 244, 170);
     return {};
   }
 
 private:
   const compulsa::VistaPrevia& v_;
   QStringList titulos_;
+};
+
+// "Sólo las marcadas": the rows beyond the warning's limit or moved by the rule's cap.
+class Marcadas : public QSortFilterProxyModel {
+public:
+  Marcadas(const compulsa::VistaPrevia& v, QObject* parent) : QSortFilterProxyModel(parent), v_(v) {}
+  void Solo(bool on) {
+    solo_ = on;
+    invalidateRowsFilter();
+  }
+
+protected:
+  bool filterAcceptsRow(int r, const QModelIndex&) const override {
+    const compulsa::FilaVistaPrevia& f = v_.filas[size_t(r)];
+    return !solo_ || f.fueraDeLimite || f.calculo.topeado;
+  }
+
+private:
+  const compulsa::VistaPrevia& v_;
+  bool solo_ = false;
 };
 }  // namespace
 
@@ -50,7 +78,9 @@ DlgVistaPrevia::DlgVistaPrevia(const compulsa::VistaPrevia& v, const QString& ho
   l->addWidget(aviso);
   tabla = new QTableView(this);
   tabla->setObjectName("tblVistaPrevia");
-  tabla->setModel(new Modelo(v, tabla));
+  auto* marcadas = new Marcadas(v, tabla);
+  marcadas->setSourceModel(new Modelo(v, tabla));
+  tabla->setModel(marcadas);
   tabla->setSelectionBehavior(QAbstractItemView::SelectRows);
   tabla->verticalHeader()->setDefaultSectionSize(tabla->fontMetrics().height() + 6);
   tabla->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -65,8 +95,14 @@ DlgVistaPrevia::DlgVistaPrevia(const compulsa::VistaPrevia& v, const QString& ho
   lblTotales = new QLabel(this);
   lblTotales->setObjectName("lblTotales");
   lblTotales->setText("Líneas: " + QString::number(v.lineas) + "    Precios de borrador que se escribirán: " + QString::number(v.filas.size()) +
-                      "    Fuera del límite: " + QString::number(v.fueraDeLimite));
-  l->addWidget(lblTotales);
+                      "    Fuera del límite: " + QString::number(v.fueraDeLimite) + "    Con tope: " + QString::number(v.topeados));
+  chkMarcadas = new QCheckBox("Sólo las &marcadas (fuera del límite o con tope)", this);
+  chkMarcadas->setObjectName("chkMarcadas");
+  connect(chkMarcadas, &QCheckBox::toggled, this, [marcadas](bool on) { marcadas->Solo(on); });
+  auto* pie = new QHBoxLayout;
+  pie->addWidget(lblTotales, 1);
+  pie->addWidget(chkMarcadas);
+  l->addLayout(pie);
   auto* botones = new QDialogButtonBox(this);
   cmdFinalizar = botones->addButton("&Finalizar", QDialogButtonBox::AcceptRole);
   cmdFinalizar->setObjectName("cmdFinalizar");
@@ -98,12 +134,12 @@ void DlgVistaPrevia::exportar() {
   filas.reserve(v_.filas.size());
   marcadas.reserve(v_.filas.size());
   for (const auto& f : v_.filas) {
-    filas.push_back(compulsa::TextosVistaPrevia(f) << (f.fueraDeLimite ? "Sí" : ""));
+    filas.push_back(compulsa::TextosVistaPrevia(f) << (f.fueraDeLimite ? "Sí" : "") << compulsa::TextosRegla(f));
     marcadas.push_back(f.fueraDeLimite);
   }
   const QString error = planilla::EscribirTabla(ruta, {"Vista previa de la finalización de la Compulsa " + hoja_, lblTotales->text()},
-                                                compulsa::EncabezadosVistaPrevia() << "Fuera del límite", filas,
-                                                {{3, 2}, {4, 2}, {5, 2}, {6, 1}}, marcadas);
+                                                compulsa::EncabezadosVistaPrevia() << "Fuera del límite" << compulsa::EncabezadosRegla(), filas,
+                                                {{3, 2}, {4, 2}, {5, 2}, {6, 1}, {9, 2}, {10, 2}}, marcadas);
   if (!error.isEmpty()) ui::MsgBox(error, ui::vbCritical, "Aviso al operador");
 }
 

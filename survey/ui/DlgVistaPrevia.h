@@ -6,6 +6,7 @@
 
 class QPushButton;
 class QTableView;
+class QCheckBox;
 class QLabel;
 
 // "Vista previa de la finalización": what finishing will write, before the operator commits to it.
@@ -24,6 +25,7 @@ public:
   QPushButton* cmdVolver;
   QTableView* tabla;
   QLabel* lblTotales;
+  QCheckBox* chkMarcadas;  // only the rows beyond the limit or capped
   // The file a person would pick for the export (tests put one here in place of the file dialog).
   std::function<QString(const QString& sugerido)> ElegirArchivo;
 

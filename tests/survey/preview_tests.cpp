@@ -89,8 +89,11 @@ TEST_F(Preview, ExportsTheTable) {
   QFile f(ruta);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString csv = QString::fromUtf8(f.readAll());
-  EXPECT_TRUE(csv.contains("Lista;Código;Descripción;Nuevo borrador;Borrador actual;Precio de venta;Cambio %;Fuera del límite\r\n")) << csv.toStdString();
-  EXPECT_TRUE(csv.contains("0001;A0001;TORNILLO 01;95,50;;91,00;+4,9;\r\n")) << csv.toStdString();
+  EXPECT_TRUE(csv.contains("Lista;Código;Descripción;Nuevo borrador;Borrador actual;Precio de venta;Cambio %;Fuera del límite;"
+                           "Precios relevados;Referencia;Ajustado y terminado;Con tope;Regla\r\n"))
+      << csv.toStdString();
+  EXPECT_TRUE(csv.contains("0001;A0001;TORNILLO 01;95,50;;91,00;+4,9;;95,5 / - / -;95,50;95,50;;El menor de los precios relevados, sin tope\r\n"))
+      << csv.toStdString();
 }
 
 // An article's history: the lowest surveyed price of each finished sheet over time, its three
