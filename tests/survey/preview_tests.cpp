@@ -172,3 +172,52 @@ TEST_F(Preview, PriceHistoryFollowsTheCursor) {
   EXPECT_FALSE(v->isVisible());
   EXPECT_TRUE(w->Tolvan1->Boton("HISTORIAL")->toolTip().contains("F11"));
 }
+
+// Price rules: a group finished under its lists' rules (the list's own, else the group's) writes
+// what each rule makes of the surveyed prices, records which rule wrote each list, and shows the
+// rule's work in the preview; a rule that cannot be read writes nothing.
+TEST_F(Preview, TheListsRulesWriteTheDrafts) {
+  db().gCnn()->Execute("DELETE FROM V_MA_PRECIOS_BORRADOR");
+  db().gCnn()->Execute("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('COMPULSA_REGLA_0001', 'referencia=mediana; TOPE=5%')");
+  db().gCnn()->Execute("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('COMPULSA_REGLA_MINORISTA', 'ajuste=-1%;terminacion=0,99')");
+  ScopedMessages m;
+  elegirLista("MINORISTA");
+  cargar(*m);
+  teclearPrecio(1, "COMPULSA1", "120");
+  tecla(Qt::Key_Return);
+  teclearPrecio(1, "COMPULSA2", "130");
+  tecla(Qt::Key_Return);
+  marcar(w->ChkFinalizar, true);
+  const QString hoja = w->txtFields[0]->text();
+  QStringList vista, reglas;
+  QString totales;
+  OnNextModal([&](QDialog* d) {
+    vista = filas(d);
+    QAbstractItemModel* t = d->findChild<QTableView*>("tblVistaPrevia")->model();
+    for (int r = 0; r < t->rowCount(); ++r) reglas << t->index(r, 10).data().toString() + "|" + t->index(r, 11).data().toString();
+    totales = d->findChild<QLabel*>("lblTotales")->text();
+    clicEnDialogo(d, "cmdFinalizar");
+  });
+  grabarConF6(*m);
+  // 0001: the median 125, capped at 5 % over its sale price of 91; 0002: the lowest, 1 % less, ended in ,99.
+  EXPECT_EQ(vista, QStringList({"0001|A0001|95,55||91,00|+5,0", "0002|A0001|118,99|||"}));
+  EXPECT_EQ(reglas, QStringList({"Sí|Mediana de los precios relevados, a lo sumo 5 % del precio de venta",
+                                 "|El menor de los precios relevados, 1 % menos, terminado en ,99, sin tope"}));
+  EXPECT_TRUE(totales.contains("Con tope: 1")) << totales.toStdString();
+  EXPECT_EQ(scalar("SELECT trim(IDARTICULO), IDLISTA, Precio3 FROM V_MA_PRECIOS_BORRADOR ORDER BY 1, 2"), "A0001|0001|95,55;A0001|0002|118,99");
+  EXPECT_EQ(scalar("SELECT IDLISTA, CLAVE, REGLA FROM V_MV_COMPULSA_REGLA WHERE IDCOMPULSA = " + hoja + " ORDER BY 1"),
+            "0001|COMPULSA_REGLA_0001|referencia=mediana; TOPE=5%;0002|COMPULSA_REGLA_MINORISTA|ajuste=-1%;terminacion=0,99");
+
+  // A rule nobody can read stops the finish before anything is written.
+  db().gCnn()->Execute("UPDATE TA_CONFIGURACION SET VALOR = 'refrencia=menor' WHERE CLAVE = 'COMPULSA_REGLA_MINORISTA'");
+  elegirLista("0002");
+  cargar(*m);
+  teclearPrecio(1, "COMPULSA1", "77");
+  tecla(Qt::Key_Return);
+  marcar(w->ChkFinalizar, true);
+  const QString otra = w->txtFields[0]->text();
+  m->answer(ui::vbOK, "COMPULSA_REGLA_MINORISTA (\"refrencia=menor\") no se puede leer");
+  tecla(Qt::Key_F6);
+  EXPECT_EQ(m->pending(), 0u);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA = " + otra), "0");
+}
