@@ -2,6 +2,7 @@
 #include "Regla.h"
 #include "VistaPrevia.h"
 #include <QHash>
+#include <optional>
 
 // The price rules in force for a target, read from the configuration table when a sheet is
 // finished or previewed (not from the start-up's copy: an administrator may have changed one).
@@ -26,5 +27,18 @@ ReglasObjetivo LeerReglas(const Objetivo& o);
 // What finishing writes for a line in a list, by the list's rule; `vigentes`: today's sale prices,
 // for the caps.
 PrecioLinea PrecioDeReglas(const ReglasObjetivo& r, const PreciosVigentes& vigentes);
+
+// Every rule kept, by key (upper case), and the targets that may have one: the sale lists with
+// their groups, the groups. A failed read throws.
+struct ReglasGuardadas {
+  QHash<QString, QString> porClave;
+  QList<std::pair<QString, QString>> listas;  // code, name
+  QHash<QString, QString> grupoDe;            // list code -> its group ("" none)
+  QStringList grupos;
+};
+ReglasGuardadas LeerReglasGuardadas();
+// Writes (or, empty, removes) the rule under `clave`, in one transaction; the server's message
+// when it failed.
+std::optional<QString> GuardarRegla(const QString& clave, const QString& texto);
 
 }  // namespace compulsa

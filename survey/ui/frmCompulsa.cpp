@@ -5,6 +5,7 @@
 #include "CompulsaLogic.h"
 #include "DB_Dll.h"
 #include "Decoracion.h"
+#include "DlgReglas.h"
 #include "DlgVistaPrevia.h"
 #include "Guardado.h"
 #include "LecturaHoja.h"
@@ -59,6 +60,7 @@ const std::vector<frmCompulsa::AccionPropia>& frmCompulsa::AccionesPropias() {
   static const std::vector<AccionPropia> acciones = {
       {{"PLANILLA", "Planilla", QStyle::SP_FileDialogListView, basic::vbKeyF4, ui::Tolvan::kPlanilla}, "CANCELAR", &frmCompulsa::Planilla},
       {{"HISTORIAL", "Historial", QStyle::SP_FileDialogInfoView, basic::vbKeyF11, ui::Tolvan::kPlanilla}, "CERRAR", &frmCompulsa::VerHistorial},
+      {{"REGLAS", "Reglas", QStyle::SP_FileDialogDetailedView, 0, 0}, "CERRAR", &frmCompulsa::Reglas},
   };
   return acciones;
 }
@@ -602,6 +604,11 @@ void frmCompulsa::contarPrecios() {
 }
 
 void frmCompulsa::VerHistorial() { ayuda_->Historial(); }
+
+void frmCompulsa::Reglas() {
+  DlgReglas d(this);
+  d.exec();
+}
 
 
 void frmCompulsa::Tolvan1_click(QString& Button) {

@@ -124,6 +124,8 @@ public:
   void ExportarPlanilla();
   // "Historial" (F11): the current row's price history, following the cursor while open.
   void VerHistorial();
+  // "Reglas": the price rules that finishing applies, per list, group or all.
+  void Reglas();
   void ImportarPlanilla();
   // Tests: the file a person would pick (save or open), in place of the file dialog.
   std::function<QString(bool guardar, const QString& sugerido)> ElegirArchivo;

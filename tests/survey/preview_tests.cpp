@@ -1,10 +1,12 @@
 // "Vista previa de la finalización": what finishing will write, shown before it is written.
+#include "DlgReglas.h"
 #include "DlgVistaPrevia.h"
 #include "VentanaHistorial.h"
 #include <QLineSeries>
 #include <QValueAxis>
 #include <QChart>
 #include <QChartView>
+#include <QTableWidget>
 #include <QDateTimeAxis>
 #include "Planilla.h"
 #include "SheetFixture.h"
@@ -220,4 +222,41 @@ TEST_F(Preview, TheListsRulesWriteTheDrafts) {
   tecla(Qt::Key_F6);
   EXPECT_EQ(m->pending(), 0u);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA = " + otra), "0");
+}
+
+// "Reglas" on the action bar: the group's rule typed (in words and on the example as it is typed),
+// saved in the configuration table; one that cannot be read is refused and nothing changes.
+TEST_F(Preview, TheRulesDialogEditsARule) {
+  ScopedMessages m;
+  QString palabras, ejemplo, fila;
+  OnNextModal([&](QDialog* d) {
+    auto* t = d->findChild<QTableWidget*>("tblReglas");
+    int r = 0;
+    while (r < t->rowCount() && t->item(r, 0)->text() != "Grupo MINORISTA") ++r;
+    ASSERT_LT(r, t->rowCount());
+    const QRect celda = t->visualItemRect(t->item(r, 0));
+    QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, t->viewport()->mapTo(d, celda.center()));
+    auto* e = d->findChild<QLineEdit*>("txtRegla");
+    QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, e->mapTo(d, e->rect().center()));
+    auto teclear = [&](const QString& s) {
+      for (QChar ch : s) QTest::sendKeyEvent(QTest::Click, d->windowHandle(), Qt::Key(ch.toUpper().unicode()), QString(ch), {});
+    };
+    teclear("refrencia=menor");
+    m->answer(ui::vbOK, "La regla no se guardó: «refrencia=menor» no es una clave de regla");
+    clicEnDialogo(d, "cmdGuardar");
+    QTest::keyClick(d->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    teclear("referencia=mediana;ajuste=-1%;terminacion=0,99");
+    palabras = d->findChild<QLabel*>("lblDescripcion")->text();
+    ejemplo = d->findChild<QLabel*>("lblEjemplo")->text();
+    clicEnDialogo(d, "cmdGuardar");
+    fila = t->item(r, 2)->text();
+    clicEnDialogo(d, "cmdCerrar");
+  });
+  clic(w->Tolvan1->Boton("REGLAS"));
+  EXPECT_EQ(m->pending(), 0u);
+  EXPECT_EQ(palabras, "Mediana de los precios relevados, 1 % menos, terminado en ,99, sin tope.");
+  EXPECT_EQ(ejemplo, "Ejemplo: precios relevados 100 / 104,50 / 110, precio de venta 105,00 → referencia 104,50, ajustado y terminado "
+                     "102,99, borrador 102,99.");
+  EXPECT_EQ(fila, "Mediana de los precios relevados, 1 % menos, terminado en ,99, sin tope");
+  EXPECT_EQ(scalar("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'COMPULSA_REGLA_MINORISTA'"), "referencia=mediana;ajuste=-1%;terminacion=0,99");
 }

@@ -1,0 +1,30 @@
+#pragma once
+#include "Reglas.h"
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+// "Reglas": the price rule of each list, each group and all lists, in words, with an example
+// line; the selected one is edited and saved in the configuration table.
+class DlgReglas : public QDialog {
+public:
+  explicit DlgReglas(QWidget* parent = nullptr);
+
+  QTableWidget* tabla;
+  QLineEdit* txtRegla;
+  QLabel* lblDescripcion;  // the rule being typed, in words, or why it cannot be read
+  QLabel* lblEjemplo;
+  QPushButton* cmdGuardar;
+  QPushButton* cmdCerrar;
+
+private:
+  void leer();
+  void elegida();
+  void mostrar();
+  void guardar();
+  compulsa::ReglasGuardadas g_;
+  QStringList claves_;  // the key of each row
+};
