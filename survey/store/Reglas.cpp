@@ -110,4 +110,52 @@ std::optional<QString> GuardarRegla(const QString& clave, const QString& texto) 
   return std::nullopt;
 }
 
+std::vector<LineaPasada> LeerPasado(const Objetivo& o, const QDate& desde, const QDate& hasta, int clase) {
+  std::vector<LineaPasada> out;
+  if (o.tipo == Entrada::Separador) return out;
+  const QString cond = o.tipo == Entrada::Lista ? "p.IDLISTA=" + Literal(o.codigoLista) : "p.GRUPO=" + Literal(o.grupo);
+  // The newest finish of each article and list first: the others of the period are passed over.
+  QString q = "SELECT d.IDARTICULO, p.IDLISTA, c.IDCOMPULSA, c.FECHACARGA, " + ListaPrecios("d.") + ", p.Precio" + QString::number(clase) +
+              " AS VENTA, r.REGLA FROM V_MV_COMPULSA c JOIN V_MV_COMPULSA_DETALLE d ON d.IDCOMPULSA = c.IDCOMPULSA "
+              "JOIN v_ma_precios p ON p.IDARTICULO = d.IDARTICULO AND (p.IDLISTA = c.IDLISTA OR p.GRUPO = c.GRUPO) "
+              "LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = c.IDCOMPULSA AND r.IDLISTA = p.IDLISTA "
+              "WHERE c.FINALIZADO = 1 AND c.FECHACARGA >= '" + desde.toString("yyyyMMdd") + "' AND c.FECHACARGA < '" +
+              hasta.addDays(1).toString("yyyyMMdd") + "' AND " + cond +
+              " ORDER BY d.IDARTICULO, p.IDLISTA, c.FECHACARGA DESC, c.IDCOMPULSA DESC";
+  const DB_Dll::LecturaEstricta estricta(db());
+  ado::Recordset rs;
+  db().AbrirRecordset(q, rs);
+  auto texto = [&](int i) {
+    const basic::Variant v = rs.Fields(i).Value();
+    return v.isNull() ? QString() : v.toString().trimmed();
+  };
+  QString ultima;
+  for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
+    const QString codigo = texto(0), lista = texto(1);
+    const QString clave = codigo.toUpper() + "|" + lista;
+    if (clave == ultima) continue;
+    ultima = clave;
+    LineaPasada l;
+    l.codigo = codigo;
+    l.lista = lista;
+    l.hoja = qint64(rs.Fields(2).Value().toDouble());
+    const basic::Variant f = rs.Fields(3).Value();
+    l.fecha = f.isNull() ? QDate() : f.toDate().date();
+    for (int k = 0; k < kNumPrecios; ++k) {
+      const basic::Variant v = rs.Fields(4 + k).Value();
+      if (v.isNull() || v.isEmpty()) continue;
+      // As typed: a decimal comma, two decimals at least, four at most.
+      QString t = QString::number(v.toDouble(), 'f', 4);
+      while (t.endsWith('0') && t.indexOf('.') < t.size() - 3) t.chop(1);
+      l.precios[size_t(k)] = t.replace('.', ',');
+    }
+    const basic::Variant v = rs.Fields(4 + kNumPrecios).Value();
+    l.venta = v.isNull() || v.isEmpty() ? -1 : v.toDouble();
+    l.reglaGuardada = texto(5 + kNumPrecios);
+    out.push_back(std::move(l));
+  }
+  db().CierraRecordset(rs);
+  return out;
+}
+
 }  // namespace compulsa

@@ -1,4 +1,5 @@
 #pragma once
+#include "Ensayo.h"
 #include "Regla.h"
 #include "VistaPrevia.h"
 #include <QHash>
@@ -40,5 +41,10 @@ ReglasGuardadas LeerReglasGuardadas();
 // Writes (or, empty, removes) the rule under `clave`, in one transaction; the server's message
 // when it failed.
 std::optional<QString> GuardarRegla(const QString& clave, const QString& texto);
+
+// The finished sheets of the period [desde, hasta] that wrote drafts of the target's lists: for
+// each article and list, the last one, with today's sale price of the class. One statement; a
+// failed read throws.
+std::vector<LineaPasada> LeerPasado(const Objetivo& o, const QDate& desde, const QDate& hasta, int clase);
 
 }  // namespace compulsa

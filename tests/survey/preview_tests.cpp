@@ -260,3 +260,36 @@ TEST_F(Preview, TheRulesDialogEditsARule) {
   EXPECT_EQ(fila, "Mediana de los precios relevados, 1 % menos, terminado en ,99, sin tope");
   EXPECT_EQ(scalar("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'COMPULSA_REGLA_MINORISTA'"), "referencia=mediana;ajuste=-1%;terminacion=0,99");
 }
+
+// Ensayar: a candidate rule on the finished sheets of a period. Each article's last finish in
+// the period is compared: what it wrote (by its recorded rule) and what the candidate would.
+TEST_F(Preview, ReplaysACandidateRuleOnThePast) {
+  auto hoja = [&](int n, const char* fecha, int fin, const char* a1, const char* a2) {
+    db().gCnn()->Execute(QString("INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FECHACARGA, USUARIO, IDLISTA, GRUPO, FINALIZADO) VALUES (%1, '%2', "
+                                 "'X', '0001', NULL, %3)").arg(n).arg(fecha).arg(fin));
+    for (auto [codigo, precios] : {std::pair{"A0001", a1}, std::pair{"A0002", a2}})
+      db().gCnn()->Execute(QString("INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1, COMPULSA2, COMPULSA3) SELECT %1, "
+                                   "IDARTICULO, %2 FROM V_MA_ARTICULOS WHERE trim(IDARTICULO) = '%3'").arg(n).arg(precios).arg(codigo));
+  };
+  hoja(50, "20260301", 1, "100, 90, 0", "70, 0, 0");     // older in the period: passed over
+  hoja(51, "20260601", 1, "120, 110, 130", "80, 0, 0");  // the last finish: 0001's median rule recorded
+  db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA_REGLA (IDCOMPULSA, IDLISTA, CLAVE, REGLA) VALUES (51, '0001', 'COMPULSA_REGLA_0001', "
+                       "'referencia=mediana')");
+  hoja(52, "20250101", 1, "1, 1, 1", "1, 1, 1");         // before the period
+  hoja(53, "20260701", 0, "1, 1, 1", "1, 1, 1");         // not finished
+  const std::vector<compulsa::LineaPasada> pasado =
+      compulsa::LeerPasado({compulsa::Entrada::Lista, "0001", "", ""}, QDate(2026, 1, 1), QDate(2026, 12, 31), 3);
+  ASSERT_EQ(pasado.size(), 2u);
+  EXPECT_EQ(pasado[0].hoja, 51);
+  EXPECT_EQ(pasado[0].reglaGuardada, "referencia=mediana");
+  // A0001 sells at 91, A0002 at 92 (class 3 of 0001): 10 % less, kept within 5 % of the sale price.
+  const compulsa::Ensayo e = compulsa::Ensayar(pasado, "ajuste=-10%;tope=5%");
+  ASSERT_TRUE(e.error.isEmpty());
+  QStringList filas;
+  for (const auto& f : e.filas) filas << compulsa::TextosEnsayo(f).join("|");
+  EXPECT_EQ(filas, QStringList({"A0001|0001|00000051|01/06/2026|120,00 / 110,00 / 130,00|120,00|95,55|-20,4|91,00|+5,0|Sí",
+                                "A0002|0001|00000051|01/06/2026|80,00 / - / -|80,00|87,40|+9,3|92,00|-5,0|Sí"}));
+  EXPECT_EQ(compulsa::TotalesEnsayo(e), "Borradores: 2    Cambiarían: 2    Cambio promedio: 14,8 %    Mayor: 20,4 %    Con tope: 2");
+  EXPECT_FALSE(compulsa::Ensayar(pasado, "tope=5").error.isEmpty());
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MA_PRECIOS_BORRADOR"), "0");  // nothing written
+}
