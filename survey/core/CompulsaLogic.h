@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QMetaType>
 #include <QStringList>
 #include <array>
 #include <functional>
@@ -209,3 +210,6 @@ QString Literal(const QString& v);
 QString Importe(const QString& v);
 
 }  // namespace compulsa
+
+// The list selector keeps each entry's target as item data.
+Q_DECLARE_METATYPE(compulsa::Objetivo)

@@ -1,4 +1,5 @@
 #include "DlgReglas.h"
+#include "DlgEnsayar.h"
 #include "MessageService.h"
 #include "Sesion.h"
 #include <QDialogButtonBox>
@@ -16,7 +17,7 @@ constexpr double kVentaEjemplo = 105;
 QString importe(double v) { return QString::number(v, 'f', 2).replace('.', ','); }
 }  // namespace
 
-DlgReglas::DlgReglas(QWidget* parent) : QDialog(parent) {
+DlgReglas::DlgReglas(int clase, QWidget* parent) : QDialog(parent), clase_(clase) {
   setObjectName("DlgReglas");
   setWindowTitle("Reglas de precios");
   auto* l = new QVBoxLayout(this);
@@ -48,11 +49,18 @@ DlgReglas::DlgReglas(QWidget* parent) : QDialog(parent) {
   auto* botones = new QDialogButtonBox(this);
   cmdGuardar = botones->addButton("&Guardar", QDialogButtonBox::ActionRole);
   cmdGuardar->setObjectName("cmdGuardar");
+  cmdEnsayar = botones->addButton("&Ensayar...", QDialogButtonBox::ActionRole);
+  cmdEnsayar->setObjectName("cmdEnsayar");
   cmdCerrar = botones->addButton("&Cerrar", QDialogButtonBox::RejectRole);
   cmdCerrar->setObjectName("cmdCerrar");
   l->addWidget(botones);
   connect(cmdCerrar, &QPushButton::clicked, this, &QDialog::reject);
   connect(cmdGuardar, &QPushButton::clicked, this, [this] { guardar(); });
+  connect(cmdEnsayar, &QPushButton::clicked, this, [this] {
+    DlgEnsayar d(g_, txtRegla->text(), clase_, this);
+    d.ElegirArchivo = ElegirArchivo;
+    d.exec();
+  });
   connect(tabla, &QTableWidget::itemSelectionChanged, this, [this] { elegida(); });
   connect(txtRegla, &QLineEdit::textChanged, this, [this] { mostrar(); });
   if (sesion().SoloLectura) {

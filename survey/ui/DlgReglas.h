@@ -1,6 +1,7 @@
 #pragma once
 #include "Reglas.h"
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -11,13 +12,17 @@ class QTableWidget;
 // line; the selected one is edited and saved in the configuration table.
 class DlgReglas : public QDialog {
 public:
-  explicit DlgReglas(QWidget* parent = nullptr);
+  // `clase`: the price class finishing writes and compares with.
+  explicit DlgReglas(int clase, QWidget* parent = nullptr);
+  // Tests: the file a person would pick for an export.
+  std::function<QString(const QString& sugerido)> ElegirArchivo;
 
   QTableWidget* tabla;
   QLineEdit* txtRegla;
   QLabel* lblDescripcion;  // the rule being typed, in words, or why it cannot be read
   QLabel* lblEjemplo;
   QPushButton* cmdGuardar;
+  QPushButton* cmdEnsayar;  // the selected rule, or the one typed, tried on the past
   QPushButton* cmdCerrar;
 
 private:
@@ -27,4 +32,5 @@ private:
   void guardar();
   compulsa::ReglasGuardadas g_;
   QStringList claves_;  // the key of each row
+  int clase_;
 };

@@ -606,7 +606,8 @@ void frmCompulsa::contarPrecios() {
 void frmCompulsa::VerHistorial() { ayuda_->Historial(); }
 
 void frmCompulsa::Reglas() {
-  DlgReglas d(this);
+  DlgReglas d(ClasePrecio, this);
+  if (ElegirArchivo) d.ElegirArchivo = [this](const QString& s) { return ElegirArchivo(true, s); };
   d.exec();
 }
 

@@ -167,4 +167,3 @@ private:
   QStringList titulosPrecio_;               // the price columns' configured names, read at start-up
 };
 
-Q_DECLARE_METATYPE(compulsa::Objetivo)

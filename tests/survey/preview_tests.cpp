@@ -1,5 +1,8 @@
 // "Vista previa de la finalización": what finishing will write, shown before it is written.
+#include "DlgEnsayar.h"
 #include "DlgReglas.h"
+#include <QDateEdit>
+#include <zip.h>
 #include "DlgVistaPrevia.h"
 #include "VentanaHistorial.h"
 #include <QLineSeries>
@@ -292,4 +295,45 @@ TEST_F(Preview, ReplaysACandidateRuleOnThePast) {
   EXPECT_EQ(compulsa::TotalesEnsayo(e), "Borradores: 2    Cambiarían: 2    Cambio promedio: 14,8 %    Mayor: 20,4 %    Con tope: 2");
   EXPECT_FALSE(compulsa::Ensayar(pasado, "tope=5").error.isEmpty());
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MA_PRECIOS_BORRADOR"), "0");  // nothing written
+}
+
+// Reglas, Ensayar: the rule typed is tried on the period's finishes, and the table exported is
+// what a spreadsheet program reads: amounts as numbers.
+TEST_F(Preview, EnsayarFromTheRulesDialog) {
+  db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FECHACARGA, USUARIO, IDLISTA, GRUPO, FINALIZADO) VALUES (60, '"
+                       + QDate::currentDate().addMonths(-2).toString("yyyyMMdd") + "', 'X', '0001', NULL, 1)");
+  db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1, COMPULSA2, COMPULSA3) SELECT 60, IDARTICULO, "
+                       "120, 110, 0 FROM V_MA_ARTICULOS WHERE trim(IDARTICULO) = 'A0001'");
+  QTemporaryDir dir;
+  const QString ruta = dir.filePath("ensayo.xlsx");
+  w->ElegirArchivo = [&](bool, const QString&) { return ruta; };
+  QString totales;
+  OnNextModal([&](QDialog* reglas) {
+    OnNextModal([&](QDialog* d) {
+      auto* e = d->findChild<QLineEdit*>("txtRegla");
+      QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, e->mapTo(d, e->rect().center()));
+      for (QChar ch : QString("ajuste=-10%;tope=5%")) QTest::sendKeyEvent(QTest::Click, d->windowHandle(), Qt::Key(ch.toUpper().unicode()), QString(ch), {});
+      clicEnDialogo(d, "cmdEnsayar");
+      totales = d->findChild<QLabel*>("lblTotales")->text();
+      clicEnDialogo(d, "cmdExportar");
+      clicEnDialogo(d, "cmdCerrar");
+    });
+    clicEnDialogo(reglas, "cmdEnsayar");
+    clicEnDialogo(reglas, "cmdCerrar");
+  });
+  clic(w->Tolvan1->Boton("REGLAS"));
+  // Written 110 (the lowest, no rule recorded); the candidate 99, kept within 5 % of 91: 95,55.
+  EXPECT_EQ(totales, "Borradores: 1    Cambiarían: 1    Cambio promedio: 13,1 %    Mayor: 13,1 %    Con tope: 1");
+  int err = 0;
+  zip_t* z = zip_open(QFile::encodeName(ruta).constData(), ZIP_RDONLY, &err);
+  ASSERT_NE(z, nullptr);
+  zip_file_t* f = zip_fopen(z, "xl/worksheets/sheet1.xml", 0);
+  QByteArray hoja;
+  char buf[65536];
+  for (zip_int64_t n; f && (n = zip_fread(f, buf, sizeof buf)) > 0;) hoja.append(buf, n);
+  if (f) zip_fclose(f);
+  zip_close(z);
+  EXPECT_TRUE(hoja.contains("<v>95.55</v>")) << hoja.toStdString();
+  EXPECT_TRUE(hoja.contains("<v>-13.1</v>")) << hoja.toStdString();
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MA_PRECIOS_BORRADOR"), "0");
 }
