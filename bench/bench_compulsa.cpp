@@ -6,6 +6,7 @@
 #include "Kordo2.h"
 #include "Latencia.h"
 #include "LecturaHoja.h"
+#include "Reglas.h"
 #include "Planilla.h"
 #include <random>
 #include <zip.h>
@@ -534,5 +535,52 @@ int main(int argc, char** argv) {
          return s;
        });
   if (lineas > 0) std::printf("(la hoja grabada tiene %d líneas)\n", lineas);
+
+  // Ensayar on a year of sheets: one finished sheet a month, each with every article of list 0001
+  // (some under a recorded rule); the read of the period and the rule's work on it, against the
+  // same statement bare.
+  QString conAnio;
+  auto copiaConAnio = [&]() {
+    if (!conAnio.isEmpty()) return conAnio;
+    conAnio = copias.filePath("anio.db");
+    QFile::copy(path, conAnio);
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(conAnio).constData(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int m = 1; m <= 12; ++m) {
+      const QByteArray n = QByteArray::number(800 + m), fecha = QString::asprintf("2026-%02d-15 00:00:00", m).toLatin1();
+      sqlite3_exec(db, ("INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FECHACARGA, USUARIO, IDLISTA, FINALIZADO) VALUES (" + n + ", '" + fecha +
+                        "', 'B', '0001', 1);INSERT INTO MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1, COMPULSA2) SELECT " + n +
+                        ", IDARTICULO, Precio1 + " + QByteArray::number(m) + ", Precio2 FROM MA_PRECIOS WHERE IDLISTA = '0001';" +
+                        (m % 3 ? QByteArray() : "INSERT INTO V_MV_COMPULSA_REGLA VALUES (" + n + ", '0001', 'COMPULSA_REGLA', 'referencia=segundo');"))
+                           .constData(),
+                   nullptr, nullptr, nullptr);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return conAnio;
+  };
+  caso("Ensayar (lista 0001, un año de compulsas)", reps,
+       [&] {
+         Hoja h(copiaConAnio());
+         QElapsedTimer t;
+         arrancar(t);
+         const std::vector<compulsa::LineaPasada> pasado =
+             compulsa::LeerPasado({compulsa::Entrada::Lista, "0001", "", ""}, QDate(2026, 1, 1), QDate(2026, 12, 31), 3);
+         const compulsa::Ensayo e = compulsa::Ensayar(pasado, "referencia=mediana;ajuste=-1%;terminacion=0,99;tope=20%");
+         const double s = t.nsecsElapsed() / 1e9;
+         std::printf("(ensayo: %zu borradores, %d cambiarían)\n", e.filas.size(), e.cambian);
+         return s;
+       },
+       [&] {
+         return bare(copiaConAnio(),
+                     {"SELECT x.IDARTICULO, p.IDLISTA, x.IDCOMPULSA, x.FECHACARGA, x.COMPULSA1, x.COMPULSA2, x.COMPULSA3, p.Precio3, r.REGLA "
+                      "FROM (SELECT d.IDARTICULO, c.IDCOMPULSA, c.FECHACARGA, d.COMPULSA1, d.COMPULSA2, d.COMPULSA3, ROW_NUMBER() OVER "
+                      "(PARTITION BY d.IDARTICULO ORDER BY c.FECHACARGA DESC, c.IDCOMPULSA DESC) AS N FROM V_MV_COMPULSA c JOIN "
+                      "V_MV_COMPULSA_DETALLE d ON d.IDCOMPULSA = c.IDCOMPULSA WHERE c.FINALIZADO = 1 AND c.FECHACARGA >= '2026-01-01' AND "
+                      "c.FECHACARGA < '2027-01-01' AND (c.IDLISTA = '0001' OR c.GRUPO IN (SELECT GRUPO FROM V_MA_PRECIOSCAB WHERE IDLISTA = "
+                      "'0001'))) x JOIN V_MA_PRECIOS p ON p.IDARTICULO = x.IDARTICULO AND p.IDLISTA = '0001' LEFT JOIN V_MV_COMPULSA_REGLA r "
+                      "ON r.IDCOMPULSA = x.IDCOMPULSA AND r.IDLISTA = p.IDLISTA WHERE x.N = 1 ORDER BY x.IDARTICULO"});
+       });
   return 0;
 }

@@ -18,7 +18,7 @@ for n in "${sizes[@]}"; do
     echo "-- viajes al servidor, ${ms} ms por viaje"
     COMPULSA_RTT_MS="$ms" BENCH_CASO=Viajes QT_QPA_PLATFORM=offscreen build/bench/bench_compulsa "$dir/bench_$n.db" 2>/dev/null
   done
-  for caso in "Cargar Lista" "Última página" "Todos los Articulos" "Importar planilla" "Vista previa" "Grabar y finalizar"; do
+  for caso in "Cargar Lista" "Última página" "Todos los Articulos" "Importar planilla" "Vista previa" "Grabar y finalizar" "Ensayar"; do
     BENCH_CASO="$caso" QT_QPA_PLATFORM=offscreen build/bench/bench_compulsa "$dir/bench_$n.db" "${REPS:-3}" 2>/dev/null
   done
   # Keys typed on the page that received every article.

@@ -15,12 +15,13 @@ Historial LeerHistorial(const QString& codigo, const QString& condicion, int cla
   QStringList partes;
   QStringList nulos;
   for (int k = 2; k <= kNumPrecios; ++k) nulos << "NULL AS C" + QString::number(k);
+  // The rule recorded with each finish (the first list's, for a group: "" none, the default).
   partes << "SELECT 'U' AS ORIGEN, c.IDCOMPULSA AS HOJA, c.FECHACARGA AS FECHA, " + ListaPrecios("d.", ", ", "C") +
-                " FROM V_MV_COMPULSA_DETALLE d JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = d.IDCOMPULSA WHERE d.IDARTICULO=" + art +
+                ", (SELECT MIN(r.REGLA) FROM V_MV_COMPULSA_REGLA r WHERE r.IDCOMPULSA = c.IDCOMPULSA) AS REGLA FROM V_MV_COMPULSA_DETALLE d JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = d.IDCOMPULSA WHERE d.IDARTICULO=" + art +
             " AND c.FINALIZADO = 1";
   if (!condicion.isEmpty())
     for (const char* o : {"P", "B"})
-      partes << QString("SELECT '") + o + "' AS ORIGEN, NULL AS HOJA, NULL AS FECHA, " + precio + " AS C1, " + nulos.join(", ") + " FROM " +
+      partes << QString("SELECT '") + o + "' AS ORIGEN, NULL AS HOJA, NULL AS FECHA, " + precio + " AS C1, " + nulos.join(", ") + ", NULL AS REGLA FROM " +
                     (o[0] == 'P' ? "v_ma_precios" : "v_ma_precios_borrador") + " WHERE IDARTICULO=" + art + " AND " + condicion;
   QString q = partes.join(" UNION ALL ");
   try {
@@ -42,6 +43,8 @@ Historial LeerHistorial(const QString& codigo, const QString& condicion, int cla
           p.precios[size_t(k)] = num(3 + k);
           if (p.precios[size_t(k)] > 0 && (p.menor < 0 || p.precios[size_t(k)] < p.menor)) p.menor = p.precios[size_t(k)];
         }
+        const basic::Variant r = rs.Fields(3 + kNumPrecios).Value();
+        p.regla = r.isNull() ? QString() : r.toString().trimmed();
         if (p.fecha.isValid()) h.puntos.push_back(p);
       } else {
         double& destino = o == "P" ? h.venta : h.borrador;

@@ -13,6 +13,7 @@ struct PuntoHistorial {
   QDate fecha;
   qint64 hoja = 0;
   double menor = -1;                  // the lowest non-zero surveyed price; -1 when none
+  QString regla;                      // the price rule recorded with the finish ("" the default)
   std::array<double, kNumPrecios> precios = [] {
     std::array<double, kNumPrecios> a;
     a.fill(-1);

@@ -113,15 +113,33 @@ std::optional<QString> GuardarRegla(const QString& clave, const QString& texto) 
 std::vector<LineaPasada> LeerPasado(const Objetivo& o, const QDate& desde, const QDate& hasta, int clase) {
   std::vector<LineaPasada> out;
   if (o.tipo == Entrada::Separador) return out;
-  const QString cond = o.tipo == Entrada::Lista ? "p.IDLISTA=" + Literal(o.codigoLista) : "p.GRUPO=" + Literal(o.grupo);
-  // The newest finish of each article and list first: the others of the period are passed over.
-  QString q = "SELECT d.IDARTICULO, p.IDLISTA, c.IDCOMPULSA, c.FECHACARGA, " + ListaPrecios("d.") + ", p.Precio" + QString::number(clase) +
-              " AS VENTA, r.REGLA FROM V_MV_COMPULSA c JOIN V_MV_COMPULSA_DETALLE d ON d.IDCOMPULSA = c.IDCOMPULSA "
-              "JOIN v_ma_precios p ON p.IDARTICULO = d.IDARTICULO AND (p.IDLISTA = c.IDLISTA OR p.GRUPO = c.GRUPO) "
-              "LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = c.IDCOMPULSA AND r.IDLISTA = p.IDLISTA "
-              "WHERE c.FINALIZADO = 1 AND c.FECHACARGA >= '" + desde.toString("yyyyMMdd") + "' AND c.FECHACARGA < '" +
-              hasta.addDays(1).toString("yyyyMMdd") + "' AND " + cond +
-              " ORDER BY d.IDARTICULO, p.IDLISTA, c.FECHACARGA DESC, c.IDCOMPULSA DESC";
+  // Only the newest finish of each article and list leaves the server: a year of sheets of a large
+  // list is millions of lines, of which one per article matters.
+  const QString periodo = "c.FINALIZADO = 1 AND c.FECHACARGA >= '" + desde.toString("yyyyMMdd") + "' AND c.FECHACARGA < '" +
+                          hasta.addDays(1).toString("yyyyMMdd") + "'";
+  const QString venta = "p.Precio" + QString::number(clase) + " AS VENTA";
+  QString q;
+  if (o.tipo == Entrada::Lista) {
+    // A list's drafts come from its own sheets and its group's: the newest per article is picked
+    // among the lines alone, then priced.
+    const QString l = Literal(o.codigoLista);
+    q = "SELECT x.IDARTICULO, p.IDLISTA, x.IDCOMPULSA, x.FECHACARGA, " + ListaPrecios("x.") + ", " + venta +
+        ", r.REGLA FROM (SELECT d.IDARTICULO, c.IDCOMPULSA, c.FECHACARGA, " + ListaPrecios("d.") +
+        ", ROW_NUMBER() OVER (PARTITION BY d.IDARTICULO ORDER BY c.FECHACARGA DESC, c.IDCOMPULSA DESC) AS N "
+        "FROM V_MV_COMPULSA c JOIN V_MV_COMPULSA_DETALLE d ON d.IDCOMPULSA = c.IDCOMPULSA WHERE " + periodo + " AND (c.IDLISTA = " + l +
+        " OR c.GRUPO IN (SELECT GRUPO FROM V_MA_PRECIOSCAB WHERE IDLISTA = " + l + "))) x JOIN v_ma_precios p ON p.IDARTICULO = "
+        "x.IDARTICULO AND p.IDLISTA = " + l + " LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = x.IDCOMPULSA AND r.IDLISTA = p.IDLISTA "
+        "WHERE x.N = 1 ORDER BY x.IDARTICULO";
+  } else {
+    q = "SELECT x.IDARTICULO, x.IDLISTA, x.IDCOMPULSA, x.FECHACARGA, " + ListaPrecios("x.") +
+        ", x.VENTA, r.REGLA FROM (SELECT d.IDARTICULO, p.IDLISTA, c.IDCOMPULSA, c.FECHACARGA, " + ListaPrecios("d.") + ", " + venta +
+        ", ROW_NUMBER() OVER (PARTITION BY d.IDARTICULO, p.IDLISTA ORDER BY c.FECHACARGA DESC, c.IDCOMPULSA DESC) AS N "
+        "FROM V_MV_COMPULSA c JOIN V_MV_COMPULSA_DETALLE d ON d.IDCOMPULSA = c.IDCOMPULSA "
+        "JOIN v_ma_precios p ON p.IDARTICULO = d.IDARTICULO AND (p.IDLISTA = c.IDLISTA OR p.GRUPO = c.GRUPO) WHERE " + periodo +
+        " AND p.GRUPO = " + Literal(o.grupo) +
+        ") x LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = x.IDCOMPULSA AND r.IDLISTA = x.IDLISTA WHERE x.N = 1 "
+        "ORDER BY x.IDARTICULO, x.IDLISTA";
+  }
   const DB_Dll::LecturaEstricta estricta(db());
   ado::Recordset rs;
   db().AbrirRecordset(q, rs);

@@ -4,6 +4,7 @@
 #include <QChartView>
 #include <QDateTimeAxis>
 #include <QLabel>
+#include "Regla.h"
 #include <QLocale>
 #include <cmath>
 #include <QLineSeries>
@@ -55,7 +56,12 @@ void VentanaHistorial::Mostrar(const compulsa::Historial& h) {
   } else if (h.codigo.isEmpty()) {
     lblTitulo->setText("Sin artículo en la fila actual");
   } else {
-    lblTitulo->setText(h.codigo + " — " + QString::number(h.puntos.size()) + (h.puntos.size() == 1 ? " compulsa finalizada" : " compulsas finalizadas"));
+    QString titulo = h.codigo + " — " + QString::number(h.puntos.size()) + (h.puntos.size() == 1 ? " compulsa finalizada" : " compulsas finalizadas");
+    // Which rule wrote the last finish's drafts, for a reviewer.
+    if (!h.puntos.empty())
+      titulo += "; la última (" + QString::number(h.puntos.back().hoja) + ") con la regla: " +
+                compulsa::LeerRegla(h.puntos.back().regla).regla.Describir().toLower();
+    lblTitulo->setText(titulo);
   }
   // Numbers as the operator writes them: 1.234,50.
   chart->setLocalizeNumbers(true);

@@ -141,7 +141,8 @@ TEST_F(Preview, PriceHistoryFollowsTheCursor) {
   auto* v = w->findChild<VentanaHistorial*>("VentanaHistorial");
   ASSERT_NE(v, nullptr);
   ASSERT_TRUE(v->isVisible());
-  EXPECT_EQ(v->lblTitulo->text(), "A0001 — 3 compulsas finalizadas");
+  // No rule was recorded with those finishes: the default wrote them.
+  EXPECT_EQ(v->lblTitulo->text(), "A0001 — 3 compulsas finalizadas; la última (20) con la regla: el menor de los precios relevados, sin tope");
   QStringList series;
   QList<QPen> lineas;
   for (QAbstractSeries* s : v->grafico->chart()->series()) {
