@@ -34,18 +34,23 @@ ReglasObjetivo LeerReglas(const Objetivo& o) {
   ReglasObjetivo r;
   if (o.tipo == Entrada::Separador) return r;
   const DB_Dll::LecturaEstricta estricta(db());
-  // The target's lists with their groups, and every rule, in one round trip each.
+  // The target's lists with their groups, and every rule, in one round trip.
   QList<std::pair<QString, QString>> listas;
+  QHash<QString, QString> valores;  // key (upper case) -> the rule's text
   ado::Recordset rs;
-  QString q = "SELECT IDLISTA, COALESCE(GRUPO,'') AS GRUPO FROM V_MA_PRECIOSCAB WHERE " +
+  QString q = "SELECT 'L' AS TIPO, IDLISTA AS A, COALESCE(GRUPO,'') AS B FROM V_MA_PRECIOSCAB WHERE " +
               (o.tipo == Entrada::Lista ? "IDLISTA=" + Literal(o.codigoLista) : "GRUPO=" + Literal(o.grupo)) +
-              " GROUP BY IDLISTA, GRUPO ORDER BY IDLISTA";
+              " GROUP BY IDLISTA, GRUPO UNION ALL SELECT 'R' AS TIPO, CLAVE AS A, VALOR AS B FROM " + tabla() + " WHERE CLAVE LIKE " +
+              Literal(kClaveRegla + "%") + " ORDER BY TIPO, A";
   db().AbrirRecordset(q, rs);
-  for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext())
-    listas.append({rs.Fields(0).Value().toString().trimmed(), rs.Fields(1).Value().toString().trimmed()});
+  for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
+    const basic::Variant b = rs.Fields(2).Value();
+    const QString a = rs.Fields(1).Value().toString().trimmed(), texto = b.isNull() ? QString() : b.toString().trimmed();
+    if (rs.Fields(0).Value().toString() == "L") listas.append({a, texto});
+    else valores.insert(a.toUpper(), texto);
+  }
   db().CierraRecordset(rs);
   if (o.tipo == Entrada::Lista && listas.isEmpty()) listas.append({o.codigoLista.trimmed(), QString()});
-  const QHash<QString, QString> valores = leerValores();
   for (const auto& [lista, grupo] : listas) {
     ReglasObjetivo::DeLista d;
     for (const QString& k : ClavesRegla(lista, grupo))
