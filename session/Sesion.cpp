@@ -51,6 +51,11 @@ QString ValorDeParametro(const QString& s, const QString& clave) {
   return v.trimmed();
 }
 
+// Which price rule wrote each list's drafts when a sheet was finished (as db/schema.sql has it).
+const char* const kTablaReglas =
+    "CREATE TABLE V_MV_COMPULSA_REGLA (IDCOMPULSA INT NOT NULL, IDLISTA NVARCHAR(4) COLLATE NOCASE NOT NULL, "
+    "CLAVE NVARCHAR(50), REGLA NVARCHAR(255), PRIMARY KEY (IDCOMPULSA, IDLISTA))";
+
 bool ConectarSesion(const QString& lineaComandos) {
   auto& u = kordo2::utilities();
   Sesion& s = sesion();
@@ -97,6 +102,20 @@ bool ConectarSesion(const QString& lineaComandos) {
         db().gCnn()->setDefaultDatabase(db().gDbName);
       },
       [&] {
+        // An embedded database made by an earlier version gets the table this one added; a server's
+        // is upgraded by its administrator (db/upgrade_reglas.mssql.sql).
+        if (db().gCnn()->Kind() == ado::ServerKind::Embedded && !db().gCnn()->ReadOnly())
+          basic::SkipErrors([] {
+            ado::ConnectionPtr cn = db().gCnn();
+            try {
+              cn->Execute("SELECT 1 AS X FROM V_MV_COMPULSA_REGLA WHERE 1 = 0", nullptr, -1);
+            } catch (const basic::BasicError&) {
+            }
+            const bool falta = cn->errors().Count() > 0;
+            cn->errors().Clear();
+            if (falta) cn->Execute(kTablaReglas, nullptr, -1);
+            cn->errors().Clear();
+          });
         // One clear word for a database that is not the suite's, before anything reads it.
         const QStringList faltan = ObjetosFaltantes();
         if (!faltan.isEmpty()) {

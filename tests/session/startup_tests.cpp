@@ -112,3 +112,15 @@ TEST(Demo, MadeOnceFromTheScriptsAndKept) {
   EXPECT_EQ(rs->Fields(0).Value().toString(), "0");  // kept as it was left
   EXPECT_TRUE(demo::Preparar(d.filePath("otra"), {d.filePath("no_existe")}, "ana").error.contains("No se encontraron los guiones"));
 }
+
+// An embedded database made before the price rules starts, and gets the table where each finish
+// records its rule.
+TEST_F(Startup, AnOlderEmbeddedDatabaseGetsTheRulesTable) {
+  TestDb fx({"DROP TABLE V_MV_COMPULSA_REGLA"});
+  ScopedMessages m;
+  ASSERT_TRUE(ConectarSesion("@Server=sqlite;@DbName=" + fx.path() + ";@Usuario=u;@Password=p;@UsuarioLogeado=OPERADOR;"));
+  EXPECT_EQ(m->pending(), 0u);
+  ado::Recordset rs;
+  rs.Open("SELECT COUNT(*) FROM V_MV_COMPULSA_REGLA", db().gCnn());
+  EXPECT_EQ(RowsText(rs), "0");
+}
