@@ -46,7 +46,7 @@ private:
 };
 }  // namespace
 
-DlgEnsayar::DlgEnsayar(const compulsa::ReglasGuardadas& g, const QString& regla, int clase, QWidget* parent)
+DlgEnsayar::DlgEnsayar(const compulsa::ReglasGuardadas& g, const QString& regla, const QString& clave, int clase, QWidget* parent)
     : QDialog(parent), clase_(clase) {
   setObjectName("DlgEnsayar");
   setWindowTitle("Ensayar una regla de precios");
@@ -58,6 +58,12 @@ DlgEnsayar::DlgEnsayar(const compulsa::ReglasGuardadas& g, const QString& regla,
     cboObjetivo->addItem(nombre + " (" + codigo + ")", QVariant::fromValue(compulsa::Objetivo{compulsa::Entrada::Lista, codigo, nombre, ""}));
   for (const QString& grupo : g.grupos)
     cboObjetivo->addItem("Grupo " + grupo, QVariant::fromValue(compulsa::Objetivo{compulsa::Entrada::Grupo, "", "", grupo}));
+  // The list or group whose rule is selected in "Reglas".
+  for (int i = 0; i < cboObjetivo->count(); ++i) {
+    const compulsa::Objetivo o = cboObjetivo->itemData(i).value<compulsa::Objetivo>();
+    if (compulsa::kClaveRegla + "_" + (o.tipo == compulsa::Entrada::Lista ? o.codigoLista : o.grupo).toUpper() == clave)
+      cboObjetivo->setCurrentIndex(i);
+  }
   txtDesde = new QDateEdit(QDate::currentDate().addYears(-1), this);
   txtDesde->setObjectName("txtDesde");
   txtHasta = new QDateEdit(QDate::currentDate(), this);
@@ -125,6 +131,7 @@ void DlgEnsayar::ensayar() {
   e_ = compulsa::Ensayar(pasado, txtRegla->text());
   QApplication::restoreOverrideCursor();
   static_cast<Modelo*>(tabla->model())->Cambio();
+  tabla->resizeColumnsToContents();
   lblTotales->setText(e_.filas.empty() ? "Ninguna compulsa finalizada del período escribió borradores de " + cboObjetivo->currentText() + "."
                                        : compulsa::TotalesEnsayo(e_));
   cmdExportar->setEnabled(!e_.filas.empty());

@@ -17,7 +17,8 @@ class QTableView;
 // sale price. Exportable as a spreadsheet; nothing is written to the database.
 class DlgEnsayar : public QDialog {
 public:
-  DlgEnsayar(const compulsa::ReglasGuardadas& g, const QString& regla, int clase, QWidget* parent = nullptr);
+  // `clave`: the rule's key selected in "Reglas", whose list or group is offered first.
+  DlgEnsayar(const compulsa::ReglasGuardadas& g, const QString& regla, const QString& clave, int clase, QWidget* parent = nullptr);
 
   QComboBox* cboObjetivo;
   QDateEdit* txtDesde;

@@ -57,7 +57,7 @@ DlgReglas::DlgReglas(int clase, QWidget* parent) : QDialog(parent), clase_(clase
   connect(cmdCerrar, &QPushButton::clicked, this, &QDialog::reject);
   connect(cmdGuardar, &QPushButton::clicked, this, [this] { guardar(); });
   connect(cmdEnsayar, &QPushButton::clicked, this, [this] {
-    DlgEnsayar d(g_, txtRegla->text(), clase_, this);
+    DlgEnsayar d(g_, txtRegla->text(), claves_.value(tabla->currentRow()), clase_, this);
     d.ElegirArchivo = ElegirArchivo;
     d.exec();
   });
