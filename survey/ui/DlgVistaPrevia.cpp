@@ -91,6 +91,8 @@ DlgVistaPrevia::DlgVistaPrevia(const compulsa::VistaPrevia& v, const QString& ho
   tabla->setColumnWidth(1, fm.horizontalAdvance("000000000000") + 8);
   for (int c : {3, 4, 5}) tabla->setColumnWidth(c, fm.horizontalAdvance("Precio de venta") + 16);
   tabla->setColumnWidth(2, fm.horizontalAdvance(QString(26, 'X')));
+  // The rule's columns as wide as what they show (the rule's words last, stretched).
+  for (int c = int(compulsa::EncabezadosVistaPrevia().size()); c < tabla->model()->columnCount() - 1; ++c) tabla->resizeColumnToContents(c);
   l->addWidget(tabla, 1);
   lblTotales = new QLabel(this);
   lblTotales->setObjectName("lblTotales");
@@ -117,7 +119,7 @@ DlgVistaPrevia::DlgVistaPrevia(const compulsa::VistaPrevia& v, const QString& ho
   l->addWidget(botones);
   if (QScreen* s = QGuiApplication::primaryScreen()) {
     const QRect a = s->availableGeometry();
-    resize(std::min(1000, a.width() - 40), std::min(620, a.height() - 60));
+    resize(std::min(1300, a.width() - 40), std::min(620, a.height() - 60));
   }
 }
 
