@@ -1,7 +1,7 @@
 // The sheet window: shows the sheet and forwards the operator's keys and clicks to it.
 #include "frmCompulsa.h"
 #include "FormularioCompulsa.h"
-#include "Agregado.h"
+#include "InsertarArticulos.h"
 #include "CompulsaLogic.h"
 #include "DB_Dll.h"
 #include "Decoracion.h"
@@ -458,47 +458,19 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
     basic::SkipErrors([&] { valor = buscar(*opcion->consulta); });
     if (valor.isEmpty()) return;
   }
-  auto& pw = kordo2::progressWindow();
-  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
-  basic::SkipErrors([&] { pw.Open("Asignando Datos!!!", true); });
-  // On an empty sheet the columns have the blank grid's widths: they are fitted to the rows appended.
-  const int cCodigo = editor_->ColumnaDe("IdArticulo");
-  const bool vaciaAntes = g->Rows() <= 2 && (g->Rows() < 2 || g->TextMatrix(1, cCodigo).trimmed().isEmpty());
-  basic::SkipErrors([&] {
-    g->setRows(g->Rows() + 1);
-    g->setRow(g->Rows() - 1);
-  });
-  // Every code of the sheet, on every page, kept and appended.
-  QSet<QString> codigosHoja;
-  basic::SkipErrors([&] {
-    for (const QString& codigo : VxDbGrid1->Columna("IdArticulo"))
-      if (const QString k = codigo.trimmed().toUpper(); !k.isEmpty()) codigosHoja.insert(k);
-  });
-  int puntos = 0;
-  compulsa::Agregado agregado = compulsa::LeerAgregado(*opcion, valor, codigosHoja, [&](const QString& codigo) {
-    puntos = puntos >= 29 ? 0 : puntos + 1;
-    bool cancelar = false;
-    basic::SkipErrors([&] { pw.Update(cancelar, "Asignando Datos", codigo, QString(puntos, '.')); });
-    if (!cancelar) return true;
-    pw.Close();
-    if (ui::MsgBox("Desea Cancelar el Proceso?", ui::vbQuestion | ui::vbYesNo, "Atención!") == ui::vbYes) return false;
-    pw.Open("Asignando Datos", true);
-    return true;
-  });
-  const int agregados = int(agregado.filas.size());
-  if (agregado.habiaFilas) {
-    basic::SkipErrors([&] { VxDbGrid1->InsertarFilas(g->Rows() - 1, compulsa::Agregado::kCampos, std::move(agregado.filas), vaciaAntes); });
+  const Insercion r = InsertarArticulos(VxDbGrid1, editor_->ColumnaDe("IdArticulo"), *opcion, valor);
+  const int agregados = r.agregados;
+  if (r.habiaFilas) {
     ayuda_->LeerPagina(compulsa::CondicionPrecios(objetivo()), ClasePrecio, NumeroHoja());  // the appended rows get their warning too
     contarPrecios();
   }
-  basic::SkipErrors([&] { pw.Close(); });
   if (agregados > 0) {
     // Rows appended to a sheet that is not finished can be saved.
     hoja_.Cambiada();
     mostrarAcciones();
     Plegado->Plegar(true);  // the grid gets the room to type the prices
     ui::MsgBox("Se agregaron satisfactoriamente " + QString::number(agregados) + " Items", ui::vbInformation, "Aviso al Operador");
-  } else if (agregado.habiaFilas) {
+  } else if (r.habiaFilas) {
     ui::MsgBox("No se han agregado Items, Posiblemente los Artículos ya existían en la lista, en el proceso el sistema solamente "
                "agrega Artículos que no existen en la lista!", ui::vbCritical, "Aviso al Operador");
   } else {

@@ -1,0 +1,39 @@
+#include "InsertarArticulos.h"
+#include "Kordo2.h"
+#include "MessageService.h"
+#include "Steps.h"
+#include "VxDbGrid.h"
+
+Insercion InsertarArticulos(VxDbGrid* grilla, int columnaCodigo, const compulsa::OpcionInsertar& o, const QString& valor) {
+  auto& pw = kordo2::progressWindow();
+  ui::FlexGrid* g = grilla->MsFlexGrid;
+  basic::SkipErrors([&] { pw.Open("Asignando Datos!!!", true); });
+  // On an empty sheet the columns have the blank grid's widths: they are fitted to the rows appended.
+  const bool vaciaAntes = g->Rows() <= 2 && (g->Rows() < 2 || g->TextMatrix(1, columnaCodigo).trimmed().isEmpty());
+  basic::SkipErrors([&] {
+    g->setRows(g->Rows() + 1);
+    g->setRow(g->Rows() - 1);
+  });
+  // Every code of the sheet, on every page, kept and appended.
+  QSet<QString> codigosHoja;
+  basic::SkipErrors([&] {
+    for (const QString& codigo : grilla->Columna("IdArticulo"))
+      if (const QString k = codigo.trimmed().toUpper(); !k.isEmpty()) codigosHoja.insert(k);
+  });
+  int puntos = 0;
+  compulsa::Agregado agregado = compulsa::LeerAgregado(o, valor, codigosHoja, [&](const QString& codigo) {
+    puntos = puntos >= 29 ? 0 : puntos + 1;
+    bool cancelar = false;
+    basic::SkipErrors([&] { pw.Update(cancelar, "Asignando Datos", codigo, QString(puntos, '.')); });
+    if (!cancelar) return true;
+    pw.Close();
+    if (ui::MsgBox("Desea Cancelar el Proceso?", ui::vbQuestion | ui::vbYesNo, "Atención!") == ui::vbYes) return false;
+    pw.Open("Asignando Datos", true);
+    return true;
+  });
+  const Insercion r{int(agregado.filas.size()), agregado.habiaFilas};
+  if (agregado.habiaFilas)
+    basic::SkipErrors([&] { grilla->InsertarFilas(g->Rows() - 1, compulsa::Agregado::kCampos, std::move(agregado.filas), vaciaAntes); });
+  basic::SkipErrors([&] { pw.Close(); });
+  return r;
+}
