@@ -338,3 +338,23 @@ TEST_F(Preview, EnsayarFromTheRulesDialog) {
   EXPECT_TRUE(hoja.contains("<v>-13.1</v>")) << hoja.toStdString();
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MA_PRECIOS_BORRADOR"), "0");
 }
+
+// A rule spoiled between the preview and the save: the save reads the rules again, names it, and
+// writes nothing.
+TEST_F(Preview, ARuleSpoiledAfterThePreviewStopsTheFinish) {
+  db().gCnn()->Execute("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('COMPULSA_REGLA', 'referencia=segundo')");
+  ScopedMessages m;
+  cargar(*m);
+  teclearPrecio(1, "COMPULSA1", "95");
+  tecla(Qt::Key_Return);
+  marcar(w->ChkFinalizar, true);
+  const QString hoja = w->txtFields[0]->text();
+  finalizarEnVistaPrevia([] { db().gCnn()->Execute("UPDATE TA_CONFIGURACION SET VALOR = 'tope=veinte' WHERE CLAVE = 'COMPULSA_REGLA'"); });
+  m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
+  m->answer(ui::vbOK, "No se pudo grabar la compulsa " + hoja + "; no se guardó ningún cambio.\r\nLa regla de precios COMPULSA_REGLA");
+  tecla(Qt::Key_F6);
+  EXPECT_EQ(m->pending(), 0u);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA = " + hoja), "0");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MA_PRECIOS_BORRADOR"), "0");
+  EXPECT_EQ(w->lblEstado->text(), "Compulsa " + hoja + " no grabada.");
+}
