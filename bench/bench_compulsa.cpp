@@ -573,14 +573,23 @@ int main(int argc, char** argv) {
          return s;
        },
        [&] {
-         return bare(copiaConAnio(),
-                     {"SELECT x.IDARTICULO, p.IDLISTA, x.IDCOMPULSA, x.FECHACARGA, x.COMPULSA1, x.COMPULSA2, x.COMPULSA3, p.Precio3, r.REGLA "
-                      "FROM (SELECT d.IDARTICULO, c.IDCOMPULSA, c.FECHACARGA, d.COMPULSA1, d.COMPULSA2, d.COMPULSA3, ROW_NUMBER() OVER "
-                      "(PARTITION BY d.IDARTICULO ORDER BY c.FECHACARGA DESC, c.IDCOMPULSA DESC) AS N FROM V_MV_COMPULSA c JOIN "
-                      "V_MV_COMPULSA_DETALLE d ON d.IDCOMPULSA = c.IDCOMPULSA WHERE c.FINALIZADO = 1 AND c.FECHACARGA >= '2026-01-01' AND "
-                      "c.FECHACARGA < '2027-01-01' AND (c.IDLISTA = '0001' OR c.GRUPO IN (SELECT GRUPO FROM V_MA_PRECIOSCAB WHERE IDLISTA = "
-                      "'0001'))) x JOIN V_MA_PRECIOS p ON p.IDARTICULO = x.IDARTICULO AND p.IDLISTA = '0001' LEFT JOIN V_MV_COMPULSA_REGLA r "
-                      "ON r.IDCOMPULSA = x.IDCOMPULSA AND r.IDLISTA = p.IDLISTA WHERE x.N = 1 ORDER BY x.IDARTICULO"});
+         // The period's sheets, then each article's newest line of them, priced.
+         QByteArray rango = "CASE IDCOMPULSA", deRango = "CASE m.R", hojas;
+         for (int m = 12; m >= 1; --m) {
+           rango += " WHEN " + QByteArray::number(800 + m) + " THEN " + QByteArray::number(12 - m);
+           deRango += " WHEN " + QByteArray::number(12 - m) + " THEN " + QByteArray::number(800 + m);
+           hojas += (hojas.isEmpty() ? "" : ",") + QByteArray::number(800 + m);
+         }
+         static QByteArray q;
+         q = "SELECT d.IDARTICULO, p.IDLISTA, d.IDCOMPULSA, d.COMPULSA1, d.COMPULSA2, d.COMPULSA3, p.Precio3, r.REGLA FROM (SELECT "
+             "IDARTICULO, MIN(" + rango + " END) AS R FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA IN (" + hojas + ") GROUP BY IDARTICULO) m "
+             "JOIN V_MV_COMPULSA_DETALLE d ON d.IDARTICULO = m.IDARTICULO AND d.IDCOMPULSA = " + deRango + " END JOIN V_MA_PRECIOS p ON "
+             "p.IDARTICULO = d.IDARTICULO AND p.IDLISTA = '0001' LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = d.IDCOMPULSA AND "
+             "r.IDLISTA = p.IDLISTA ORDER BY d.IDARTICULO";
+         return bare(copiaConAnio(), {"SELECT c.IDCOMPULSA, c.FECHACARGA FROM V_MV_COMPULSA c WHERE c.FINALIZADO = 1 AND c.FECHACARGA >= "
+                                      "'2026-01-01' AND c.FECHACARGA < '2027-01-01' AND (c.IDLISTA = '0001' OR c.GRUPO IN (SELECT GRUPO "
+                                      "FROM V_MA_PRECIOSCAB WHERE IDLISTA = '0001')) ORDER BY c.FECHACARGA DESC, c.IDCOMPULSA DESC",
+                                      q.constData()});
        });
   return 0;
 }

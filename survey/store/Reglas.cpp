@@ -124,17 +124,33 @@ std::vector<LineaPasada> LeerPasado(const Objetivo& o, const QDate& desde, const
                           hasta.addDays(1).toString("yyyyMMdd") + "'";
   const QString venta = "p.Precio" + QString::number(clase) + " AS VENTA";
   QString q;
+  const DB_Dll::LecturaEstricta estricta(db());
+  QHash<qint64, QDate> fechaDe;  // the sheets of the period, for a list
   if (o.tipo == Entrada::Lista) {
-    // A list's drafts come from its own sheets and its group's: the newest per article is picked
-    // among the lines alone, then priced.
+    // A list's drafts come from its own sheets and its group's. The period's sheets are few: read
+    // first, newest first, their rank picks each article's newest line with a plain GROUP BY (no
+    // sort of every line of the year), and only that line is priced and sent.
     const QString l = Literal(o.codigoLista);
-    q = "SELECT x.IDARTICULO, p.IDLISTA, x.IDCOMPULSA, x.FECHACARGA, " + ListaPrecios("x.") + ", " + venta +
-        ", r.REGLA FROM (SELECT d.IDARTICULO, c.IDCOMPULSA, c.FECHACARGA, " + ListaPrecios("d.") +
-        ", ROW_NUMBER() OVER (PARTITION BY d.IDARTICULO ORDER BY c.FECHACARGA DESC, c.IDCOMPULSA DESC) AS N "
-        "FROM V_MV_COMPULSA c JOIN V_MV_COMPULSA_DETALLE d ON d.IDCOMPULSA = c.IDCOMPULSA WHERE " + periodo + " AND (c.IDLISTA = " + l +
-        " OR c.GRUPO IN (SELECT GRUPO FROM V_MA_PRECIOSCAB WHERE IDLISTA = " + l + "))) x JOIN v_ma_precios p ON p.IDARTICULO = "
-        "x.IDARTICULO AND p.IDLISTA = " + l + " LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = x.IDCOMPULSA AND r.IDLISTA = p.IDLISTA "
-        "WHERE x.N = 1 ORDER BY x.IDARTICULO";
+    ado::Recordset hs;
+    QString h = "SELECT c.IDCOMPULSA, c.FECHACARGA FROM V_MV_COMPULSA c WHERE " + periodo + " AND (c.IDLISTA = " + l +
+                " OR c.GRUPO IN (SELECT GRUPO FROM V_MA_PRECIOSCAB WHERE IDLISTA = " + l + ")) ORDER BY c.FECHACARGA DESC, c.IDCOMPULSA DESC";
+    db().AbrirRecordset(h, hs);
+    QStringList hojas, rango, deRango;
+    for (; hs.State() == ado::adStateOpen && !hs.EOF_(); hs.MoveNext()) {
+      const qint64 n = qint64(hs.Fields(0).Value().toDouble());
+      const basic::Variant f = hs.Fields(1).Value();
+      fechaDe.insert(n, f.isNull() ? QDate() : f.toDate().date());
+      rango << "WHEN " + QString::number(n) + " THEN " + QString::number(hojas.size());
+      deRango << "WHEN " + QString::number(hojas.size()) + " THEN " + QString::number(n);
+      hojas << QString::number(n);
+    }
+    db().CierraRecordset(hs);
+    if (hojas.isEmpty()) return out;
+    q = "SELECT d.IDARTICULO, p.IDLISTA, d.IDCOMPULSA, NULL AS FECHACARGA, " + ListaPrecios("d.") + ", " + venta +
+        ", r.REGLA FROM (SELECT IDARTICULO, MIN(CASE IDCOMPULSA " + rango.join(' ') + " END) AS R FROM V_MV_COMPULSA_DETALLE WHERE "
+        "IDCOMPULSA IN (" + hojas.join(',') + ") GROUP BY IDARTICULO) m JOIN V_MV_COMPULSA_DETALLE d ON d.IDARTICULO = m.IDARTICULO AND "
+        "d.IDCOMPULSA = CASE m.R " + deRango.join(' ') + " END JOIN v_ma_precios p ON p.IDARTICULO = d.IDARTICULO AND p.IDLISTA = " + l +
+        " LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = d.IDCOMPULSA AND r.IDLISTA = p.IDLISTA ORDER BY d.IDARTICULO";
   } else {
     q = "SELECT x.IDARTICULO, x.IDLISTA, x.IDCOMPULSA, x.FECHACARGA, " + ListaPrecios("x.") +
         ", x.VENTA, r.REGLA FROM (SELECT d.IDARTICULO, p.IDLISTA, c.IDCOMPULSA, c.FECHACARGA, " + ListaPrecios("d.") + ", " + venta +
@@ -145,7 +161,6 @@ std::vector<LineaPasada> LeerPasado(const Objetivo& o, const QDate& desde, const
         ") x LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = x.IDCOMPULSA AND r.IDLISTA = x.IDLISTA WHERE x.N = 1 "
         "ORDER BY x.IDARTICULO, x.IDLISTA";
   }
-  const DB_Dll::LecturaEstricta estricta(db());
   ado::Recordset rs;
   db().AbrirRecordset(q, rs);
   auto texto = [&](int i) {
@@ -163,7 +178,7 @@ std::vector<LineaPasada> LeerPasado(const Objetivo& o, const QDate& desde, const
     l.lista = lista;
     l.hoja = qint64(rs.Fields(2).Value().toDouble());
     const basic::Variant f = rs.Fields(3).Value();
-    l.fecha = f.isNull() ? QDate() : f.toDate().date();
+    l.fecha = fechaDe.contains(l.hoja) ? fechaDe.value(l.hoja) : f.isNull() ? QDate() : f.toDate().date();
     for (int k = 0; k < kNumPrecios; ++k) {
       const basic::Variant v = rs.Fields(4 + k).Value();
       if (v.isNull() || v.isEmpty()) continue;
