@@ -1,7 +1,5 @@
 #include "Ensayo.h"
 #include "Format.h"
-#include "Registry.h"
-#include "Utilities.h"
 #include <cmath>
 
 namespace compulsa {
@@ -53,10 +51,8 @@ QStringList EncabezadosEnsayo() {
 }
 
 QStringList TextosEnsayo(const Ensayo::Fila& f) {
-  QStringList p;
-  for (const QString& t : f.linea.precios) p << (kordo2::utilities().TextToCurrency(t).toDouble() == 0 ? QString("-") : t.trimmed());
   return {f.linea.codigo,        f.linea.lista,       basic::Format(double(f.linea.hoja), "00000000"), f.linea.fecha.toString("dd/MM/yyyy"),
-          p.join(" / "),         importe(f.escrito),  importe(f.ensayado),
+          PreciosRelevados(f.linea.precios), importe(f.escrito),  importe(f.ensayado),
           porcentaje(f.cambio),  f.conVenta ? importe(f.linea.venta) : QString(), f.conVenta ? porcentaje(f.contraVenta) : QString(),
           f.topeado ? "Sí" : ""};
 }

@@ -162,6 +162,12 @@ QString Regla::Describir() const {
   return s;
 }
 
+QString PreciosRelevados(const std::array<QString, kNumPrecios>& precios) {
+  QStringList p;
+  for (const QString& t : precios) p << (kordo2::utilities().TextToCurrency(t).toDouble() == 0 ? QString("-") : t.trimmed());
+  return p.join(" / ");
+}
+
 QStringList ClavesRegla(const QString& idLista, const QString& grupo) {
   QStringList c;
   if (!idLista.trimmed().isEmpty()) c << kClaveRegla + "_" + idLista.trimmed().toUpper();

@@ -43,6 +43,9 @@ Calculo Aplicar(const Regla& r, const std::array<QString, kNumPrecios>& precios,
 // What finishing writes into a list's drafts for a line, and how the list's rule got there.
 using PrecioLinea = std::function<Calculo(const Linea& l, const QString& idLista)>;
 
+// A line's surveyed prices as a table shows them: "12,50 / - / 8" (none or 0: "-").
+QString PreciosRelevados(const std::array<QString, kNumPrecios>& precios);
+
 // The configuration keys that may hold the rule of a list, in the order they are asked: the
 // list's, its group's, everyone's.
 inline const QString kClaveRegla = "COMPULSA_REGLA";

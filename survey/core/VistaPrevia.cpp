@@ -68,9 +68,7 @@ QStringList TextosVistaPrevia(const FilaVistaPrevia& f) {
 QStringList EncabezadosRegla() { return {"Precios relevados", "Referencia", "Ajustado y terminado", "Con tope", "Regla"}; }
 
 QStringList TextosRegla(const FilaVistaPrevia& f) {
-  QStringList p;
-  for (const QString& t : f.precios) p << (t.trimmed().isEmpty() || t.trimmed() == "0" ? QString("-") : t.trimmed());
-  return {p.join(" / "), importe(f.calculo.referencia), importe(f.calculo.terminado), f.calculo.topeado ? "Sí" : "", f.regla};
+  return {PreciosRelevados(f.precios), importe(f.calculo.referencia), importe(f.calculo.terminado), f.calculo.topeado ? "Sí" : "", f.regla};
 }
 
 }  // namespace compulsa

@@ -1,6 +1,7 @@
 #include "Reglas.h"
 #include "DB_Dll.h"
 #include "EnvioLote.h"
+#include "LecturaHoja.h"
 #include "Sesion.h"
 
 namespace compulsa {
@@ -101,17 +102,12 @@ ReglasGuardadas LeerReglasGuardadas() {
 }
 
 std::optional<QString> GuardarRegla(const QString& clave, const QString& texto) {
-  const QString k = Literal(clave.trimmed().toUpper());
-  QString lote = "SET XACT_ABORT ON\r\nBEGIN TRANSACTION\r\n DELETE FROM " + tabla() + " WHERE CLAVE=" + k + "\r\n";
-  if (!texto.trimmed().isEmpty()) lote += " INSERT INTO " + tabla() + " (CLAVE, VALOR) VALUES(" + k + "," + Literal(texto.trimmed()) + ")\r\n";
-  lote += "COMMIT TRANSACTION\r\n";
-  const bool oracle = db().gCnn()->isOracle();
-  if (oracle) {
-    lote = "BEGIN DELETE FROM " + tabla() + " WHERE CLAVE=" + k + ";";
-    if (!texto.trimmed().isEmpty()) lote += " INSERT INTO " + tabla() + " (CLAVE, VALOR) VALUES(" + k + "," + Literal(texto.trimmed()) + ");";
-    lote += " END;";
-  }
-  if (const std::optional<ado::Error> e = EnviarLote({lote}, oracle)) return e->Description;
+  const bool oracle = EsOracle();
+  const QString fin = oracle ? ";" : "", k = Literal(clave.trimmed().toUpper());
+  QString s = " DELETE FROM " + tabla() + " WHERE CLAVE=" + k + fin;
+  if (!texto.trimmed().isEmpty()) s += "\r\n INSERT INTO " + tabla() + " (CLAVE, VALOR) VALUES(" + k + "," + Literal(texto.trimmed()) + ")" + fin;
+  // The save's own transaction wrapper; on Oracle one block.
+  if (const std::optional<ado::Error> e = EnviarLote({oracle ? "BEGIN\r\n" + s + "\r\nEND;" : Lote(s, {})}, oracle)) return e->Description;
   return std::nullopt;
 }
 

@@ -1,19 +1,17 @@
 #include "DlgEnsayar.h"
 #include "MessageService.h"
-#include "Planilla.h"
+#include "PlanillaHoja.h"
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -138,10 +136,9 @@ void DlgEnsayar::ensayar() {
 }
 
 void DlgEnsayar::exportar() {
-  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  const QString sugerido = QDir(docs.isEmpty() ? QDir::homePath() : docs).filePath("Ensayo_regla.xlsx");
-  const QString ruta = ElegirArchivo ? ElegirArchivo(sugerido)
-                                     : QFileDialog::getSaveFileName(this, "Exportar el ensayo", sugerido, "Libro de Excel (*.xlsx);;Texto separado por punto y coma (*.csv)");
+  const QString sugerido = planilla::RutaSugerida("Ensayo_regla.xlsx");
+  const QString ruta =
+      ElegirArchivo ? ElegirArchivo(sugerido) : QFileDialog::getSaveFileName(this, "Exportar el ensayo", sugerido, planilla::kFiltroPlanillas);
   if (ruta.isEmpty()) return;
   std::vector<QStringList> filas;
   std::vector<bool> marcadas;

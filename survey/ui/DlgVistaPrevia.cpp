@@ -1,6 +1,6 @@
 #include "DlgVistaPrevia.h"
 #include "MessageService.h"
-#include "Planilla.h"
+#include "PlanillaHoja.h"
 #include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -124,10 +124,9 @@ DlgVistaPrevia::DlgVistaPrevia(const compulsa::VistaPrevia& v, const QString& ho
 }
 
 void DlgVistaPrevia::exportar() {
-  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  const QString sugerido = QDir(docs.isEmpty() ? QDir::homePath() : docs).filePath("Finalizacion_" + hoja_ + ".xlsx");
-  const QString filtro = "Planillas (*.xlsx *.csv);;Libro de Excel (*.xlsx);;Texto separado por punto y coma (*.csv)";
-  const QString ruta = ElegirArchivo ? ElegirArchivo(sugerido) : QFileDialog::getSaveFileName(this, "Exportar la vista previa", sugerido, filtro);
+  const QString sugerido = planilla::RutaSugerida("Finalizacion_" + hoja_ + ".xlsx");
+  const QString ruta =
+      ElegirArchivo ? ElegirArchivo(sugerido) : QFileDialog::getSaveFileName(this, "Exportar la vista previa", sugerido, planilla::kFiltroPlanillas);
   if (ruta.isEmpty()) return;
   // The file holds what the dialog shows: the rows beyond the limit filled, and named in a column
   // of their own that a spreadsheet can filter on; the change with its one decimal.

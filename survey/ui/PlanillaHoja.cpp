@@ -88,14 +88,17 @@ int ImportarHoja(VxDbGrid* grilla, const QString& ruta, const QStringList& titul
   return leidos;
 }
 
+QString RutaSugerida(const QString& nombre) {
+  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QDir(docs.isEmpty() ? QDir::homePath() : docs).filePath(nombre);
+}
+
 QString ElegirArchivo(QWidget* parent, const Eleccion& elegir, bool guardar, qint64 numero) {
   // Where a spreadsheet of this sheet goes, or comes from, unless the operator picks another.
-  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  const QString sugerido = QDir(docs.isEmpty() ? QDir::homePath() : docs).filePath("Compulsa_" + basic::Format(double(numero), "00000000") + ".xlsx");
+  const QString sugerido = RutaSugerida("Compulsa_" + basic::Format(double(numero), "00000000") + ".xlsx");
   if (elegir) return elegir(guardar, sugerido);
-  const QString filtro = "Planillas (*.xlsx *.csv);;Libro de Excel (*.xlsx);;Texto separado por punto y coma (*.csv)";
-  return guardar ? QFileDialog::getSaveFileName(parent, "Exportar la compulsa", sugerido, filtro)
-                 : QFileDialog::getOpenFileName(parent, "Importar precios", QFileInfo(sugerido).absolutePath(), filtro);
+  return guardar ? QFileDialog::getSaveFileName(parent, "Exportar la compulsa", sugerido, kFiltroPlanillas)
+                 : QFileDialog::getOpenFileName(parent, "Importar precios", QFileInfo(sugerido).absolutePath(), kFiltroPlanillas);
 }
 
 QString Exportar(QWidget* parent, VxDbGrid* grilla, const DatosHoja& h, const Eleccion& elegir) {

@@ -28,6 +28,9 @@ struct DatosHoja {
 };
 // The file a person picks (save or open) from the one suggested; "" none.
 using Eleccion = std::function<QString(bool guardar, const QString& sugerido)>;
+// Where an export goes unless the operator picks another: the documents folder (else home).
+QString RutaSugerida(const QString& nombre);
+inline const QString kFiltroPlanillas = "Planillas (*.xlsx *.csv);;Libro de Excel (*.xlsx);;Texto separado por punto y coma (*.csv)";
 // The file dialog over `parent`, unless `elegir` answers in its place.
 QString ElegirArchivo(QWidget* parent, const Eleccion& elegir, bool guardar, qint64 numero);
 // "Exportar la compulsa...": the status line's text ("" when nothing was written).
