@@ -15,18 +15,48 @@ QString ArmadoLote::registroReglas() const {
   return s;
 }
 
+// Each list's rule as the configuration gives it inside the transaction (the first key that holds
+// a rule: the list's, its group's, everyone's; keys compared trimmed and in any case), against the
+// rule the drafts were computed with. The read holds its range to the commit: a rule saved
+// meanwhile waits for this finish.
+QString ArmadoLote::guardaReglas() const {
+  if (!h_.finalizar) return {};
+  QString s;
+  for (const auto& [lista, regla] : h_.reglas) {
+    const QStringList claves = h_.clavesRegla.value(lista);
+    if (claves.isEmpty()) continue;
+    QStringList en, orden;
+    for (int i = 0; i < claves.size(); ++i) {
+      en << Literal(claves[i]);
+      orden << "WHEN " + Literal(claves[i]) + " THEN " + QString::number(i);
+    }
+    const QString mensaje = "La regla de precios de la lista " + lista + " cambió desde la vista previa.";
+    if (Oracle()) {
+      s += "\r\n SELECT NVL(MAX(TRIM(VALOR)) KEEP (DENSE_RANK FIRST ORDER BY CASE UPPER(TRIM(CLAVE)) " + orden.join(' ') +
+           " END), ' ') INTO v_regla FROM " + h_.tablaConfiguracion + " WHERE UPPER(TRIM(CLAVE)) IN (" + en.join(',') +
+           ") AND TRIM(VALOR) IS NOT NULL;\r\n IF v_regla <> NVL(" + Literal(regla.second) + ", ' ') THEN RAISE_APPLICATION_ERROR(-" +
+           QString::number(kErrorReglaCambiadaOracle) + ", " + Literal(mensaje) + "); END IF;";
+    } else {
+      s += "\r\n IF ISNULL((SELECT TOP 1 LTRIM(RTRIM(VALOR)) FROM " + h_.tablaConfiguracion + " WITH (HOLDLOCK) WHERE UPPER(LTRIM(RTRIM(CLAVE))) IN (" +
+           en.join(',') + ") AND LTRIM(RTRIM(VALOR)) <> '' ORDER BY CASE UPPER(LTRIM(RTRIM(CLAVE))) " + orden.join(' ') + " END),'') <> " +
+           Literal(regla.second) + " THROW " + QString::number(kErrorReglaCambiada) + ", " + Literal(mensaje) + ", 1;";
+    }
+  }
+  return s;
+}
+
 QString ArmadoLote::CabeceraNueva() const {
   const int fin = h_.finalizar ? 1 : 0;
-  if (Oracle()) return plsql::CabeceraNueva(h_.numero, h_.fecha, h_.usuario, h_.objetivo, fin) + registroReglas();
+  if (Oracle()) return guardaReglas() + plsql::CabeceraNueva(h_.numero, h_.fecha, h_.usuario, h_.objetivo, fin) + registroReglas();
   // Lines left under this number without a header (by an older version) are no part of it.
-  return compulsa::CabeceraNueva(h_.numero, h_.fecha, h_.usuario, h_.objetivo, fin) +
+  return guardaReglas() + compulsa::CabeceraNueva(h_.numero, h_.fecha, h_.usuario, h_.objetivo, fin) +
          "\r\n DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + QString::number(h_.numero) + registroReglas();
 }
 
 QString ArmadoLote::CabeceraExistente(const Huella* h) const {
   const int fin = h_.finalizar ? 1 : 0;
-  return (Oracle() ? plsql::Guardas(h_.numero, h) + plsql::CabeceraExistente(h_.numero, h_.fecha, h_.objetivo, fin)
-                   : Guardas(h_.numero, h) + compulsa::CabeceraExistente(h_.numero, h_.fecha, h_.objetivo, fin)) +
+  return (Oracle() ? plsql::Guardas(h_.numero, h) + guardaReglas() + plsql::CabeceraExistente(h_.numero, h_.fecha, h_.objetivo, fin)
+                   : Guardas(h_.numero, h) + guardaReglas() + compulsa::CabeceraExistente(h_.numero, h_.fecha, h_.objetivo, fin)) +
          registroReglas();
 }
 
@@ -41,12 +71,13 @@ QString ArmadoLote::Linea(const compulsa::Linea& l, const std::function<const Li
     return Oracle() ? plsql::Borrador(l, h_.clase, idLista, nombre, grupo, precio) : Borrador(l, h_.clase, idLista, nombre, grupo, precio);
   };
   QString borradores;
+  // A list whose rule gives 0 or less for the line keeps its draft.
   if (h_.finalizar) {
     if (o.tipo == Entrada::Lista) {
-      borradores = borrador(o.codigoLista, o.nombreLista, nullptr, h_.precio(l, o.codigoLista).resultado);
+      if (const Calculo c = h_.precio(l, o.codigoLista); !c.sinBorrador) borradores = borrador(o.codigoLista, o.nombreLista, nullptr, c.resultado);
     } else if (o.tipo == Entrada::Grupo) {
       for (const auto& [idLista, nombre] : listas().value(l.codigo.trimmed().toUpper()))
-        borradores += "\r\n" + borrador(idLista, nombre, &o.grupo, h_.precio(l, idLista).resultado);
+        if (const Calculo c = h_.precio(l, idLista); !c.sinBorrador) borradores += "\r\n" + borrador(idLista, nombre, &o.grupo, c.resultado);
     }
   }
   return Oracle() ? plsql::TextoLinea(h_.numero, l, borradores) : TextoLinea(h_.numero, l, borradores);

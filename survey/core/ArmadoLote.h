@@ -12,6 +12,11 @@
 // draft each finished line writes in each list, the guards of a stored sheet).
 namespace compulsa {
 
+// The batch stops itself when a list's price rule is no longer the one its drafts were computed
+// with (SQL Server's user error; Oracle's ORA-20005).
+inline constexpr long kErrorReglaCambiada = 50005;
+inline constexpr long kErrorReglaCambiadaOracle = 20005;
+
 class ArmadoLote {
 public:
   enum class Dialecto { SqlServer, Oracle };
@@ -24,6 +29,10 @@ public:
     PrecioLinea precio;  // what a finished line writes into each list's drafts
     // The rule that wrote each list's drafts (list -> the rule's key and text), recorded with the finish.
     QList<std::pair<QString, std::pair<QString, QString>>> reglas;
+    // The keys that may hold each list's rule, the list's first: the batch stops (kErrorReglaCambiada)
+    // when the configuration no longer gives the list the rule it computed with.
+    QHash<QString, QStringList> clavesRegla{};
+    QString tablaConfiguracion = "TA_CONFIGURACION";
   };
   // The lists of a group that price each article (code, upper case -> list code and name).
   using ListasGrupo = QHash<QString, QList<std::pair<QString, QString>>>;
@@ -42,6 +51,7 @@ public:
 
 private:
   QString registroReglas() const;
+  QString guardaReglas() const;
   Dialecto d_;
   Hoja h_;
 };

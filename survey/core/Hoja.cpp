@@ -44,19 +44,28 @@ void Hoja::Cambiada() {
   if (!finalizada) acciones_.grabarBorrar = true;
 }
 
-QString Hoja::TextoFinalizacion(int lineas) const {
+QString Hoja::TextoFinalizacion(int lineas, int borradores, int sinBorrador) const {
   const QString hoja = "La compulsa quedará finalizada y no podrá modificarse.";
+  const QString sin = sinBorrador <= 0 ? QString()
+                      : "\r\n" + QString::number(sinBorrador) + (sinBorrador == 1 ? " precio de borrador queda" : " precios de borrador quedan") +
+                            " como está: la regla da 0 o menos.";
+  // What the preview counted: a group writes a draft only in the lists that price the article.
+  const QString cuantos = QString::number(borradores) + (borradores == 1 ? " precio" : " precios") + " de borrador";
   switch (objetivo.tipo) {
     case Entrada::Lista:
+      if (borradores >= 0)
+        return hoja + "\r\nSe escribirán precios de borrador para " + QString::number(borradores) + (borradores == 1 ? " línea" : " líneas") +
+               " en la lista " + objetivo.codigoLista + "." + sin;
       return hoja + "\r\nSe escribirán precios de borrador para " + QString::number(lineas) + " líneas en la lista " + objetivo.codigoLista + ".";
     case Entrada::Grupo:
+      if (borradores >= 0) return hoja + "\r\nSe escribirán " + cuantos + " en las listas del grupo " + objetivo.grupo + "." + sin;
       return hoja + "\r\nSe escribirán precios de borrador para " + QString::number(lineas) + " líneas en las listas del grupo " +
              objetivo.grupo + ".";
     default: return hoja + "\r\nSin lista ni grupo: no se escribirá ningún precio de borrador.";
   }
 }
 
-QString Hoja::PreguntaGrabar(const QString& numero, int con, int total) const {
+QString Hoja::PreguntaGrabar(const QString& numero, int con, int total, int borradores, int sinBorrador) const {
   QString q = "¿Está seguro que desea Grabar la Compulsa: " + numero + " ?";
   // Only lines with a price are kept: the operator sees how many of each.
   q += "\r\nSe grabarán " + QString::number(con) + (con == 1 ? " línea" : " líneas") + " con precio";
@@ -66,7 +75,7 @@ QString Hoja::PreguntaGrabar(const QString& numero, int con, int total) const {
     q += ".";
   if (finalizar) {
     q += "\r\n Se actualizara el precio Compulsa del\r\n borrador de precios para los articulos Seleccionados";
-    q += "\r\n\r\n" + TextoFinalizacion(con);  // finishing cannot be undone: what it writes
+    q += "\r\n\r\n" + TextoFinalizacion(con, borradores, sinBorrador);  // finishing cannot be undone: what it writes
   }
   return q;
 }

@@ -47,11 +47,13 @@ public:
 
   // A number typed over the sheet's own and not confirmed names another sheet.
   bool NumeroConfirmado(qint64 tipeado) const { return tipeado == numero; }
-  // What finishing will write, for the save's question.
-  QString TextoFinalizacion(int lineas) const;
+  // What finishing will write, for the save's question: `borradores` drafts as the preview
+  // counted them (a line for each list that prices it; -1: a draft per line), `sinBorrador` lines
+  // whose rule gives 0 or less and keep their draft.
+  QString TextoFinalizacion(int lineas, int borradores = -1, int sinBorrador = 0) const;
   // The save's question: `con` lines with a price of `total` with an article; finishing says
   // what it writes.
-  QString PreguntaGrabar(const QString& numero, int con, int total) const;
+  QString PreguntaGrabar(const QString& numero, int con, int total, int borradores = -1, int sinBorrador = 0) const;
   // The status line after "Nuevo": the lines kept from sheet `anterior`.
   static QString TextoNueva(int total, const QString& anterior);
 

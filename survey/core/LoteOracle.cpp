@@ -81,7 +81,7 @@ QString TextoLinea(qint64 n, const Linea& l, const QString& borradores) {
 }
 
 QStringList Bloques(const QString& cabecera, const QStringList& lineas, int porBloque) {
-  static const QString declarar = "DECLARE" + CRLF + " v_fin VARCHAR2(10); v_lineas NUMBER; v_suma NUMBER;" + CRLF + "BEGIN" + CRLF;
+  static const QString declarar = "DECLARE" + CRLF + " v_fin VARCHAR2(10); v_lineas NUMBER; v_suma NUMBER; v_regla NVARCHAR2(2000);" + CRLF + "BEGIN" + CRLF;
   static const QString fin = "END;";
   QStringList out{declarar + cabecera + " NULL;" + CRLF + fin};
   QString b;

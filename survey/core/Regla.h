@@ -16,34 +16,48 @@ struct Regla {
   enum class Referencia { Menor, Segundo, Mediana, Promedio, Columna };
   Referencia referencia = Referencia::Menor;
   int columna = 0;  // Referencia::Columna: the price column, from 0
-  std::optional<double> ajustePorcentaje, ajusteImporte;
-  std::optional<double> terminacion, multiplo;  // the cents an ending keeps (0,99), or the step
-  std::optional<double> tope;                   // percent the draft may move from the sale price
+  // Amounts in ten-thousandths (a stored price's precision), so that the computation is exact.
+  std::optional<qint64> ajustePorcentaje, ajusteImporte;
+  std::optional<qint64> terminacion, multiplo;  // the cents an ending keeps (0,99), or the step
+  std::optional<qint64> tope;                   // percent the draft may move from the sale price
   QString texto;                                // as it is stored ("" the default)
 
   // The rule in words: "Mediana de los precios relevados, 1 % menos, terminado en ,99, sin tope".
+  // A shop's column is named as the grid's header names it (`titulos`: the configured names).
+  QString Describir(const QStringList& titulos) const;
   QString Describir() const;
 };
 
-// `error` empty when the text is a rule (an empty text is the default: the lowest price).
+// What the configuration columns hold (NVARCHAR(255) on the server): a longer rule is refused.
+inline constexpr int kLargoMaximoRegla = 255;
+
+// `error` empty when the text is a rule (an empty text is the default: the lowest price). A
+// shop's column may be named by its header (`titulos`, the configured names) or as columnaN.
 struct LecturaRegla {
   Regla regla;
   QString error;
 };
+LecturaRegla LeerRegla(const QString& texto, const QStringList& titulos);
 LecturaRegla LeerRegla(const QString& texto);
 
-// What a rule made of one line's prices for one list.
+// What a rule made of one line's prices for one list. The steps are exact; only the result is
+// rounded, to cents (half a cent up): a draft is a price the shop charges.
 struct Calculo {
-  double referencia = 0, ajustado = 0, terminado = 0, resultado = 0;
-  bool topeado = false;  // the cap moved it
+  double referencia = 0, ajustado = 0, terminado = 0;
+  double resultado = 0;    // in cents
+  qint64 centavos = 0;     // the result, exactly
+  bool topeado = false;    // the cap moved it
+  bool sinBorrador = false;  // no price counts, or the rule gives 0 or less: no draft is written
 };
+inline const QString kSinBorrador = "la regla da 0 o menos: sin borrador";
 // `venta`: the article's current sale price of the class in the list (-1 when none: no cap).
 Calculo Aplicar(const Regla& r, const std::array<QString, kNumPrecios>& precios, double venta);
 
 // What finishing writes into a list's drafts for a line, and how the list's rule got there.
 using PrecioLinea = std::function<Calculo(const Linea& l, const QString& idLista)>;
 
-// A line's surveyed prices as a table shows them: "12,50 / - / 8" (none or 0: "-").
+// A line's surveyed prices as a table shows them, each as the grid shows it: "12,50 / - / 8,00"
+// (none or 0: "-").
 QString PreciosRelevados(const std::array<QString, kNumPrecios>& precios);
 
 // The configuration keys that may hold the rule of a list, in the order they are asked: the

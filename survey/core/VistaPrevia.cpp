@@ -9,6 +9,12 @@ namespace compulsa {
 namespace {
 QString clave(const QString& c) { return c.trimmed().toUpper(); }
 QString importe(double v) { return v < 0 ? QString() : basic::Format(v, "########0.00"); }
+// A step of the rule as exact as it is kept: two decimals at least, four at most (900,125).
+QString paso(double v) {
+  QString s = QString::number(v, 'f', 4);
+  while (s.endsWith('0') && s.indexOf('.') < s.size() - 3) s.chop(1);
+  return s.replace('.', ',');
+}
 }  // namespace
 
 QString SentenciaPreciosVigentes(const Objetivo& o, int clase) {
@@ -31,11 +37,14 @@ VistaPrevia ArmarVistaPrevia(const std::vector<Linea>& lineas, const Objetivo& o
     const Calculo c = precioDe(l, p.lista);
     const double nuevo = c.resultado;
     FilaVistaPrevia f{p.lista, l.codigo.trimmed(), l.descripcion.trimmed(), nuevo, c, {}, l.precios, p.borrador, p.venta};
-    if (p.venta > 0) {
+    if (c.sinBorrador) {
+      ++v.sinBorrador;
+    } else if (p.venta > 0) {
       f.conCambio = true;
       f.cambio = (nuevo - p.venta) / p.venta * 100.0;
       f.fueraDeLimite = std::abs(f.cambio) > desvioMaximo;
     }
+    v.borradores += c.sinBorrador ? 0 : 1;
     v.fueraDeLimite += f.fueraDeLimite ? 1 : 0;
     v.topeados += c.topeado ? 1 : 0;
     v.filas.push_back(f);
@@ -61,14 +70,15 @@ QStringList EncabezadosVistaPrevia() {
 }
 
 QStringList TextosVistaPrevia(const FilaVistaPrevia& f) {
-  return {f.lista, f.codigo, f.descripcion, importe(f.nuevo), importe(f.borrador), importe(f.venta),
+  return {f.lista, f.codigo, f.descripcion, f.calculo.sinBorrador ? kSinBorrador : importe(f.nuevo), importe(f.borrador), importe(f.venta),
           f.conCambio ? (f.cambio > 0 ? "+" : "") + basic::Format(f.cambio, "########0.0") : QString()};
 }
 
 QStringList EncabezadosRegla() { return {"Precios relevados", "Referencia", "Ajustado y terminado", "Con tope", "Regla"}; }
 
 QStringList TextosRegla(const FilaVistaPrevia& f) {
-  return {PreciosRelevados(f.precios), importe(f.calculo.referencia), importe(f.calculo.terminado), f.calculo.topeado ? "Sí" : "", f.regla};
+  const Calculo& c = f.calculo;
+  return {PreciosRelevados(f.precios), paso(c.referencia), paso(c.terminado), c.topeado ? "Sí" : "", f.regla};
 }
 
 }  // namespace compulsa

@@ -30,6 +30,8 @@ struct VistaPrevia {
   int lineas = 0;                      // lines of the sheet
   int fueraDeLimite = 0;
   int topeados = 0;                    // rows the rule's cap moved
+  int borradores = 0;                  // drafts the finish writes (a row each, but those whose rule gives 0 or less)
+  int sinBorrador = 0;                 // rows whose rule gives 0 or less: the draft stays as it is
   QString error;                       // the read failed: nothing to show
 };
 

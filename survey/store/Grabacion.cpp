@@ -21,7 +21,7 @@ std::vector<Linea> LineasDeFilas(const std::vector<QStringList>& filas) {
 }
 
 Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huella, const std::vector<QStringList>& filas,
-                 const Avance& avance) {
+                 const Avance& avance, const Finalizacion* vista) {
   Resultado r;
   const bool oracle = EsOracle();
   ArmadoLote::Hoja h = hoja;
@@ -34,17 +34,28 @@ Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huell
     const DB_Dll::LecturaEstricta estricta(db());
     const bool finaliza = h.finalizar && h.objetivo.tipo != Entrada::Separador && (op == Operacion::Nueva || op == Operacion::Existente);
     if (finaliza) {
-      // The rules as they are now: a rule that cannot be read writes nothing, never a silent default.
-      const ReglasObjetivo reglas = LeerReglas(h.objetivo);
+      // What was previewed is what is written: the preview's rules and sale prices, held by the
+      // batch to the configuration inside its transaction. Without a preview, the rules as they
+      // are now: a rule that cannot be read writes nothing, never a silent default.
+      const ReglasObjetivo reglas = vista ? vista->reglas : LeerReglas(h.objetivo);
       if (!reglas.error.isEmpty()) {
         r.tipo = Resultado::Tipo::ReglaInvalida;
         r.mensaje = reglas.error;
         return r;
       }
-      h.precio = PrecioDeReglas(reglas, reglas.conTope ? LeerPreciosVigentes(h.objetivo, h.clase) : PreciosVigentes{});
-      for (auto it = reglas.porLista.begin(); it != reglas.porLista.end(); ++it)
+      h.precio = PrecioDeReglas(reglas, vista ? vista->vigentes : reglas.conTope ? LeerPreciosVigentes(h.objetivo, h.clase) : PreciosVigentes{});
+      const PrecioLinea precio = h.precio;
+      h.precio = [precio, &r](const Linea& l, const QString& lista) {
+        const Calculo c = precio(l, lista);
+        r.sinBorrador += c.sinBorrador ? 1 : 0;
+        return c;
+      };
+      for (auto it = reglas.porLista.begin(); it != reglas.porLista.end(); ++it) {
         h.reglas.append({it.key(), {it->clave, it->regla.texto}});
+        h.clavesRegla.insert(it.key(), it->claves);
+      }
       std::sort(h.reglas.begin(), h.reglas.end());
+      h.tablaConfiguracion = TablaReglas();
     }
     const ArmadoLote armado(oracle ? ArmadoLote::Dialecto::Oracle : ArmadoLote::Dialecto::SqlServer, h);
     switch (op) {
@@ -102,9 +113,10 @@ Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huell
   r.error = *fallo;
   r.cambio = CambioDeError(fallo->NativeError);
   r.numeroDuplicado = op == Operacion::Nueva && fallo->NativeError == (oracle ? plsql::kClaveDuplicada : 2627);
+  r.reglaCambiada = fallo->NativeError == (oracle ? kErrorReglaCambiadaOracle : kErrorReglaCambiada);
   // Rolled back before logging: a log record written inside the failed transaction would be undone
   // with it. A busy database would hold the log's write as long again: the operator waits once.
-  if (fallo->Number != ado::kErrTimeout && r.cambio == Cambio::Ninguno) {
+  if (fallo->Number != ado::kErrTimeout && r.cambio == Cambio::Ninguno && !r.reglaCambiada) {
     const QString lote = bloques.size() == 1 ? bloques.front() : bloques.join("\r\n/\r\n");
     basic::SkipErrors([&] { RegistrarError(lote, 0, "v_mv_compulsa - ACTUALIZARDATOS (ERROR:" + fallo->Description + ")"); });
   }

@@ -3,6 +3,7 @@
 #include "ArmadoLote.h"
 #include "BasicError.h"
 #include "Concurrencia.h"
+#include "Reglas.h"
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -30,15 +31,18 @@ struct Resultado {
   ado::Error error;
   Cambio cambio = Cambio::Ninguno;  // the batch stopped itself: the stored sheet changed
   bool numeroDuplicado = false;     // a new sheet's number is stored already
+  bool reglaCambiada = false;       // the batch stopped itself: a list's price rule is not the one computed with
+  int sinBorrador = 0;              // drafts the finish left as they were: the rule gives 0 or less
 };
 
 // Progress of a large sheet: what is under way and how far (called every 50 ms at most).
 using Avance = std::function<void(const QString& paso, const QString& detalle)>;
 
 // `filas`: the grid's rows, row 0 its headers (none for a delete). `huella`: the summary the
-// stored sheet is held to (null: the batch always stops and the operator decides).
+// stored sheet is held to (null: the batch always stops and the operator decides). `vista`: what
+// the finish preview computed with (null: the rules and sale prices are read now).
 Resultado Grabar(Operacion op, const ArmadoLote::Hoja& h, const Huella* huella, const std::vector<QStringList>& filas,
-                 const Avance& avance);
+                 const Avance& avance, const Finalizacion* vista = nullptr);
 
 // The sheet's lines from the grid's rows.
 std::vector<Linea> LineasDeFilas(const std::vector<QStringList>& filas);

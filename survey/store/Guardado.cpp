@@ -41,12 +41,15 @@ Guardado::Salida Guardado::enviar() {
   // Every line of the sheet, from all pages, with what the operator typed and appended.
   const bool conLineas = op == Operacion::Nueva || op == Operacion::Existente;
   const Resultado r = Grabar(op, {n, hoja_.fecha, e_.usuario, hoja_.objetivo, hoja_.finalizar, e_.clase, PrecioMenor(), {}}, huella,
-                             conLineas && e_.filas ? e_.filas() : std::vector<QStringList>{}, e_.avance);
+                             conLineas && e_.filas ? e_.filas() : std::vector<QStringList>{}, e_.avance, e_.vista);
   using T = Resultado::Tipo;
   switch (r.tipo) {
     case T::Escrito: {
       Salida s;
       s.final = Final::Grabada;
+      if (hoja_.finalizar && r.sinBorrador > 0)
+        s.estado = "Compulsa " + hoja + " grabada y finalizada; " + QString::number(r.sinBorrador) +
+                   (r.sinBorrador == 1 ? " precio de borrador quedó" : " precios de borrador quedaron") + " como estaba: la regla da 0 o menos.";
       s.imprimir = !hoja_.borrando &&
                    ui::MsgBox("Desea Imprimir el Testigo ?", ui::vbQuestion | ui::vbYesNo, "Opciones de Impresion") == ui::vbYes;
       return s;
@@ -73,6 +76,22 @@ Guardado::Salida Guardado::enviar() {
     case T::Rechazado: break;
   }
   // The batch failed and was rolled back: the sheet stays on screen.
+  // A list's rule is no longer the one the preview showed: nothing is written with a rule the
+  // operator did not see.
+  if (r.reglaCambiada) {
+    QString cambios;
+    try {
+      if (e_.vista) cambios = ReglasCambiadas(hoja_.objetivo, e_.vista->reglas);
+    } catch (const basic::BasicError& x) {
+      cambios = x.Description;
+    }
+    if (cambios.isEmpty()) cambios = r.error.Description;
+    Salida s = fallida(noGrabada);
+    if (ui::MsgBox(nadaGuardado(false, hoja) + cambios + "\r\n\r\n¿Desea ver la vista previa con las reglas de ahora?",
+                   ui::vbQuestion | ui::vbYesNo, "Aviso al operador") == ui::vbYes)
+      s.final = Final::NuevaVistaPrevia;
+    return s;
+  }
   // The batch stopped itself: the stored sheet is not as this workstation opened it.
   if (r.cambio != Cambio::Ninguno) {
     Salida s = resolver(r.cambio);

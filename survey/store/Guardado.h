@@ -17,12 +17,14 @@ public:
     QStringList titulosPrecio;                         // the price columns' names, for the differences shown
     std::function<std::vector<QStringList>()> filas;  // the grid's rows, asked at each send
     Avance avance;
+    const Finalizacion* vista = nullptr;  // what the finish preview computed with
   };
   enum class Final {
     Grabada,               // the batch wrote
     NoGrabada,             // nothing was written; the sheet stays on screen
     Reabrir,               // nothing was written: the sheet is shown again as stored
-    EliminadaEnOtroPuesto  // the delete found the sheet gone: a new sheet follows
+    EliminadaEnOtroPuesto, // the delete found the sheet gone: a new sheet follows
+    NuevaVistaPrevia       // nothing was written: a price rule changed since the preview, which is shown again
   };
   struct Salida {
     Final final = Final::NoGrabada;

@@ -178,7 +178,8 @@ PreciosVigentes LeerPreciosVigentes(const Objetivo& o, int clase) {
   return vigentes;
 }
 
-VistaPrevia CalcularVistaPrevia(const std::vector<Linea>& lineas, const Objetivo& o, int clase, double desvioMaximo) {
+VistaPrevia CalcularVistaPrevia(const std::vector<Linea>& lineas, const Objetivo& o, int clase, double desvioMaximo,
+                                Finalizacion* usada) {
   PreciosVigentes vigentes;
   ReglasObjetivo reglas;
   bool alguna = false;
@@ -199,7 +200,9 @@ VistaPrevia CalcularVistaPrevia(const std::vector<Linea>& lineas, const Objetivo
     }
   }
   VistaPrevia v = ArmarVistaPrevia(lineas, o, vigentes, PrecioDeReglas(reglas, vigentes), desvioMaximo);
-  for (FilaVistaPrevia& f : v.filas) f.regla = reglas.De(f.lista).regla.Describir();
+  const QStringList titulos = TitulosPrecio();
+  for (FilaVistaPrevia& f : v.filas) f.regla = reglas.De(f.lista).regla.Describir(titulos);
+  if (usada) *usada = {reglas, vigentes};
   return v;
 }
 

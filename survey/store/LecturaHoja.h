@@ -1,4 +1,5 @@
 #pragma once
+#include "Reglas.h"
 #include "CompulsaLogic.h"
 #include "Concurrencia.h"
 #include "VistaPrevia.h"
@@ -52,6 +53,8 @@ EstadoGuardado LeerEstado(qint64 n, bool conLineas = false);
 PreciosVigentes LeerPreciosVigentes(const Objetivo& o, int clase);
 
 // What finishing will write, with today's prices of the target read in one statement.
-VistaPrevia CalcularVistaPrevia(const std::vector<Linea>& lineas, const Objetivo& o, int clase, double desvioMaximo);
+// `usada`, when given, gets the rules and sale prices the preview computed with, for the finish.
+VistaPrevia CalcularVistaPrevia(const std::vector<Linea>& lineas, const Objetivo& o, int clase, double desvioMaximo,
+                                Finalizacion* usada = nullptr);
 
 }  // namespace compulsa

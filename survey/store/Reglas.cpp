@@ -13,7 +13,7 @@ QString tabla() {
 // Every rule kept: key (upper case) -> the rule's text.
 QHash<QString, QString> leerValores() {
   QHash<QString, QString> valores;
-  QString c = "SELECT CLAVE, VALOR FROM " + tabla() + " WHERE CLAVE LIKE " + Literal(kClaveRegla + "%");
+  QString c = "SELECT CLAVE, VALOR FROM " + tabla() + " WHERE UPPER(LTRIM(RTRIM(CLAVE))) LIKE " + Literal(kClaveRegla + "%");
   ado::Recordset rc;
   db().AbrirRecordset(c, rc);
   for (; rc.State() == ado::adStateOpen && !rc.EOF_(); rc.MoveNext()) {
@@ -24,6 +24,8 @@ QHash<QString, QString> leerValores() {
   return valores;
 }
 }  // namespace
+
+QString TablaReglas() { return tabla(); }
 
 const ReglasObjetivo::DeLista& ReglasObjetivo::De(const QString& idLista) const {
   static const DeLista porDefecto;
@@ -41,7 +43,7 @@ ReglasObjetivo LeerReglas(const Objetivo& o) {
   ado::Recordset rs;
   QString q = "SELECT 'L' AS TIPO, IDLISTA AS A, COALESCE(GRUPO,'') AS B FROM V_MA_PRECIOSCAB WHERE " +
               (o.tipo == Entrada::Lista ? "IDLISTA=" + Literal(o.codigoLista) : "GRUPO=" + Literal(o.grupo)) +
-              " GROUP BY IDLISTA, GRUPO UNION ALL SELECT 'R' AS TIPO, CLAVE AS A, VALOR AS B FROM " + tabla() + " WHERE CLAVE LIKE " +
+              " GROUP BY IDLISTA, GRUPO UNION ALL SELECT 'R' AS TIPO, CLAVE AS A, VALOR AS B FROM " + tabla() + " WHERE UPPER(LTRIM(RTRIM(CLAVE))) LIKE " +
               Literal(kClaveRegla + "%") + " ORDER BY TIPO, A";
   db().AbrirRecordset(q, rs);
   for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
@@ -54,7 +56,8 @@ ReglasObjetivo LeerReglas(const Objetivo& o) {
   if (o.tipo == Entrada::Lista && listas.isEmpty()) listas.append({o.codigoLista.trimmed(), QString()});
   for (const auto& [lista, grupo] : listas) {
     ReglasObjetivo::DeLista d;
-    for (const QString& k : ClavesRegla(lista, grupo))
+    d.claves = ClavesRegla(lista, grupo);
+    for (const QString& k : d.claves)
       if (valores.contains(k) && !valores.value(k).isEmpty()) {
         d.clave = k;
         break;
@@ -80,6 +83,25 @@ PrecioLinea PrecioDeReglas(const ReglasObjetivo& r, const PreciosVigentes& vigen
       if (p.lista == idLista.trimmed()) venta = p.venta;
     return Aplicar(r.De(idLista).regla, l.precios, venta);
   };
+}
+
+QString ReglasCambiadas(const Objetivo& o, const ReglasObjetivo& antes) {
+  const ReglasObjetivo ahora = LeerReglas(o);
+  if (!ahora.error.isEmpty()) return ahora.error;
+  auto texto = [](const ReglasObjetivo::DeLista& d) {
+    return d.clave.isEmpty() ? QString("ninguna (el menor precio)") : "«" + d.regla.texto + "» (" + d.clave + ")";
+  };
+  QStringList listas = antes.porLista.keys();
+  for (const QString& l : ahora.porLista.keys())
+    if (!listas.contains(l)) listas << l;
+  listas.sort();
+  QStringList cambios;
+  for (const QString& l : listas) {
+    const ReglasObjetivo::DeLista &a = antes.De(l), &b = ahora.De(l);
+    if (a.regla.texto != b.regla.texto || a.clave != b.clave)
+      cambios << "La regla de precios de la lista " + l + " cambió: era " + texto(a) + ", ahora es " + texto(b) + ".";
+  }
+  return cambios.join("\r\n");
 }
 
 ReglasGuardadas LeerReglasGuardadas() {

@@ -11,7 +11,8 @@ namespace compulsa {
 
 struct ReglasObjetivo {
   struct DeLista {
-    QString clave;  // the configuration key it came from ("" none: the default)
+    QString clave;       // the configuration key it came from ("" none: the default)
+    QStringList claves;  // the keys that may hold it, in the order they are asked
     Regla regla;
   };
   QHash<QString, DeLista> porLista;  // each list of the target, by code
@@ -21,6 +22,9 @@ struct ReglasObjetivo {
   const DeLista& De(const QString& idLista) const;
 };
 
+// The configuration table that holds the rules.
+QString TablaReglas();
+
 // The rule of each list of the target: the list's key, else its group's, else everyone's. A
 // failed read throws.
 ReglasObjetivo LeerReglas(const Objetivo& o);
@@ -28,6 +32,16 @@ ReglasObjetivo LeerReglas(const Objetivo& o);
 // What finishing writes for a line in a list, by the list's rule; `vigentes`: today's sale prices,
 // for the caps.
 PrecioLinea PrecioDeReglas(const ReglasObjetivo& r, const PreciosVigentes& vigentes);
+
+// What a finish preview computed with: the finish writes the same, and its batch stops when the
+// configuration gives a list another rule meanwhile.
+struct Finalizacion {
+  ReglasObjetivo reglas;
+  PreciosVigentes vigentes;
+};
+// Which lists' rules differ between `antes` and the configuration now ("" none): "La regla de
+// precios de la lista 0004 cambió: era «…», ahora es «…»." A failed read throws.
+QString ReglasCambiadas(const Objetivo& o, const ReglasObjetivo& antes);
 
 // Every rule kept, by key (upper case), and the targets that may have one: the sale lists with
 // their groups, the groups. A failed read throws.

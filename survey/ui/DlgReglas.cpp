@@ -122,7 +122,8 @@ void DlgReglas::mostrar() {
   const compulsa::Calculo c = compulsa::Aplicar(l.regla, kPreciosEjemplo, kVentaEjemplo);
   lblEjemplo->setText("Ejemplo: precios relevados " + QStringList(kPreciosEjemplo.begin(), kPreciosEjemplo.end()).join(" / ") +
                       ", precio de venta " + importe(kVentaEjemplo) + " → referencia " + importe(c.referencia) + ", ajustado y terminado " +
-                      importe(c.terminado) + (c.topeado ? ", con tope " : ", ") + "borrador " + importe(c.resultado) + ".");
+                      importe(c.terminado) + (c.topeado ? ", con tope " : ", ") +
+                      (c.sinBorrador ? compulsa::kSinBorrador : "borrador " + importe(c.resultado)) + ".");
 }
 
 void DlgReglas::guardar() {

@@ -38,6 +38,8 @@ public:
       return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::BackgroundRole && f.fueraDeLimite) return QColor(255, 204, 128);
     if (role == Qt::BackgroundRole && f.calculo.topeado) return QColor(255, 244, 170);
+    if (role == Qt::BackgroundRole && f.calculo.sinBorrador) return QColor(220, 220, 220);
+    if (role == Qt::ToolTipRole && i.column() == columnCount({}) - 1) return f.regla;
     return {};
   }
 
@@ -58,7 +60,7 @@ public:
 protected:
   bool filterAcceptsRow(int r, const QModelIndex&) const override {
     const compulsa::FilaVistaPrevia& f = v_.filas[size_t(r)];
-    return !solo_ || f.fueraDeLimite || f.calculo.topeado;
+    return !solo_ || f.fueraDeLimite || f.calculo.topeado || f.calculo.sinBorrador;
   }
 
 private:
@@ -92,13 +94,16 @@ DlgVistaPrevia::DlgVistaPrevia(const compulsa::VistaPrevia& v, const QString& ho
   for (int c : {3, 4, 5}) tabla->setColumnWidth(c, fm.horizontalAdvance("Precio de venta") + 16);
   tabla->setColumnWidth(2, fm.horizontalAdvance(QString(26, 'X')));
   // The rule's columns as wide as what they show (the rule's words last, stretched).
-  for (int c = int(compulsa::EncabezadosVistaPrevia().size()); c < tabla->model()->columnCount() - 1; ++c) tabla->resizeColumnToContents(c);
+  for (int c = int(compulsa::EncabezadosVistaPrevia().size()); c < tabla->model()->columnCount(); ++c) tabla->resizeColumnToContents(c);
+  if (v.sinBorrador) tabla->setColumnWidth(3, std::max(tabla->columnWidth(3), fm.horizontalAdvance(compulsa::kSinBorrador) + 16));
   l->addWidget(tabla, 1);
   lblTotales = new QLabel(this);
   lblTotales->setObjectName("lblTotales");
-  lblTotales->setText("Líneas: " + QString::number(v.lineas) + "    Precios de borrador que se escribirán: " + QString::number(v.filas.size()) +
-                      "    Fuera del límite: " + QString::number(v.fueraDeLimite) + "    Con tope: " + QString::number(v.topeados));
-  chkMarcadas = new QCheckBox("Sólo las &marcadas (fuera del límite o con tope)", this);
+  lblTotales->setText("Líneas: " + QString::number(v.lineas) + "    Precios de borrador que se escribirán: " + QString::number(v.borradores) +
+                      "    Fuera del límite: " + QString::number(v.fueraDeLimite) + "    Con tope: " + QString::number(v.topeados) +
+                      (v.sinBorrador ? "    Sin borrador (la regla da 0 o menos): " + QString::number(v.sinBorrador) : QString()));
+  chkMarcadas = new QCheckBox(v.sinBorrador ? "Sólo las &marcadas (fuera del límite, con tope o sin borrador)"
+                                             : "Sólo las &marcadas (fuera del límite o con tope)", this);
   chkMarcadas->setObjectName("chkMarcadas");
   connect(chkMarcadas, &QCheckBox::toggled, this, [marcadas](bool on) { marcadas->Solo(on); });
   auto* pie = new QHBoxLayout;
@@ -145,15 +150,18 @@ void DlgVistaPrevia::exportar() {
 }
 
 bool DlgVistaPrevia::Preguntar(const std::vector<compulsa::Linea>& lineas, const compulsa::Objetivo& o, int clase, double desvioMaximo,
-                               const QString& hoja, QWidget* parent, const Eleccion& elegir) {
+                               const QString& hoja, QWidget* parent, const Eleccion& elegir, compulsa::Finalizacion* usada,
+                               std::pair<int, int>* conteo) {
+  if (conteo) *conteo = {-1, 0};
   if (o.tipo == compulsa::Entrada::Separador || lineas.empty()) return true;  // no list, no drafts: nothing to preview
-  const compulsa::VistaPrevia v = compulsa::CalcularVistaPrevia(lineas, o, clase, desvioMaximo);
+  const compulsa::VistaPrevia v = compulsa::CalcularVistaPrevia(lineas, o, clase, desvioMaximo, usada);
   if (!v.error.isEmpty()) {
     ui::MsgBox("No se pudo preparar la vista previa de la finalización; no se guardó ningún cambio.\r\n" + v.error, ui::vbCritical,
                "Aviso al operador");
     return false;
   }
   if (v.lineas == 0) return true;  // the save says there is nothing to save
+  if (conteo) *conteo = {v.borradores, v.sinBorrador};
   DlgVistaPrevia d(v, hoja, parent);
   if (elegir) d.ElegirArchivo = elegir;
   return d.exec() == QDialog::Accepted;

@@ -18,8 +18,11 @@ public:
   using Eleccion = std::function<QString(const QString& sugerido)>;
   // What finishing sheet `hoja` will write, computed and shown: true when the operator goes on
   // to finish (also when there is no list, or no line, to preview). `elegir`: the export's file.
+  // `usada` gets what the preview computed with, and `conteo` how many drafts it writes and how
+  // many lines keep theirs (the rule gives 0 or less); -1 when there was nothing to preview.
   static bool Preguntar(const std::vector<compulsa::Linea>& lineas, const compulsa::Objetivo& o, int clase, double desvioMaximo,
-                        const QString& hoja, QWidget* parent, const Eleccion& elegir);
+                        const QString& hoja, QWidget* parent, const Eleccion& elegir, compulsa::Finalizacion* usada = nullptr,
+                        std::pair<int, int>* conteo = nullptr);
   QPushButton* cmdFinalizar;
   QPushButton* cmdExportar;
   QPushButton* cmdVolver;

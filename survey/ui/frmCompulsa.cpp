@@ -647,7 +647,8 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
           const int con = lineasConPrecio(&total);
           hoja_.objetivo = objetivo();
           hoja_.finalizar = ChkFinalizar->isChecked();
-          const QString q = hoja_.PreguntaGrabar(txtFields[kCampoNumero]->text(), con, total);
+          const QString q = hoja_.finalizar ? hoja_.PreguntaGrabar(txtFields[kCampoNumero]->text(), con, total, conteo_.first, conteo_.second)
+                                            : hoja_.PreguntaGrabar(txtFields[kCampoNumero]->text(), con, total);
           // Finishing cannot be undone: Enter answers No.
           const int estilo = ui::vbQuestion | ui::vbYesNo | (hoja_.finalizar ? ui::vbDefaultButton2 : 0);
           if (ui::MsgBox(q, estilo, "ATENCIÓN") != ui::vbYes) throw basic::LeaveProcedure{};
@@ -655,8 +656,9 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
         [&] { Grabando = true; },
         [&] {
           if (Datosvalidos(true) && ActualizarDatos()) {
-            lblEstado->setText("Compulsa " + basic::Format(basic::Variant(NumeroHoja()), "00000000") +
-                               (ChkFinalizar->isChecked() ? " grabada y finalizada." : " grabada."));
+            if (estadoGrabada_.isEmpty())
+              lblEstado->setText("Compulsa " + basic::Format(basic::Variant(NumeroHoja()), "00000000") +
+                                 (ChkFinalizar->isChecked() ? " grabada y finalizada." : " grabada."));
             Inicializa();
             mostrarHojaVacia();  // the saved lines are not the new sheet's
           }
@@ -738,14 +740,20 @@ bool frmCompulsa::ActualizarDatos() {
     Progreso progreso;
     compulsa::Guardado g(hoja_, concurrencia_,
                          {sesion().UsuarioLogeado, ClasePrecio, titulosPrecio_, [this] { return VxDbGrid1->TodasLasFilas(); },
-                          [&](const QString& paso, const QString& detalle) { progreso.mover(paso, detalle); }});
+                          [&](const QString& paso, const QString& detalle) { progreso.mover(paso, detalle); },
+                          hoja_.finalizar && vista_ ? &*vista_ : nullptr});
     s = g.Ejecutar();
   }
   const qint64 n = hoja_.numero;  // the next free one when the operator took it
   txtFields[kCampoNumero]->setText(basic::Format(double(n), "00000000"));
   ErrorValidacion = s.errorValidacion;
   if (!s.estado.isEmpty()) lblEstado->setText(s.estado);
+  estadoGrabada_ = s.final == compulsa::Guardado::Final::Grabada ? s.estado : QString();
   switch (s.final) {
+    case compulsa::Guardado::Final::NuevaVistaPrevia:
+      // A rule changed since the preview: the operator sees what it writes now before it is written.
+      if (vistaPreviaFinalizacion()) return ActualizarDatos();
+      break;
     case compulsa::Guardado::Final::Grabada:
       if (s.imprimir) ImprimirTestigo(n, 1);
       return true;
@@ -760,9 +768,20 @@ bool frmCompulsa::ActualizarDatos() {
 }
 
 bool frmCompulsa::vistaPreviaFinalizacion() {
-  return DlgVistaPrevia::Preguntar(compulsa::LineasDeFilas(VxDbGrid1->TodasLasFilas()), objetivo(), ClasePrecio, ayuda_->DesvioMaximo(),
-                                   txtFields[kCampoNumero]->text(), this,
-                                   ElegirArchivo ? [this](const QString& s) { return ElegirArchivo(true, s); } : DlgVistaPrevia::Eleccion());
+  // What the preview computed with is what the finish writes.
+  vista_.reset();
+  compulsa::Finalizacion usada;
+  const bool sigue = DlgVistaPrevia::Preguntar(compulsa::LineasDeFilas(VxDbGrid1->TodasLasFilas()), objetivo(), ClasePrecio,
+                                               ayuda_->DesvioMaximo(), txtFields[kCampoNumero]->text(), this,
+                                               ElegirArchivo ? [this](const QString& s) { return ElegirArchivo(true, s); }
+                                                             : DlgVistaPrevia::Eleccion(),
+                                               &usada, &conteo_);
+  if (!sigue) {
+    lblEstado->setText("Compulsa " + basic::Format(basic::Variant(NumeroHoja()), "00000000") + " no grabada.");
+    return false;
+  }
+  if (conteo_.first >= 0) vista_ = std::move(usada);
+  return true;
 }
 
 void frmCompulsa::abrirGuardada() {

@@ -3,6 +3,7 @@
 #include "Concurrencia.h"
 #include "Hoja.h"
 #include "PlanillaHoja.h"
+#include "Reglas.h"
 #include "Tolvan.h"
 #include "VxDbGrid.h"
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The survey sheet window "Carga de Compulsa".
 class frmCompulsa : public QWidget {
@@ -157,6 +159,9 @@ private:
 
   // "Vista previa de la finalización": true when the operator goes on to finish.
   bool vistaPreviaFinalizacion();
+  std::optional<compulsa::Finalizacion> vista_;  // what the last finish preview computed with
+  std::pair<int, int> conteo_{-1, 0};           // its drafts written and left (-1: no preview)
+  QString estadoGrabada_;                        // what the save said of itself ("" the usual)
   // The sheet on screen opened again as stored, whatever was typed here.
   void abrirGuardada();
   compulsa::ControlConcurrencia concurrencia_;

@@ -115,7 +115,7 @@ TEST(SaveStatements, OracleBlocks) {
   for (const Caso& c : casos) EXPECT_EQ(c.texto.toStdString(), c.esperado.toStdString());
   // The blocks: the header's with its declarations, then the lines a number at a time; none commits.
   const QStringList b = P::Bloques("H;\r\n", {"", "L1;\r\n", "L2;\r\n", "L3;\r\n", ""}, 2);
-  EXPECT_EQ(b, QStringList({"DECLARE\r\n v_fin VARCHAR2(10); v_lineas NUMBER; v_suma NUMBER;\r\nBEGIN\r\nH;\r\n NULL;\r\nEND;",
+  EXPECT_EQ(b, QStringList({"DECLARE\r\n v_fin VARCHAR2(10); v_lineas NUMBER; v_suma NUMBER; v_regla NVARCHAR2(2000);\r\nBEGIN\r\nH;\r\n NULL;\r\nEND;",
                             "BEGIN\r\nL1;\r\nL2;\r\nEND;", "BEGIN\r\nL3;\r\nEND;"}));
   for (long e : {P::kErrorEliminada, P::kErrorFinalizada, P::kErrorModificada}) EXPECT_NE(CambioDeError(e), Cambio::Ninguno) << e;
 }

@@ -39,14 +39,15 @@ protected:
 };
 
 // A finish that meets a locked file sends nothing, whatever the answer, and keeps the sheet on
-// screen; once the database is free it finishes with every draft. Both stop at the finish's
-// first read (the price rules in force), before any batch is sent.
+// screen; once the database is free it finishes with every draft. A list's finish writes what
+// its preview computed and reads nothing more: its batch meets the lock. A group's stops at its
+// first read (the lists of the group that price each article), before any batch is sent.
 TEST_F(Operator, AFinishThatCannotReadItsDraftsSendsNothing) {
   struct Caso {
     const char* objetivo;
     int respuesta;
     const char* borradores;
-  } casos[] = {{"0001", ui::vbAbort, "A0001|0001|10;A0002|0001|20"},
+  } casos[] = {{"0001", ui::vbCancel, "A0001|0001|10;A0002|0001|20"},
                {"MINORISTA", ui::vbAbort, "A0001|0001|10;A0001|0002|10;A0002|0001|20;A0002|0002|20"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.objetivo);

@@ -97,7 +97,7 @@ TEST_F(Preview, ExportsTheTable) {
   EXPECT_TRUE(csv.contains("Lista;Código;Descripción;Nuevo borrador;Borrador actual;Precio de venta;Cambio %;Fuera del límite;"
                            "Precios relevados;Referencia;Ajustado y terminado;Con tope;Regla\r\n"))
       << csv.toStdString();
-  EXPECT_TRUE(csv.contains("0001;A0001;TORNILLO 01;95,50;;91,00;+4,9;;95,5 / - / -;95,50;95,50;;El menor de los precios relevados, sin tope\r\n"))
+  EXPECT_TRUE(csv.contains("0001;A0001;TORNILLO 01;95,50;;91,00;+4,9;;95,50 / - / -;95,50;95,50;;El menor de los precios relevados, sin tope\r\n"))
       << csv.toStdString();
 }
 
@@ -357,4 +357,75 @@ TEST_F(Preview, ARuleSpoiledAfterThePreviewStopsTheFinish) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA = " + hoja), "0");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MA_PRECIOS_BORRADOR"), "0");
   EXPECT_EQ(w->lblEstado->text(), "Compulsa " + hoja + " no grabada.");
+}
+
+// A rule changed by another workstation while the preview shows is never used: the finish stops
+// with nothing written, says which list's rule changed from what to what, and on Sí shows the
+// preview again; what that preview shows is what is written.
+TEST_F(Preview, ARuleChangedUnderThePreviewIsNeverUsedSilently) {
+  db().gCnn()->Execute("DELETE FROM V_MA_PRECIOS_BORRADOR");
+  db().gCnn()->Execute("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES (' compulsa_regla_minorista ', 'ajuste=-0,50')");
+  ScopedMessages m;
+  cargar(*m);
+  teclearPrecio(1, "COMPULSA1", "100");
+  tecla(Qt::Key_Return);
+  marcar(w->ChkFinalizar, true);
+  const QString hoja = w->txtFields[0]->text();
+  QStringList primera, segunda;
+  OnNextModal([&](QDialog* d) {
+    primera = filas(d);
+    // Another workstation's Reglas: the group's rule is replaced, and the list gets its own.
+    db().gCnn()->Execute("UPDATE TA_CONFIGURACION SET VALOR = 'ajuste=50%' WHERE CLAVE = ' compulsa_regla_minorista '");
+    OnNextModal([&](QDialog* d2) {
+      segunda = filas(d2);
+      clicEnDialogo(d2, "cmdFinalizar");
+    });
+    clicEnDialogo(d, "cmdFinalizar");
+  });
+  m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
+  m->answer(ui::vbYes, "No se pudo grabar la compulsa " + hoja + "; no se guardó ningún cambio.\r\nLa regla de precios de la lista 0001 "
+                       "cambió: era «ajuste=-0,50» (COMPULSA_REGLA_MINORISTA), ahora es «ajuste=50%» (COMPULSA_REGLA_MINORISTA).");
+  m->answer(ui::vbNo, "Desea Imprimir el Testigo ?");
+  tecla(Qt::Key_F6);
+  EXPECT_EQ(m->pending(), 0u);
+  ASSERT_EQ(primera.size(), 1);
+  EXPECT_TRUE(primera[0].startsWith("0001|A0001|99,50|")) << primera[0].toStdString();
+  ASSERT_EQ(segunda.size(), 1);
+  EXPECT_TRUE(segunda[0].startsWith("0001|A0001|150,00|")) << segunda[0].toStdString();
+  EXPECT_EQ(scalar("SELECT IDLISTA, Precio3 FROM V_MA_PRECIOS_BORRADOR"), "0001|150");
+  EXPECT_EQ(scalar("SELECT FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA = " + hoja), "1");
+}
+
+// A line whose rule gives 0 or less writes no draft: the preview marks it and leaves it out of
+// its count, the question and the window's corner say so, and the list's draft stays.
+TEST_F(Preview, ALineWhoseRuleGivesZeroOrLessKeepsItsDraft) {
+  db().gCnn()->Execute("DELETE FROM V_MA_PRECIOS_BORRADOR");
+  db().gCnn()->Execute("INSERT INTO V_MA_PRECIOS_BORRADOR (IDLISTA, NOMBRE, IDARTICULO, DESCRIPCIONARTICULO, Precio3) "
+                       "VALUES ('0001', 'LISTA GENERAL', '                    A0002', 'TORNILLO 02', 7)");
+  db().gCnn()->Execute("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('COMPULSA_REGLA', 'ajuste=-0,50')");
+  ScopedMessages m;
+  cargar(*m);
+  teclearPrecio(1, "COMPULSA1", "10,37");
+  tecla(Qt::Key_Return);
+  teclearPrecio(2, "COMPULSA1", "0,30");
+  tecla(Qt::Key_Return);
+  marcar(w->ChkFinalizar, true);
+  const QString hoja = w->txtFields[0]->text();
+  QStringList vista;
+  QString totales;
+  OnNextModal([&](QDialog* d) {
+    vista = filas(d);
+    totales = d->findChild<QLabel*>("lblTotales")->text();
+    clicEnDialogo(d, "cmdFinalizar");
+  });
+  m->answer(ui::vbYes, "Se escribirán precios de borrador para 1 línea en la lista 0001.\r\n1 precio de borrador queda como está: la regla da 0 o menos.");
+  m->answer(ui::vbNo, "Desea Imprimir el Testigo ?");
+  tecla(Qt::Key_F6);
+  EXPECT_EQ(m->pending(), 0u);
+  ASSERT_EQ(vista.size(), 2);
+  EXPECT_TRUE(vista[1].startsWith("0001|A0002|la regla da 0 o menos: sin borrador|7,00|")) << vista.join("\n").toStdString();
+  EXPECT_TRUE(totales.contains("Precios de borrador que se escribirán: 1")) << totales.toStdString();
+  EXPECT_EQ(scalar("SELECT trim(IDARTICULO), Precio3 FROM V_MA_PRECIOS_BORRADOR ORDER BY 1"), "A0001|9,87;A0002|7");
+  EXPECT_EQ(w->lblEstado->text(),
+            "Compulsa " + hoja + " grabada y finalizada; 1 precio de borrador quedó como estaba: la regla da 0 o menos.");
 }

@@ -25,12 +25,19 @@ TEST(Regla, ReadsEachItemAndRefusesWhatItCannotRead) {
       {"terminacion=0,99;multiplo=0,05", ""},
       {"ajuste=1%;ajuste=2%", ""},
       {"menor", ""},
+      {"ajuste=-100%", ""},   // no price is left
+      {"ajuste=-150%", ""},
+      {"ajuste=-0,12345", ""},  // more than a stored amount's four decimals
+      // As an operator types them: the accent, a thousands point with a decimal comma.
+      {"terminación=0,99;ajuste=-1.000,50", "El menor de los precios relevados, 1000,50 menos, terminado en ,99, sin tope"},
+      {"múltiplo=0,10", "El menor de los precios relevados, redondeado a múltiplos de 0,10, sin tope"},
+      {"terminacion=0,5", "El menor de los precios relevados, terminado en ,50, sin tope"},
   };
   for (const Caso& c : casos) {
-    const LecturaRegla l = LeerRegla(c.texto);
+    const LecturaRegla l = LeerRegla(c.texto, {});
     if (*c.describe) {
       EXPECT_TRUE(l.error.isEmpty()) << c.texto << ": " << l.error.toStdString();
-      EXPECT_EQ(l.regla.Describir(), c.describe) << c.texto;
+      EXPECT_EQ(l.regla.Describir({}), c.describe) << c.texto;
     } else {
       EXPECT_FALSE(l.error.isEmpty()) << c.texto;
     }
@@ -50,7 +57,7 @@ TEST(Regla, ComputesTheDraftStepByStep) {
       {"referencia=segundo", {"8", "0", ""}, -1, 8, false},            // only one: the lowest
       {"referencia=mediana", {"10", "30", "20"}, -1, 20, false},       // odd: the middle one
       {"referencia=mediana", {"10", "0", "20"}, -1, 15, false},        // even: the mean of the two middle ones
-      {"referencia=promedio", {"10", "11", "12,5"}, -1, 11.1667, false},
+      {"referencia=promedio", {"10", "11", "12,5"}, -1, 11.17, false},  // 11,1666…: only the result is rounded, to cents
       {"referencia=columna3", {"10", "11", "12"}, -1, 12, false},      // that shop's price
       {"referencia=columna3", {"10", "11", "0"}, -1, 10, false},       // none there: the lowest
       {"ajuste=-1%", {"100", "", ""}, -1, 99, false},
@@ -65,6 +72,18 @@ TEST(Regla, ComputesTheDraftStepByStep) {
       {"tope=20%", {"110", "", ""}, 100, 110, false},
       {"tope=20%", {"150", "", ""}, -1, 150, false},                   // no sale price: no cap
       {"referencia=mediana;ajuste=-1%;terminacion=0,99;tope=5%", {"30", "20", "25"}, 25, 24.99, false},
+      // The cap comes after the ending, so a binding cap wins over it.
+      {"terminacion=0,99;tope=20%", {"150", "", ""}, 100, 120, true},
+      {"terminacion=0,99;tope=20%", {"50", "", ""}, 100, 80, true},
+      {"multiplo=5;tope=12%", {"150", "", ""}, 100, 112, true},
+      // The ending is chosen on the exact adjusted price: 226,49003 is nearer 226,99.
+      {"ajuste=33,3%;terminacion=0,99", {"169,91", "", ""}, -1, 226.99, false},
+      {"ajuste=-33,3%;multiplo=0,05", {"15,03", "", ""}, -1, 10.05, false},  // 10,02501
+      // Cents, half a cent up: 10,8885; 150,1875; a cap of 1121,747.
+      {"ajuste=5%", {"10,37", "", ""}, -1, 10.89, false},
+      {"ajuste=50%", {"100,125", "", ""}, -1, 150.19, false},
+      {"tope=10%", {"2000", "", ""}, 1019.77, 1121.75, true},
+      {"ajuste=-1;multiplo=0,10", {"1,07", "", ""}, -1, 0.1, false},  // 0,07: the nearest multiple is 0,10, never 0
   };
   for (const Caso& c : casos) {
     const LecturaRegla l = LeerRegla(c.regla);
@@ -74,7 +93,42 @@ TEST(Regla, ComputesTheDraftStepByStep) {
     EXPECT_EQ(x.topeado, c.topeado) << c.regla;
   }
   const Calculo vacio = Aplicar(Regla{}, {"", "0", ""}, 100);
-  EXPECT_EQ(vacio.resultado, 0);  // no price: nothing to write
+  EXPECT_TRUE(vacio.sinBorrador);  // no price: nothing to write
+}
+
+// A rule that gives 0 or less writes no draft, whatever its ending or cap.
+TEST(Regla, ZeroOrLessGivesNoDraft) {
+  struct Caso {
+    const char* regla;
+    const char* precio;
+    double venta;
+  } casos[] = {
+      {"ajuste=-0,50", "0,30", -1},             // -0,20
+      {"ajuste=-0,50", "0,50", -1},             // 0
+      {"ajuste=-1;multiplo=0,10", "0,03", -1},  // -0,97: no multiple makes it a price
+      {"ajuste=-1;terminacion=0,99", "0,50", -1},
+      {"ajuste=-99,999%", "0,30", -1},          // 0,000003: 0 in cents
+      {"ajuste=-0,50;tope=20%", "0,40", 10},     // not even the cap
+  };
+  for (const Caso& c : casos) {
+    const LecturaRegla l = LeerRegla(c.regla, {});
+    ASSERT_TRUE(l.error.isEmpty()) << c.regla;
+    const Calculo x = Aplicar(l.regla, {c.precio, "", ""}, c.venta);
+    EXPECT_TRUE(x.sinBorrador) << c.regla << " " << c.precio << " gave " << x.resultado;
+  }
+}
+
+// The grid's headers name the shops: a rule may name one, and says it by that name.
+TEST(Regla, AShopByItsName) {
+  const QStringList titulos{"La Anónima", "", "Coto"};
+  const LecturaRegla l = LeerRegla("referencia=la anonima", titulos);
+  ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
+  EXPECT_EQ(l.regla.Describir(titulos), "El precio de La Anónima (el menor si no lo tiene), sin tope");
+  EXPECT_EQ(Aplicar(l.regla, {"12", "10", "11"}, -1).resultado, 12);
+  EXPECT_EQ(LeerRegla("referencia=columna2", titulos).regla.Describir(titulos),
+            "El precio de la columna 2 (el menor si está vacía), sin tope");
+  EXPECT_FALSE(LeerRegla("referencia=Carrefour", titulos).error.isEmpty());
+  EXPECT_FALSE(LeerRegla("ajuste=1%;" + QString(260, ' ') + "tope=5%", titulos).error.isEmpty());  // longer than the column
 }
 
 TEST(Regla, KeysFromTheListToEveryone) {
