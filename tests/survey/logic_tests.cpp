@@ -162,6 +162,29 @@ TEST(ArmadoLote, AFinishedGroupSheetInBothDialects) {
   EXPECT_EQ(leidas, 2);  // an open sheet writes no drafts: the group's lists are never read
 }
 
+// A finish carries each list's rule as it computed with it; the batch reads the rule the
+// configuration gives now (the list's key, its group's, everyone's, the first that holds one)
+// inside its transaction and stops before writing anything when it differs. SQL Server's effect
+// is the preview flow's; Oracle's block is checked as text.
+TEST(ArmadoLote, TheFinishStopsWhenAListsRuleChanged) {
+  const Objetivo lista{Entrada::Lista, "0001", "LISTA GENERAL", ""};
+  ArmadoLote::Hoja h{12, "13/12/2026", "OPERADOR", lista, true, 3, PrecioMenor(), {{"0001", {"COMPULSA_REGLA_MINORISTA", "ajuste=-1%"}}}};
+  h.clavesRegla.insert("0001", ClavesRegla("0001", "MINORISTA"));
+  const QString ss = ArmadoLote(ArmadoLote::Dialecto::SqlServer, h).CabeceraNueva();
+  EXPECT_TRUE(ss.startsWith("\r\n IF ISNULL((SELECT TOP 1 LTRIM(RTRIM(VALOR)) FROM TA_CONFIGURACION WITH (HOLDLOCK) WHERE "
+                            "UPPER(LTRIM(RTRIM(CLAVE))) IN ('COMPULSA_REGLA_0001','COMPULSA_REGLA_MINORISTA','COMPULSA_REGLA') AND "
+                            "LTRIM(RTRIM(VALOR)) <> '' ORDER BY CASE UPPER(LTRIM(RTRIM(CLAVE))) WHEN 'COMPULSA_REGLA_0001' THEN 0 WHEN "
+                            "'COMPULSA_REGLA_MINORISTA' THEN 1 WHEN 'COMPULSA_REGLA' THEN 2 END),'') <> 'ajuste=-1%' THROW 50005, "
+                            "'La regla de precios de la lista 0001 cambió desde la vista previa.', 1;"))
+      << ss.toStdString();
+  const QString ora = ArmadoLote(ArmadoLote::Dialecto::Oracle, h).CabeceraExistente(nullptr);
+  const qsizetype guarda = ora.indexOf(" INTO v_regla FROM TA_CONFIGURACION WHERE UPPER(TRIM(CLAVE)) IN ("), alta = ora.indexOf("UPDATE V_MV_COMPULSA");
+  EXPECT_TRUE(guarda > ora.indexOf("FOR UPDATE") && guarda < alta) << ora.toStdString();  // after the header's lock, before any write
+  EXPECT_TRUE(ora.contains("IF v_regla <> NVL('ajuste=-1%', ' ') THEN RAISE_APPLICATION_ERROR(-20005, ")) << ora.toStdString();
+  h.finalizar = false;
+  EXPECT_FALSE(ArmadoLote(ArmadoLote::Dialecto::SqlServer, h).CabeceraNueva().contains("50005"));  // a plain save reads no rule
+}
+
 // The cursor's rules on a page of 20 rows whose prices are columns 5 to 7 of 8.
 TEST(Cursor, WhereEachKeyLeavesTheCursor) {
   const Pagina p{20, 5, 7, 8, false}, proxima{20, 5, 7, 8, true};
