@@ -36,6 +36,7 @@ LecturaRegla LeerRegla(const QString& texto);
 struct Calculo {
   double referencia = 0, ajustado = 0, terminado = 0, resultado = 0;
   bool topeado = false;  // the cap moved it
+  bool sinBorrador = false;  // the rule gives 0 or less (or no price counts): no draft is written
 };
 // `venta`: the article's current sale price of the class in the list (-1 when none: no cap).
 Calculo Aplicar(const Regla& r, const std::array<QString, kNumPrecios>& precios, double venta);
