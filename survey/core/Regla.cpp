@@ -73,10 +73,7 @@ LecturaRegla LeerRegla(const QString& texto, const QStringList& titulos) {
   LecturaRegla l;
   Regla& r = l.regla;
   r.texto = texto.trimmed();
-  if (r.texto.size() > kLargoMaximoRegla) {
-    l.error = "La regla tiene " + QString::number(r.texto.size()) + " caracteres; a lo sumo " + QString::number(kLargoMaximoRegla) + ".";
-    return l;
-  }
+  if (l.error = ErrorLargoRegla(r.texto); !l.error.isEmpty()) return l;
   QStringList vistas;
   for (const QString& item : texto.split(';')) {
     if (item.trimmed().isEmpty()) continue;

@@ -1,5 +1,6 @@
 #pragma once
 #include "CompulsaLogic.h"
+#include "LimitesRegla.h"
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -28,8 +29,6 @@ struct Regla {
   QString Describir() const;
 };
 
-// What the configuration columns hold (NVARCHAR(255) on the server): a longer rule is refused.
-inline constexpr int kLargoMaximoRegla = 255;
 
 // `error` empty when the text is a rule (an empty text is the default: the lowest price). A
 // shop's column may be named by its header (`titulos`, the configured names) or as columnaN.

@@ -1,6 +1,7 @@
 #include "Reglas.h"
 #include "DB_Dll.h"
 #include "EnvioLote.h"
+#include "LimitesRegla.h"
 #include "LecturaHoja.h"
 #include "Sesion.h"
 
@@ -10,10 +11,14 @@ namespace {
 QString tabla() {
   return sesion().TablaConfiguracion.trimmed().isEmpty() ? QString("TA_CONFIGURACION") : sesion().TablaConfiguracion.trimmed();
 }
+// The rules' keys, as they are matched: blanks around them and letter case do not count (a key
+// typed by hand in SQL with a leading blank is still its list's).
+QString claveNormal(const QString& columna) { return "UPPER(LTRIM(RTRIM(" + columna + ")))"; }
+QString sonClavesDeRegla() { return claveNormal("CLAVE") + " LIKE " + Literal(kClaveRegla + "%"); }
 // Every rule kept: key (upper case) -> the rule's text.
 QHash<QString, QString> leerValores() {
   QHash<QString, QString> valores;
-  QString c = "SELECT CLAVE, VALOR FROM " + tabla() + " WHERE UPPER(LTRIM(RTRIM(CLAVE))) LIKE " + Literal(kClaveRegla + "%");
+  QString c = "SELECT CLAVE, VALOR FROM " + tabla() + " WHERE " + sonClavesDeRegla();
   ado::Recordset rc;
   db().AbrirRecordset(c, rc);
   for (; rc.State() == ado::adStateOpen && !rc.EOF_(); rc.MoveNext()) {
@@ -43,8 +48,8 @@ ReglasObjetivo LeerReglas(const Objetivo& o) {
   ado::Recordset rs;
   QString q = "SELECT 'L' AS TIPO, IDLISTA AS A, COALESCE(GRUPO,'') AS B FROM V_MA_PRECIOSCAB WHERE " +
               (o.tipo == Entrada::Lista ? "IDLISTA=" + Literal(o.codigoLista) : "GRUPO=" + Literal(o.grupo)) +
-              " GROUP BY IDLISTA, GRUPO UNION ALL SELECT 'R' AS TIPO, CLAVE AS A, VALOR AS B FROM " + tabla() + " WHERE UPPER(LTRIM(RTRIM(CLAVE))) LIKE " +
-              Literal(kClaveRegla + "%") + " ORDER BY TIPO, A";
+              " GROUP BY IDLISTA, GRUPO UNION ALL SELECT 'R' AS TIPO, CLAVE AS A, VALOR AS B FROM " + tabla() + " WHERE " +
+              sonClavesDeRegla() + " ORDER BY TIPO, A";
   db().AbrirRecordset(q, rs);
   for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
     const basic::Variant b = rs.Fields(2).Value();
@@ -120,13 +125,21 @@ ReglasGuardadas LeerReglasGuardadas() {
   }
   db().CierraRecordset(rs);
   g.grupos.sort();
+  QSet<QString> usadas{kClaveRegla};
+  for (const QString& grupo : g.grupos) usadas.insert(kClaveRegla + "_" + grupo.toUpper());
+  for (const auto& l : g.listas) usadas.insert(kClaveRegla + "_" + l.first.toUpper());
+  for (auto it = g.porClave.constBegin(); it != g.porClave.constEnd(); ++it)
+    if (!usadas.contains(it.key()) && !it.value().isEmpty()) g.sinUso << it.key();
+  g.sinUso.sort();
   return g;
 }
 
 std::optional<QString> GuardarRegla(const QString& clave, const QString& texto) {
+  if (const QString e = ErrorLargoRegla(texto); !e.isEmpty()) return e;
   const bool oracle = EsOracle();
   const QString fin = oracle ? ";" : "", k = Literal(clave.trimmed().toUpper());
-  QString s = " DELETE FROM " + tabla() + " WHERE CLAVE=" + k + fin;
+  // The key however it was typed (blanks, letter case): a rule is never kept twice.
+  QString s = " DELETE FROM " + tabla() + " WHERE " + claveNormal("CLAVE") + "=" + k + fin;
   if (!texto.trimmed().isEmpty()) s += "\r\n INSERT INTO " + tabla() + " (CLAVE, VALOR) VALUES(" + k + "," + Literal(texto.trimmed()) + ")" + fin;
   // The save's own transaction wrapper; on Oracle one block.
   if (const std::optional<ado::Error> e = EnviarLote({oracle ? "BEGIN\r\n" + s + "\r\nEND;" : Lote(s, {})}, oracle)) return e->Description;

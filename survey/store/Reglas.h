@@ -43,13 +43,14 @@ struct Finalizacion {
 // precios de la lista 0004 cambió: era «…», ahora es «…»." A failed read throws.
 QString ReglasCambiadas(const Objetivo& o, const ReglasObjetivo& antes);
 
-// Every rule kept, by key (upper case), and the targets that may have one: the sale lists with
-// their groups, the groups. A failed read throws.
+// Every rule kept, by key (trimmed, upper case), and the targets that may have one: the sale lists
+// with their groups, the groups. A failed read throws.
 struct ReglasGuardadas {
   QHash<QString, QString> porClave;
   QList<std::pair<QString, QString>> listas;  // code, name
   QHash<QString, QString> grupoDe;            // list code -> its group ("" none)
   QStringList grupos;
+  QStringList sinUso;  // keys with a rule that name no sale list, no group and not all lists
 };
 ReglasGuardadas LeerReglasGuardadas();
 // Writes (or, empty, removes) the rule under `clave`, in one transaction; the server's message

@@ -2,6 +2,7 @@
 #include "Reglas.h"
 #include <QDialog>
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -25,12 +26,27 @@ public:
   QPushButton* cmdEnsayar;  // the selected rule, or the one typed, tried on the past
   QPushButton* cmdCerrar;
 
+  // Cerrar, Esc or the window's close: a rule typed and not saved is asked about first.
+  void reject() override;
+
 private:
-  void leer();
+  enum class Salida { Quedarse, Descartada, Guardada };
+  void leer(int fila);
   void elegida();
+  void mostrarFila(int fila);
   void mostrar();
-  void guardar();
+  bool guardar();
+  bool sucia() const;
+  Salida dejar();
+  QString queAplica(int fila) const;
+  QString clave(int fila) const;
+  struct Fila {
+    enum Tipo { Todas, Grupo, Lista, SinUso } tipo;
+    QString nombre, clave, grupo;  // grupo: a list's group ("" none)
+  };
   compulsa::ReglasGuardadas g_;
-  QStringList claves_;  // the key of each row
+  std::vector<Fila> filas_;
+  int fila_ = -1;                 // the row whose rule the editor holds
+  bool moviendo_ = false;         // the table is being filled or put back: no row was chosen
   int clase_;
 };

@@ -404,6 +404,7 @@ void frmCompulsa::cmdFiltrar_Click() {
         VxDbGrid1->setSql(f);
       },
       [&] { VxDbGrid1->LoadVxDBGrid(); },
+      [&] { hojaTrabajada(); },
       [&] {
         // Nothing to survey: said, with the filters left in sight to change them.
         if (VxDbGrid1->TotalRegistros() == 0) {
@@ -467,6 +468,7 @@ void frmCompulsa::CmdOpcion_Click(int Index) {
   if (agregados > 0) {
     // Rows appended to a sheet that is not finished can be saved.
     hoja_.Cambiada();
+    hojaTrabajada();
     mostrarAcciones();
     Plegado->Plegar(true);  // the grid gets the room to type the prices
     ui::MsgBox("Se agregaron satisfactoriamente " + QString::number(agregados) + " Items", ui::vbInformation, "Aviso al Operador");
@@ -529,7 +531,10 @@ void frmCompulsa::conectarGrilla() {
              },
              [this](int r, const QString& t) { return ayuda_->Desvio(r, t); },
              [this](bool cambio) {
-               if (cambio) hoja_.Cambiada();
+               if (cambio) {
+                 hoja_.Cambiada();
+                 hojaTrabajada();
+               }
                mostrarAcciones();
                contarPrecios();
              },
@@ -624,7 +629,7 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
           }
           Inicializa();
           mostrarHojaVacia();  // the deleted lines are no new sheet's
-          lblEstado->setText("Compulsa " + hoja + " eliminada.");
+          estadoAnterior("Compulsa " + hoja + " eliminada.");
         },
         [&] { Grabando = false; },
     });
@@ -641,7 +646,13 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
         // The price still in the editor belongs to this save, which is of the sheet on screen.
         [&] { if (!editor_->Confirmar() || !puedeModificar()) throw basic::LeaveProcedure{}; },
         // Finishing writes draft prices for good: the operator sees which first.
-        [&] { if (ChkFinalizar->isChecked() && !vistaPreviaFinalizacion()) throw basic::LeaveProcedure{}; },
+        [&] {
+          if (ChkFinalizar->isChecked() && !vistaPreviaFinalizacion()) {
+            // Also when the preview could not be made: the corner never keeps an earlier word.
+            lblEstado->setText("Compulsa " + txtFields[kCampoNumero]->text() + " no grabada.");
+            throw basic::LeaveProcedure{};
+          }
+        },
         [&] {
           int total = 0;
           const int con = lineasConPrecio(&total);
@@ -656,9 +667,9 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
         [&] { Grabando = true; },
         [&] {
           if (Datosvalidos(true) && ActualizarDatos()) {
-            if (estadoGrabada_.isEmpty())
-              lblEstado->setText("Compulsa " + basic::Format(basic::Variant(NumeroHoja()), "00000000") +
-                                 (ChkFinalizar->isChecked() ? " grabada y finalizada." : " grabada."));
+            estadoAnterior(!estadoGrabada_.isEmpty() ? estadoGrabada_
+                                                     : "Compulsa " + basic::Format(basic::Variant(NumeroHoja()), "00000000") +
+                                                           (ChkFinalizar->isChecked() ? " grabada y finalizada." : " grabada."));
             Inicializa();
             mostrarHojaVacia();  // the saved lines are not the new sheet's
           }
@@ -761,6 +772,7 @@ bool frmCompulsa::ActualizarDatos() {
     case compulsa::Guardado::Final::EliminadaEnOtroPuesto:
       Inicializa();
       mostrarHojaVacia();
+      estadoAnterior(lblEstado->text());
       break;
     case compulsa::Guardado::Final::NoGrabada: break;
   }
@@ -776,12 +788,18 @@ bool frmCompulsa::vistaPreviaFinalizacion() {
                                                ElegirArchivo ? [this](const QString& s) { return ElegirArchivo(true, s); }
                                                              : DlgVistaPrevia::Eleccion(),
                                                &usada, &conteo_);
-  if (!sigue) {
-    lblEstado->setText("Compulsa " + basic::Format(basic::Variant(NumeroHoja()), "00000000") + " no grabada.");
-    return false;
-  }
-  if (conteo_.first >= 0) vista_ = std::move(usada);
-  return true;
+  if (sigue && conteo_.first >= 0) vista_ = std::move(usada);
+  return sigue;
+}
+
+void frmCompulsa::estadoAnterior(const QString& texto) {
+  lblEstado->setText(texto);
+  estadoAnterior_ = texto;
+}
+
+void frmCompulsa::hojaTrabajada() {
+  if (!estadoAnterior_.isEmpty() && lblEstado->text() == estadoAnterior_) lblEstado->clear();
+  estadoAnterior_.clear();
 }
 
 void frmCompulsa::abrirGuardada() {

@@ -164,6 +164,10 @@ private:
   QString estadoGrabada_;                        // what the save said of itself ("" the usual)
   // The sheet on screen opened again as stored, whatever was typed here.
   void abrirGuardada();
+  // The corner's word on a sheet saved or deleted, shown until work on the next sheet begins.
+  void estadoAnterior(const QString& texto);
+  void hojaTrabajada();
+  QString estadoAnterior_;
   compulsa::ControlConcurrencia concurrencia_;
   std::unique_ptr<class EditorPrecios> editor_;  // typing prices on the grid
 
