@@ -487,11 +487,12 @@ int main(int argc, char** argv) {
          const QString p = copiaConHoja(&lineas);
          // The statements the embedded engine runs for that save, each prepared and stepped in one
          // transaction: the header, the lines through the view's trigger, and per line the draft
-         // price's existence check followed by its UPDATE or INSERT.
+         // price's existence check followed by its UPDATE or INSERT, after the check that no other
+         // open sheet holds the article; the drafts through their synonym's view.
          sqlite3* db = nullptr;
          sqlite3_open(QFile::encodeName(p).constData(), &db);
          struct Linea {
-           QByteArray detalle, existe, actualiza, inserta;
+           QByteArray otra, detalle, existe, actualiza, inserta;
          };
          std::vector<Linea> ls;
          sqlite3_stmt* st = nullptr;
@@ -503,12 +504,15 @@ int main(int argc, char** argv) {
            const QByteArray p1 = QByteArray::number(v1), p2 = QByteArray::number(v2);
            const QByteArray menor = QByteArray::number(v1 > 0 && (v2 <= 0 || v1 < v2) ? v1 : v2);
            const QByteArray desc = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))).replace("'", "''");
-           ls.push_back({"insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3)  Values( 900," + art +
+           ls.push_back({"SELECT CASE WHEN EXISTS(SELECT * FROM V_MV_Compulsa_Detalle o WHERE o.IDARTICULO=" + art +
+                             " AND o.IDCOMPULSA<>900 AND o.IDCOMPULSA IN (SELECT c.IDCOMPULSA FROM V_MV_COMPULSA c WHERE IFNULL(c.FINALIZADO,0)=0))"
+                             " THEN 1 ELSE 0 END",
+                         "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3)  Values( 900," + art +
                              "," + p1 + "," + p2 + ",0)",
-                         "SELECT CASE WHEN Exists(Select * from v_ma_precios_borrador where idarticulo=" + art +
+                         "SELECT CASE WHEN Exists(Select * from SS_V_MA_PRECIOS_BORRADOR where idarticulo=" + art +
                              " and idlista='0001') THEN 1 ELSE 0 END",
-                         "Update v_ma_precios_borrador set Precio3=" + menor + " Where idlista='0001' and idarticulo=" + art,
-                         "INSERT INTO v_ma_precios_borrador (IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,Precio3) VALUES('0001' ,'LISTA' ," +
+                         "Update SS_V_MA_PRECIOS_BORRADOR set Precio3=" + menor + " Where idlista='0001' and idarticulo=" + art,
+                         "INSERT INTO SS_V_MA_PRECIOS_BORRADOR (IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,Precio3) VALUES('0001' ,'LISTA' ," +
                              art + " ,'" + desc + "' ," + menor + ")"});
          }
          sqlite3_finalize(st);
@@ -526,6 +530,7 @@ int main(int argc, char** argv) {
          ejecutar("Update V_MV_COMPULSA set FINALIZADO='1' , fechacarga='2026-12-01' , idlista='0001' , grupo=NULL where idCOMPULSA=900");
          ejecutar("DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=900");
          for (const Linea& l : ls) {
+           ejecutar(l.otra);
            ejecutar(l.detalle);
            ejecutar(ejecutar(l.existe) ? l.actualiza : l.inserta);
          }

@@ -1,4 +1,5 @@
 #include "BufferEdicion.h"
+#include "GridSql.h"
 #include "Text.h"
 #include <algorithm>
 
@@ -162,7 +163,9 @@ bool BufferEdicion::coincideBusqueda(const QStringList& row, const QStringList& 
     for (int c = 1; c < headers.size() - 1 && !alguna; ++c) {
       if (!b.encabezado.isEmpty() && !basic::TextEq(headers[c], b.encabezado)) continue;
       const QString v = row.value(c).trimmed();
-      alguna = b.fecha ? basic::TextEq(v, b.texto) : v.contains(b.texto, Qt::CaseInsensitive);
+      if (b.importes.contains(headers[c].trimmed(), Qt::CaseInsensitive))
+        alguna = !v.isEmpty() && gridsql::TextoImporte(v).contains(gridsql::BuscadoImporte(b.texto));
+      else alguna = b.fecha ? basic::TextEq(v, b.texto) : v.contains(b.texto, Qt::CaseInsensitive);
     }
     if (!alguna) return false;
   }

@@ -35,7 +35,10 @@ public:
   bool CargaTomada() const { return cargaTomada_; }
 
   // The searches in force, asked of the appended rows too.
-  void AgregarBusqueda(const QString& texto, const QString& encabezado, bool fecha) { busquedas_.push_back({texto, encabezado, fecha}); }
+  // `importes`: the columns shown as amounts, searched as shown (see gridsql::TextoImporte).
+  void AgregarBusqueda(const QString& texto, const QString& encabezado, bool fecha, const QStringList& importes = {}) {
+    busquedas_.push_back({texto, encabezado, fecha, importes});
+  }
   void OlvidarBusquedas() { busquedas_.clear(); }
   // The page on screen is no loaded page (a blank grid).
   void OlvidarPagina() { headersLoaded_.clear(); }
@@ -83,6 +86,7 @@ private:
   struct Busqueda {
     QString texto, encabezado;  // encabezado empty: any column
     bool fecha = false;
+    QStringList importes;
   };
   std::vector<Busqueda> busquedas_;
   // Every row of the statement as it was loaded, read in the count's own pass: what the grid

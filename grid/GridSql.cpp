@@ -102,12 +102,12 @@ QString Rechazo(const QString& sql) {
   return {};
 }
 
-// Every SELECT of the statement, at any depth, but never a word inside a literal.
 QString Descubrimiento(const QString& sql) {
-  QString out = sql;
-  for (int s = ado::sql::FindKeyword(out, {"SELECT"}, 0, true); s >= 0; s = ado::sql::FindKeyword(out, {"SELECT"}, s + 12, true))
-    out = out.left(s) + "SELECT TOP 1" + out.mid(s + 6);
-  return out;
+  // The statement's own WHERE and ORDER BY, never a word inside a literal or a subquery.
+  const int o = kw(sql, kOrderBy);
+  const QString cuerpo = (o >= 0 ? sql.left(o) : sql).trimmed();
+  if (const int w = kw(cuerpo, {"WHERE"}); w >= 0) return cuerpo.left(w) + "WHERE (" + cuerpo.mid(w + 5).trimmed() + ") AND 1=0";
+  return cuerpo + " WHERE 1=0";
 }
 
 QString Conteo(const QString& sql, const QString& filtro, const QString& lista) {
@@ -220,15 +220,37 @@ namespace {
 QString lit(const QString& t) { return QString(t).replace('\'', "''"); }
 }  // namespace
 
-QString CondicionColumna(const QString& e, const QString& t, bool fecha) {
-  if (fecha) return " CONVERT(SMALLDATETIME," + e + ") = '" + lit(t) + "'";
-  return " CONVERT(NVARCHAR," + e + ") LIKE '%" + ado::sql::LikeText(t) + "%'";
+namespace {
+// The value as the grid shows it: an amount with two decimals and a decimal comma.
+QString comoSeMuestra(const QString& e, bool importe) {
+  return importe ? "REPLACE(LTRIM(STR(" + e + ",20,2)),'.',',')" : "CONVERT(NVARCHAR(MAX)," + e + ")";
+}
+}  // namespace
+
+QString BuscadoImporte(const QString& t) { return QString(t).replace('.', ','); }
+
+QString TextoImporte(const QString& texto) {
+  QString t = texto.trimmed();
+  static const QRegularExpression miles(R"(^-?\d{1,3}(\.\d{3})+$)");
+  if (t.contains(',')) t = t.remove('.').replace(',', '.');
+  else if (miles.match(t).hasMatch()) t.remove('.');
+  bool ok = false;
+  const double v = t.toDouble(&ok);
+  return ok ? QString::number(v, 'f', 2).replace('.', ',') : texto;
 }
 
-QString CondicionTodos(const QStringList& expresiones, const QString& t) {
+QString CondicionColumna(const QString& e, const QString& t, bool fecha, bool importe) {
+  if (fecha) return " CONVERT(SMALLDATETIME," + e + ") = '" + lit(t) + "'";
+  return " " + comoSeMuestra(e, importe) + " LIKE '%" + ado::sql::LikeText(importe ? BuscadoImporte(t) : t) + "%'";
+}
+
+QString CondicionTodos(const QStringList& expresiones, const QString& t, const QList<bool>& importes) {
   QString c = " (";
-  for (int i = 0; i < expresiones.size(); ++i)
-    c += QString(i == 0 ? "" : " or ") + " CONVERT(NVARCHAR," + expresiones[i] + ") like '%" + ado::sql::LikeText(t) + "%'";
+  for (int i = 0; i < expresiones.size(); ++i) {
+    const bool importe = importes.value(i);
+    c += QString(i == 0 ? "" : " or ") + " " + comoSeMuestra(expresiones[i], importe) + " like '%" +
+         ado::sql::LikeText(importe ? BuscadoImporte(t) : t) + "%'";
+  }
   return c + ") ";
 }
 

@@ -18,7 +18,7 @@ QString ExpandirAlias(const QList<Alias>& tabla, const QString& lista);
 // Refusals: the message text for a statement the grid cannot page, empty when it can.
 QString Rechazo(const QString& sql);
 
-// Discovery: every SELECT asks for TOP 1.
+// Discovery of the columns: the statement with a condition no row meets (no row is read).
 QString Descubrimiento(const QString& sql);
 // The count statement: Sql itself without a filter; with one, the column list and the filter.
 QString Conteo(const QString& sql, const QString& filtro, const QString& listaExpandida);
@@ -49,9 +49,16 @@ inline constexpr int kOrdenIndividual = 1, kOrdenMultiple = 2;
 // The order clause after a sort request (ArmarOrden without the widget).
 QString ArmarOrden(const QString& orderBy, int ordenSent, int order, const QString& sql, const QString& expresion);
 
-// Search conditions for all pages.
-QString CondicionColumna(const QString& expresion, const QString& texto, bool fecha);
-QString CondicionTodos(const QStringList& expresiones, const QString& texto);
+// Search conditions for all pages. A text is searched in the whole value (a conversion without
+// its length would cut it at 30 characters); an amount (`importe`) as the grid shows it, with two
+// decimals and a decimal comma, whichever of comma or point is typed.
+QString CondicionColumna(const QString& expresion, const QString& texto, bool fecha, bool importe = false);
+QString CondicionTodos(const QStringList& expresiones, const QString& texto, const QList<bool>& importes = {});
+// An amount's text as the grid shows it ("12,5", "12.5" -> "12,50"; "1.500" -> "1500,00"); the
+// text itself when it is no amount.
+QString TextoImporte(const QString& texto);
+// What is typed to find an amount, as the grid shows amounts: a point is the decimal comma.
+QString BuscadoImporte(const QString& texto);
 
 // Menu texts with the "» " marker.
 QString ConMarca(const QString& texto);

@@ -855,13 +855,17 @@ void VxDbGrid::Buscar() {
       if (!todos) {
         const QString e = EquiCampo("[" + elegido + "]", 0);
         const bool fecha = columnasFecha_.contains("|" + QString::number(CboFiltroCampo->currentIndex() - 1) + "|");
-        c = gridsql::CondicionColumna(e, t, fecha);
-        buffer_.AgregarBusqueda(t, elegido, fecha);
+        c = gridsql::CondicionColumna(e, t, fecha, ColumnasImporte.contains(elegido.trimmed(), Qt::CaseInsensitive));
+        buffer_.AgregarBusqueda(t, elegido, fecha, ColumnasImporte);
       } else {
         QStringList es;
-        for (int i = 1; i <= g->Cols() - 2; ++i) es << EquiCampo("[" + g->TextMatrix(0, i) + "]", 0);
-        c = gridsql::CondicionTodos(es, t);
-        buffer_.AgregarBusqueda(t, QString(), false);
+        QList<bool> importes;
+        for (int i = 1; i <= g->Cols() - 2; ++i) {
+          es << EquiCampo("[" + g->TextMatrix(0, i) + "]", 0);
+          importes << ColumnasImporte.contains(g->TextMatrix(0, i).trimmed(), Qt::CaseInsensitive);
+        }
+        c = gridsql::CondicionTodos(es, t, importes);
+        buffer_.AgregarBusqueda(t, QString(), false, ColumnasImporte);
       }
       filtro_ += (filtro_.trimmed().isEmpty() ? "" : " and ") + c;
     }

@@ -116,6 +116,10 @@ public:
   using ValorCelda = BufferEdicion::ValorCelda;
   std::vector<bool> FijarValores(const QString& columnaClave, const std::vector<ValorCelda>& valores);
 
+  // The columns the host shows as amounts (two decimals, a decimal comma): a search finds in them
+  // what is shown.
+  QStringList ColumnasImporte;
+
   // The host confirms an entry under way before anything changes what the grid shows; false
   // (the entry was refused) leaves the grid as it is.
   std::function<bool()> AntesDeCambiar;

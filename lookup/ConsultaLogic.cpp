@@ -8,6 +8,16 @@ using basic::TextEq;
 namespace consulta {
 
 namespace {
+// TOP keeps the first rows of one total order: after the search column come the other columns
+// listed (the lookup's code among them), so a server's ties never change which rows are shown.
+QString orden(const QString& campoBusqueda, const QString& lista) {
+  QStringList o{campoBusqueda.trimmed()};
+  if (lista.trimmed() != "*")
+    for (const QString& c : lista.split(','))
+      if (!c.trimmed().isEmpty() && !o.contains(c.trimmed(), Qt::CaseInsensitive)) o << c.trimmed();
+  return " ORDER BY " + o.join(',');
+}
+
 QString porDefecto(const QString& tabla, const QString& opcional, int top, QString& campoBusqueda,
                    const std::function<QStringList(const QString&)>& columnas) {
   if (!opcional.isEmpty()) return opcional;
@@ -23,7 +33,7 @@ QString porDefecto(const QString& tabla, const QString& opcional, int top, QStri
     lista << c;
   }
   const QString l = lista.isEmpty() ? QString(" * ") : lista.join(',');
-  return "SELECT TOP " + QString::number(top) + " " + l + " FROM " + tabla + " ORDER BY " + campoBusqueda;
+  return "SELECT TOP " + QString::number(top) + " " + l + " FROM " + tabla + orden(campoBusqueda, l);
 }
 }  // namespace
 
@@ -59,7 +69,7 @@ Armado ArmarSentencia(const QString& sql, bool usarMascaras, bool hayArchivo, co
     }
     a.sentencia = "SELECT TOP " + QString::number(top) + " " + l + " FROM " + t;
     if (!w.trimmed().isEmpty()) a.sentencia += " WHERE " + w;
-    if (!a.campoBusqueda.isEmpty()) a.sentencia += " ORDER BY " + a.campoBusqueda;
+    if (!a.campoBusqueda.isEmpty()) a.sentencia += orden(a.campoBusqueda, l);
     return a;
   }
   a.sentencia = porDefecto(sql, opcional, top, a.campoBusqueda, columnas);

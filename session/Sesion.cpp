@@ -56,6 +56,26 @@ const char* const kTablaReglas =
     "CREATE TABLE V_MV_COMPULSA_REGLA (IDCOMPULSA INT NOT NULL, IDLISTA NVARCHAR(4) COLLATE NOCASE NOT NULL, "
     "CLAVE NVARCHAR(50), REGLA NVARCHAR(255), PRIMARY KEY (IDCOMPULSA, IDLISTA))";
 
+// The drafts are written through their synonym; an embedded database made before that gets the
+// triggers that let its synonym's view be written (as db/schema.sql has them).
+const char* const kSinonimoBorradores = R"(
+CREATE TRIGGER IF NOT EXISTS SS_V_MA_PRECIOS_BORRADOR_INS INSTEAD OF INSERT ON SS_V_MA_PRECIOS_BORRADOR BEGIN
+  INSERT INTO V_MA_PRECIOS_BORRADOR (IDLISTA, NOMBRE, GRUPO, IDARTICULO, DESCRIPCIONARTICULO, Precio1, Precio2, Precio3, Precio4,
+    Precio5, Precio6, Precio7, Precio8)
+  VALUES (NEW.IDLISTA, NEW.NOMBRE, NEW.GRUPO, NEW.IDARTICULO, NEW.DESCRIPCIONARTICULO, NEW.Precio1, NEW.Precio2, NEW.Precio3,
+    NEW.Precio4, NEW.Precio5, NEW.Precio6, NEW.Precio7, NEW.Precio8);
+END;
+CREATE TRIGGER IF NOT EXISTS SS_V_MA_PRECIOS_BORRADOR_UPD INSTEAD OF UPDATE ON SS_V_MA_PRECIOS_BORRADOR BEGIN
+  UPDATE V_MA_PRECIOS_BORRADOR SET NOMBRE = NEW.NOMBRE, GRUPO = NEW.GRUPO, DESCRIPCIONARTICULO = NEW.DESCRIPCIONARTICULO,
+    Precio1 = NEW.Precio1, Precio2 = NEW.Precio2, Precio3 = NEW.Precio3, Precio4 = NEW.Precio4, Precio5 = NEW.Precio5,
+    Precio6 = NEW.Precio6, Precio7 = NEW.Precio7, Precio8 = NEW.Precio8
+  WHERE IDLISTA = OLD.IDLISTA AND IDARTICULO = OLD.IDARTICULO;
+END;
+CREATE TRIGGER IF NOT EXISTS SS_V_MA_PRECIOS_BORRADOR_DEL INSTEAD OF DELETE ON SS_V_MA_PRECIOS_BORRADOR BEGIN
+  DELETE FROM V_MA_PRECIOS_BORRADOR WHERE IDLISTA = OLD.IDLISTA AND IDARTICULO = OLD.IDARTICULO;
+END;
+)";
+
 bool ConectarSesion(const QString& lineaComandos) {
   auto& u = kordo2::utilities();
   Sesion& s = sesion();
@@ -114,6 +134,11 @@ bool ConectarSesion(const QString& lineaComandos) {
             const bool falta = cn->errors().Count() > 0;
             cn->errors().Clear();
             if (falta) cn->Execute(kTablaReglas, nullptr, -1);
+            cn->errors().Clear();
+            try {
+              cn->Execute(kSinonimoBorradores, nullptr, -1);
+            } catch (const basic::BasicError&) {
+            }
             cn->errors().Clear();
           });
         // One clear word for a database that is not the suite's, before anything reads it.

@@ -4,6 +4,7 @@
 #include "TsqlToSqlite.h"
 #include "Variant.h"
 #include <algorithm>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <array>
 #include <QFile>
@@ -128,9 +129,6 @@ void fnUpper(sqlite3_context* c, int, sqlite3_value** v) {
 void fnLower(sqlite3_context* c, int, sqlite3_value** v) {
   resultText(c, text16(v[0]).toLower());
 }
-// CHECKSUM(a, b, ...): one whole number for a row's values, as the server's: texts compare
-// without letter case or trailing blanks, so they hash so; a number by its value, whatever its
-// storage class; NULL as a value of its own. Used to tell whether stored rows changed.
 // The divisor of '/' and '%': SQL Server stops the statement on zero where SQLite gives NULL.
 void fnDivisor(sqlite3_context* c, int, sqlite3_value** v) {
   const int st = sqlite3_value_numeric_type(v[0]);
@@ -148,6 +146,10 @@ QString textoFloat(double d) {
   if (auto m = e.match(s); m.hasMatch()) s = s.left(m.capturedStart()) + "e" + m.captured(1) + m.captured(2).rightJustified(3, '0');
   return s;
 }
+// CHECKSUM(a, b, ...): one whole number for a row's values, as the server's: texts compare
+// without letter case or trailing blanks, so they hash so, and the dash counts for nothing in them
+// (the server's blind spot for nvarchar); a number by its value, whatever its storage class; NULL
+// as a value of its own.
 void fnChecksum(sqlite3_context* c, int argc, sqlite3_value** v) {
   quint32 h = 2166136261u;
   auto mix = [&h](const QByteArray& b) {
@@ -159,7 +161,7 @@ void fnChecksum(sqlite3_context* c, int argc, sqlite3_value** v) {
       case SQLITE_NULL: mix(QByteArray("\x01N", 2)); break;
       case SQLITE_INTEGER: case SQLITE_FLOAT: mix("n" + QByteArray::number(sqlite3_value_double(v[i]), 'g', 17)); break;
       default: {
-        QString t = text16(v[i]);
+        QString t = text16(v[i]).remove('-');
         qsizetype n = t.size();
         while (n > 0 && t[n - 1] == ' ') --n;
         mix("t" + t.left(n).toCaseFolded().toUtf8());
@@ -167,6 +169,36 @@ void fnChecksum(sqlite3_context* c, int argc, sqlite3_value** v) {
     }
   }
   sqlite3_result_int64(c, qint32(h));
+}
+void resultError(sqlite3_context* c, const QString& msg);
+// HASHBYTES(algorithm, value): a text hashed as the server hashes an nvarchar (its UTF-16 bytes),
+// a binary as its bytes.
+void fnHashBytes(sqlite3_context* c, int, sqlite3_value** v) {
+  static const QHash<QString, QCryptographicHash::Algorithm> algoritmos{{"MD5", QCryptographicHash::Md5},
+                                                                       {"SHA1", QCryptographicHash::Sha1},
+                                                                       {"SHA2_256", QCryptographicHash::Sha256},
+                                                                       {"SHA2_512", QCryptographicHash::Sha512}};
+  const QString nombre = text16(v[0]).trimmed().toUpper();
+  if (!algoritmos.contains(nombre)) return resultError(c, "Argument data type " + nombre + " is invalid for argument 1 of hashbytes function.");
+  QByteArray datos;
+  if (sqlite3_value_type(v[1]) == SQLITE_BLOB) {
+    datos = QByteArray(static_cast<const char*>(sqlite3_value_blob(v[1])), sqlite3_value_bytes(v[1]));
+  } else {
+    const QString t = text16(v[1]);
+    datos = QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
+  }
+  const QByteArray h = QCryptographicHash::hash(datos, algoritmos.value(nombre));
+  sqlite3_result_blob(c, h.constData(), int(h.size()), SQLITE_TRANSIENT);
+}
+// CONCAT(a, b, ...): the values as texts, NULL as nothing.
+void fnConcat(sqlite3_context* c, int argc, sqlite3_value** v) {
+  QString s;
+  for (int i = 0; i < argc; ++i) {
+    const int st = sqlite3_value_type(v[i]);
+    if (st == SQLITE_FLOAT) s += textoFloat(sqlite3_value_double(v[i]));
+    else if (st != SQLITE_NULL) s += text16(v[i]);
+  }
+  resultText(c, s);
 }
 void fnGetDate(sqlite3_context* c, int, sqlite3_value**) {
   resultText(c, QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"));
@@ -240,6 +272,18 @@ void fnNum(sqlite3_context* c, int, sqlite3_value** v) {
   sqlite3_result_double(c, d);
 }
 
+// STR(number, length = 10, decimals = 0): rounded, right-aligned in `length`; the decimals give
+// way first when it does not fit, then it is all asterisks, as the server writes it.
+void fnStr(sqlite3_context* c, int argc, sqlite3_value** v) {
+  const double d = sqlite3_value_double(v[0]);
+  const int largo = argc > 1 ? std::clamp(sqlite3_value_int(v[1]), 1, 8000) : 10;
+  int decimales = argc > 2 ? std::clamp(sqlite3_value_int(v[2]), 0, 16) : 0;
+  const QString entero = QString::number(roundDecimal(d, 0), 'f', 0);
+  if (entero.size() > largo) return resultText(c, QString(largo, '*'));
+  decimales = std::min(decimales, std::max(0, int(largo - entero.size()) - 1));
+  resultText(c, QString::number(roundDecimal(d, decimales), 'f', decimales).rightJustified(largo, ' '));
+}
+
 // CONVERT(type, value) with SQL Server's meaning.
 void fnConvert(sqlite3_context* c, int argc, sqlite3_value** v) {
   const QString type = text16(v[0]).toUpper();
@@ -283,6 +327,17 @@ void fnConvert(sqlite3_context* c, int argc, sqlite3_value** v) {
   }
   if (type.contains("INT") || type == "BIT") {
     if (st == SQLITE_INTEGER) { sqlite3_result_int64(c, sqlite3_value_int64(x)); return; }
+    if (st == SQLITE_BLOB && type != "BIT") {
+      // A binary is read big-endian from its rightmost bytes, as wide as the type.
+      const auto* b = static_cast<const unsigned char*>(sqlite3_value_blob(x));
+      const int n = sqlite3_value_bytes(x);
+      const int ancho = type == "BIGINT" ? 8 : type == "SMALLINT" ? 2 : type == "TINYINT" ? 1 : 4;
+      quint64 u = 0;
+      for (int i = std::max(0, n - ancho); i < n; ++i) u = (u << 8) | b[i];
+      const qint64 r = ancho == 8 ? qint64(u) : ancho == 4 ? qint64(qint32(quint32(u))) : ancho == 2 ? qint64(qint16(quint16(u))) : qint64(u);
+      sqlite3_result_int64(c, r);
+      return;
+    }
     if (st == SQLITE_FLOAT) { sqlite3_result_int64(c, qint64(std::trunc(sqlite3_value_double(x)))); return; }
     bool ok = false;
     qint64 n = text16(x).trimmed().toLongLong(&ok);
@@ -343,6 +398,9 @@ const Funcion kFunciones[] = {
     {"tsql_right", 2, fnRight, 0b1, true},         {"UPPER", 1, fnUpper, 0b1, true},
     {"LOWER", 1, fnLower, 0b1, true},         {"GETDATE", 0, fnGetDate, 0, false},
     {"CHECKSUM", -1, fnChecksum, 0, true},     {"tsql_divisor", 1, fnDivisor, 0b1, true},
+    {"HASHBYTES", 2, fnHashBytes, 0b10, true}, {"CONCAT", -1, fnConcat, 0, true},
+    {"STR", 1, fnStr, 0b1, true},              {"STR", 2, fnStr, 0b1, true},
+    {"STR", 3, fnStr, 0b1, true},
     {"CHARINDEX", 2, fnCharIndex, 0b11, true}, {"CHARINDEX", 3, fnCharIndex, 0b11, true},
     {"tsql_convert", 2, fnConvert, 0b10, true}, {"tsql_convert", 3, fnConvert, 0b10, true},
     {"tsql_num", 2, fnNum, 0b1, true},

@@ -142,7 +142,10 @@ private:
       // CASE ... END is one expression: its ELSE never starts a statement.
       if (t.is("CASE")) ++cases_;
       if (t.is("END") && cases_ > 0) --cases_;
-      if (depth_ == 0 && t.isPunct(";")) {
+      // A trigger's body (CREATE TRIGGER ... BEGIN ...; END) is part of its statement.
+      else if (t.is("END") && cuerpo_ > 0) --cuerpo_;
+      if (depth_ == 0 && t.is("BEGIN") && creaTrigger()) ++cuerpo_;
+      if (depth_ == 0 && t.isPunct(";") && cuerpo_ == 0) {
         if (hasSignificant(cur_)) {
           next_ = std::move(cur_);
           cur_.clear();
@@ -179,10 +182,16 @@ private:
     return true;
   }
 
+  bool creaTrigger() const {
+    const auto fi = std::find_if(cur_.begin(), cur_.end(), [](const Token& x) { return x.significant(); });
+    return fi != cur_.end() && fi->is("CREATE") && std::any_of(cur_.begin(), cur_.end(), [](const Token& x) { return x.is("TRIGGER"); });
+  }
+
   const QString& text_;
   qsizetype pos_ = 0;
   int depth_ = 0;
   int cases_ = 0;
+  int cuerpo_ = 0;
   Tokens cur_, next_;
 };
 
@@ -894,8 +903,10 @@ private:
       return n;
     }
     if (first.is("SET")) {
-      // Of the session's settings, only XACT_ABORT changes what a batch does here.
+      // Of the session's settings, only XACT_ABORT changes what a batch does here; NOCOUNT's row
+      // counts are no result here either way.
       const Token& third = sig(st, 2);
+      if (second.is("NOCOUNT") && (third.is("ON") || third.is("OFF")) && !sig(st, 3).significant()) return {Node::Sql, {}, {}, {}, {}};
       if (!second.is("XACT_ABORT") || !(third.is("ON") || third.is("OFF")) || sig(st, 3).significant())
         throw Unsupported("SET " + second.text.toUpper());
       return {Node::XactAbort, third.text.toUpper(), {}, {}, {}};

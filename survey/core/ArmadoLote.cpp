@@ -64,7 +64,7 @@ QString ArmadoLote::Borrado(const Huella* h) const {
   return Oracle() ? plsql::Guardas(h_.numero, h) + plsql::CabeceraBorrado(h_.numero) : Guardas(h_.numero, h) + CabeceraBorrado(h_.numero);
 }
 
-QString ArmadoLote::Linea(const compulsa::Linea& l, const std::function<const ListasGrupo&()>& listas) const {
+QString ArmadoLote::Linea(const compulsa::Linea& l, const std::function<const ListasGrupo&()>& listas, Borradores* aparte) const {
   if (!EsLinea(l)) return {};
   const Objetivo& o = h_.objetivo;
   auto borrador = [&](const QString& idLista, const QString& nombre, const QString* grupo, double precio) {
@@ -76,11 +76,17 @@ QString ArmadoLote::Linea(const compulsa::Linea& l, const std::function<const Li
     if (o.tipo == Entrada::Lista) {
       if (const Calculo c = h_.precio(l, o.codigoLista); !c.sinBorrador) borradores = borrador(o.codigoLista, o.nombreLista, nullptr, c.resultado);
     } else if (o.tipo == Entrada::Grupo) {
-      for (const auto& [idLista, nombre] : listas().value(l.codigo.trimmed().toUpper()))
-        if (const Calculo c = h_.precio(l, idLista); !c.sinBorrador) borradores += "\r\n" + borrador(idLista, nombre, &o.grupo, c.resultado);
+      for (const auto& [idLista, nombre] : listas().value(l.codigo.trimmed().toUpper())) {
+        const Calculo c = h_.precio(l, idLista);
+        if (c.sinBorrador) continue;
+        QString b = borrador(idLista, nombre, &o.grupo, c.resultado);
+        if (aparte) aparte->append({idLista, std::move(b)});
+        else borradores += "\r\n" + b;
+      }
     }
   }
-  return Oracle() ? plsql::TextoLinea(h_.numero, l, borradores) : TextoLinea(h_.numero, l, borradores);
+  return Oracle() ? plsql::GuardaArticulo(h_.numero, l.codigo) + plsql::TextoLinea(h_.numero, l, borradores)
+                  : GuardaArticulo(h_.numero, l.codigo) + TextoLinea(h_.numero, l, borradores);
 }
 
 QStringList ArmadoLote::Envio(const QString& cabecera, const QStringList& lineas) const {

@@ -43,8 +43,10 @@ public:
   QString CabeceraExistente(const Huella* h) const;  // the guards, then the update
   QString Borrado(const Huella* h) const;           // the guards, then the delete
   // A line's statements (its drafts too when the sheet is finished); empty when the line holds no
-  // price. `listas` is asked only for a finished group sheet.
-  QString Linea(const compulsa::Linea& l, const std::function<const ListasGrupo&()>& listas) const;
+  // price. `listas` is asked only for a finished group sheet, whose drafts go to `aparte` (list,
+  // statement) when given: the caller writes them list by list, in the drafts' key order.
+  using Borradores = QList<std::pair<QString, QString>>;
+  QString Linea(const compulsa::Linea& l, const std::function<const ListasGrupo&()>& listas, Borradores* aparte = nullptr) const;
   // What goes to the server: one batch (SQL Server), or blocks for one transaction (Oracle).
   QStringList Envio(const QString& cabecera, const QStringList& lineas) const;
   bool Oracle() const { return d_ == Dialecto::Oracle; }

@@ -178,17 +178,18 @@ QString ArticuloLiteral(const QString& codigo) { return Q(PAD(codigo, 25)); }
 QString Borrador(const Linea& l, int clase, const QString& idLista, const QString& nombreLista, const QString* grupo,
                  double precio) {
   const QString A = ArticuloLiteral(l.codigo), L = Q(idLista), P = M(basic::NumberText(precio)), C = QString::number(clase);
+  // Through its synonym, as every read of the drafts: a site may keep them in another database.
   // The key range stays locked until the commit: two finishes writing one article of one list
   // update in turn instead of both inserting.
-  QString s = " if Exists(Select * from v_ma_precios_borrador WITH (UPDLOCK, HOLDLOCK) where idarticulo=" + A + " and idlista=" + L + ")" + CRLF +
-              " Update v_ma_precios_borrador set Precio" + C + "=" + P + " Where idlista=" + L + " and idarticulo=" + A +
+  QString s = " if Exists(Select * from " + QString(kBorradores) + " WITH (UPDLOCK, HOLDLOCK) where idarticulo=" + A + " and idlista=" + L +
+              ")" + CRLF + " Update " + kBorradores + " set Precio" + C + "=" + P + " Where idlista=" + L + " and idarticulo=" + A +
               " else " + CRLF;
   if (grupo)
-    s += " INSERT INTO v_ma_precios_borrador (IDLISTA,NOMBRE,GRUPO,IDARTICULO,DESCRIPCIONARTICULO,Precio" + C + ")" +
-         " VALUES(" + L + " ," + Q(nombreLista) + " ," + Q(*grupo) + " ," + A + " ," + Q(l.descripcion) + " ," + P + ")";
+    s += " INSERT INTO " + QString(kBorradores) + " (IDLISTA,NOMBRE,GRUPO,IDARTICULO,DESCRIPCIONARTICULO,Precio" + C + ")" + " VALUES(" + L +
+         " ," + Q(nombreLista) + " ," + Q(*grupo) + " ," + A + " ," + Q(l.descripcion) + " ," + P + ")";
   else
-    s += " INSERT INTO v_ma_precios_borrador (IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,Precio" + C + ")" + " VALUES(" +
-         L + " ," + Q(nombreLista) + " ," + A + " ," + Q(l.descripcion) + " ," + P + ")";
+    s += " INSERT INTO " + QString(kBorradores) + " (IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,Precio" + C + ")" + " VALUES(" + L +
+         " ," + Q(nombreLista) + " ," + A + " ," + Q(l.descripcion) + " ," + P + ")";
   return s;
 }
 
@@ -247,7 +248,8 @@ QString Lote(const QString& cabecera, const QStringList& lineas) {
   // One round trip commits the save: with XACT_ABORT ON, any error ends the batch and rolls its
   // transaction back on the server, so the COMMIT at the end is reached only when every
   // statement before it worked.
-  static const QString inicio = "SET XACT_ABORT ON" + CR + "BEGIN TRANSACTION " + CR + CR;
+  // NOCOUNT: no row count result for each of its statements (a finish of 20,000 lines sends as many).
+  static const QString inicio = "SET NOCOUNT ON" + CR + "SET XACT_ABORT ON" + CR + "BEGIN TRANSACTION " + CR + CR;
   static const QString fin = "COMMIT TRANSACTION" + CR;
   // Written once into its final size: a sheet of 20,000 lines is a batch of millions of characters.
   QString b = inicio + cabecera + CR;

@@ -198,6 +198,8 @@ QString FechaSql(const QString& fecha);
 QString CabeceraNueva(qint64 n, const QString& fecha, const QString& usuario, const Objetivo& o, int finalizado);
 QString CabeceraExistente(qint64 n, const QString& fecha, const Objetivo& o, int finalizado);
 QString CabeceraBorrado(qint64 n);
+// The draft prices, as the suite names them: through the synonym a site points where they live.
+inline constexpr const char* kBorradores = "SS_V_MA_PRECIOS_BORRADOR";
 // The draft statement of one list for a line.
 QString Borrador(const Linea& l, int clase, const QString& idLista, const QString& nombreLista, const QString* grupo,
                  double precio);

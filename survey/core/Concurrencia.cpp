@@ -2,6 +2,7 @@
 #include "Format.h"
 #include "LoteOracle.h"
 #include <QHash>
+#include <QRegularExpression>
 #include <map>
 
 namespace compulsa {
@@ -10,13 +11,29 @@ namespace {
 QString hoja(qint64 n) { return basic::Format(double(n), "00000000"); }
 QString precioTexto(double p) { return p == 0 ? QString("-") : basic::Format(p, "########0.00"); }
 QString throwDe(long numero, const QString& texto) { return " THROW " + QString::number(numero) + ", '" + texto + "', 1;\r\n"; }
+// A line's row as one text (code and every price in ten-thousandths, NULL as nothing), hashed; the
+// first four bytes as an INT. CHECKSUM would not do: it ignores the dash in nvarchar ("A-1" and
+// "A1" alike). Summed as BIGINT, 100,000 lines stay far from overflow.
+QString hashLinea() {
+  QString texto = "IDARTICULO";
+  for (const ColumnaPrecio& c : kPrecios) texto += ", '|', CONVERT(BIGINT, ROUND(" + QString(c.campo) + " * 10000, 0))";
+  return "CONVERT(INT, SUBSTRING(HASHBYTES('SHA2_256', CONCAT(" + texto + ")), 1, 4))";
+}
+QString sumaHuella() { return "ISNULL(SUM(CAST(" + hashLinea() + " AS BIGINT)),0)"; }
 }  // namespace
 
 QString ColumnasHuella(qint64 n, bool oracle) {
-  if (oracle) return plsql::ColumnasHuella(n);  // no CHECKSUM there
+  if (oracle) return plsql::ColumnasHuella(n);  // no HASHBYTES there
   const QString de = " FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + QString::number(n) + ")";
-  return "(SELECT COUNT(*)" + de + " AS LINEAS, (SELECT ISNULL(SUM(CAST(CHECKSUM(IDARTICULO," + ListaPrecios() + ") AS BIGINT)),0)" +
-         de + " AS SUMA";
+  return "(SELECT COUNT(*)" + de + " AS LINEAS, (SELECT " + sumaHuella() + de + " AS SUMA";
+}
+
+bool ClaveDeCabecera(const QString& mensaje, bool oracle) {
+  // SQL Server: "... Cannot insert duplicate key in object 'dbo.V_MV_COMPULSA'."; Oracle names the
+  // constraint ("ORA-00001: unique constraint (GESTION.PK_V_MV_COMPULSA) violated").
+  static const QRegularExpression sqlServer(R"((^|[^A-Z0-9_])(V_)?MV_COMPULSA['"\]])", QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression otra(R"(DETALLE|REGLA)", QRegularExpression::CaseInsensitiveOption);
+  return oracle ? !otra.match(mensaje).hasMatch() : sqlServer.match(mensaje).hasMatch();
 }
 
 Cambio CambioDeError(long nativo) {
@@ -27,8 +44,21 @@ Cambio CambioDeError(long nativo) {
     case plsql::kErrorFinalizada: return Cambio::Finalizada;
     case kErrorModificada:
     case plsql::kErrorModificada: return Cambio::Modificada;
+    case kErrorEnOtraAbierta:
+    case plsql::kErrorEnOtraAbierta: return Cambio::EnOtraAbierta;
     default: return Cambio::Ninguno;
   }
+}
+
+QString MensajeArticuloEnOtraAbierta(const QString& codigo) {
+  return "El artículo " + codigo.trimmed() + " está en otra compulsa abierta.";
+}
+
+QString GuardaArticulo(qint64 n, const QString& codigo) {
+  return " IF EXISTS(SELECT * FROM V_MV_Compulsa_Detalle o WITH (UPDLOCK, HOLDLOCK) WHERE o.IDARTICULO=" + ArticuloLiteral(codigo) +
+         " AND o.IDCOMPULSA<>" + QString::number(n) +
+         " AND o.IDCOMPULSA IN (SELECT c.IDCOMPULSA FROM V_MV_COMPULSA c WHERE ISNULL(c.FINALIZADO,0)=0))" +
+         " THROW " + QString::number(kErrorEnOtraAbierta) + ", " + Literal(MensajeArticuloEnOtraAbierta(codigo)) + ", 1;\r\n";
 }
 
 QString MensajeFinalizadaEnOtroPuesto(qint64 n) { return "La Compulsa " + hoja(n) + " fue finalizada en otro puesto."; }
@@ -50,7 +80,7 @@ QString Guardas(qint64 n, const Huella* huella) {
   if (huella) {
     const QString de = " FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + id + ")";
     s += " IF (SELECT COUNT(*)" + de + " <> " + QString::number(huella->lineas) +
-         " OR (SELECT ISNULL(SUM(CAST(CHECKSUM(IDARTICULO," + ListaPrecios() + ") AS BIGINT)),0)" + de + " <> " +
+         " OR (SELECT " + sumaHuella() + de + " <> " +
          QString::number(huella->suma) + throwDe(kErrorModificada, MensajeModificadaEnOtroPuesto(n));
   }
   return s;

@@ -11,7 +11,7 @@
 // transaction that writes, never against an earlier read.
 namespace compulsa {
 
-// The server's summary of a sheet's stored lines.
+// The server's summary of a sheet's stored lines: their count and the sum of a hash of each row.
 struct Huella {
   qint64 lineas = 0;
   qint64 suma = 0;
@@ -19,7 +19,7 @@ struct Huella {
   bool operator!=(const Huella& o) const { return !(*this == o); }
 };
 
-// Two select-list columns, LINEAS and SUMA, giving the summary of sheet n (Oracle has no CHECKSUM).
+// Two select-list columns, LINEAS and SUMA, giving the summary of sheet n (Oracle hashes its own way).
 QString ColumnasHuella(qint64 n, bool oracle);
 
 struct LineaGuardada {
@@ -56,7 +56,12 @@ private:
 inline constexpr long kErrorEliminada = 50001;
 inline constexpr long kErrorFinalizada = 50002;
 inline constexpr long kErrorModificada = 50003;
-enum class Cambio { Ninguno, Eliminada, Finalizada, Modificada };
+inline constexpr long kErrorEnOtraAbierta = 50004;
+// EnOtraAbierta: a line's article is in another open sheet (the batch wrote nothing).
+// Whether a duplicate key error of a new sheet's batch is the header's (its number taken), not a
+// line's or a rule record's: the server's text names the table or constraint that collided.
+bool ClaveDeCabecera(const QString& mensaje, bool oracle);
+enum class Cambio { Ninguno, Eliminada, Finalizada, Modificada, EnOtraAbierta };
 Cambio CambioDeError(long nativo);
 
 // The statements that open a save's or a delete's batch of a stored sheet: the header row is
@@ -64,6 +69,11 @@ Cambio CambioDeError(long nativo);
 // stops when the sheet no longer exists, is finished, or (when `huella` is given) its lines
 // differ from those this workstation opened.
 QString Guardas(qint64 n, const Huella* huella);
+// Before a line is written: the batch stops when its article is in another sheet not finished.
+// The article's lines are locked by key range to the commit, and the lines go in code order, so
+// two saves that share articles wait for each other in one order instead of both storing them.
+QString GuardaArticulo(qint64 n, const QString& codigo);
+QString MensajeArticuloEnOtraAbierta(const QString& codigo);
 QString MensajeFinalizadaEnOtroPuesto(qint64 n);
 QString MensajeEliminadaEnOtroPuesto(qint64 n);
 QString MensajeModificadaEnOtroPuesto(qint64 n);

@@ -40,6 +40,12 @@ QString Guardas(qint64 n, const Huella* huella) {
   return s;
 }
 
+QString GuardaArticulo(qint64 n, const QString& codigo) {
+  return " FOR r IN (SELECT 1 AS X FROM V_MV_COMPULSA_DETALLE o JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = o.IDCOMPULSA WHERE o.IDARTICULO=" +
+         ArticuloLiteral(codigo) + " AND o.IDCOMPULSA<>" + QString::number(n) + " AND NVL(TO_CHAR(c.FINALIZADO),'0')='0' AND ROWNUM = 1) LOOP" +
+         raise(kErrorEnOtraAbierta, MensajeArticuloEnOtraAbierta(codigo)) + " END LOOP;" + CRLF;
+}
+
 QString CabeceraNueva(qint64 n, const QString& fecha, const QString& usuario, const Objetivo& o, int fin) {
   return " INSERT INTO V_MV_COMPULSA (IDCOMPULSA,FECHACARGA,USUARIO,IDLISTA,GRUPO,FINALIZADO) VALUES(" + QString::number(n) + "," +
          Fecha(fecha) + "," + Q(usuario) + "," + t1(o) + "," + t2(o) + "," + Q(QString::number(fin)) + ");" + CRLF +
@@ -61,7 +67,7 @@ QString Borrador(const Linea& l, int clase, const QString& idLista, const QStrin
   const QString A = ArticuloLiteral(l.codigo), L = Q(idLista), P = M(basic::NumberText(precio)), C = QString::number(clase);
   // MERGE decides update or insert on the row it locks: two finishes of one article and list
   // update in turn.
-  QString s = " MERGE INTO V_MA_PRECIOS_BORRADOR b USING (SELECT " + A + " AS IDARTICULO, " + L +
+  QString s = " MERGE INTO " + QString(kBorradores) + " b USING (SELECT " + A + " AS IDARTICULO, " + L +
               " AS IDLISTA FROM DUAL) s ON (b.IDARTICULO = s.IDARTICULO AND b.IDLISTA = s.IDLISTA)" + CRLF +
               " WHEN MATCHED THEN UPDATE SET b.PRECIO" + C + "=" + P + CRLF + " WHEN NOT MATCHED THEN INSERT ";
   if (grupo)

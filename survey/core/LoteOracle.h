@@ -14,6 +14,7 @@ namespace compulsa::plsql {
 inline constexpr long kErrorEliminada = 20001;
 inline constexpr long kErrorFinalizada = 20002;
 inline constexpr long kErrorModificada = 20003;
+inline constexpr long kErrorEnOtraAbierta = 20004;
 inline constexpr long kClaveDuplicada = 1;  // ORA-00001
 
 // The load date (dd/mm/yyyy) as a date whatever the session's NLS settings.
@@ -21,6 +22,8 @@ QString Fecha(const QString& fecha);
 // LINEAS and SUMA (count and sum of row hashes) of sheet n: the summary the guards compare.
 QString ColumnasHuella(qint64 n);
 QString Guardas(qint64 n, const Huella* huella);
+// Before a line is written: its article in another open sheet stops the blocks (-20004).
+QString GuardaArticulo(qint64 n, const QString& codigo);
 QString CabeceraNueva(qint64 n, const QString& fecha, const QString& usuario, const Objetivo& o, int finalizado);
 QString CabeceraExistente(qint64 n, const QString& fecha, const Objetivo& o, int finalizado);
 QString CabeceraBorrado(qint64 n);

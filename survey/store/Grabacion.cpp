@@ -73,12 +73,21 @@ Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huell
         return *grupo;
       };
       const ColumnasHoja c(filas.empty() ? QStringList() : filas[0]);
+      // The lines in the key's order (the stored code), and a group's drafts after them list by
+      // list: two batches that share articles lock them in one order and wait for each other
+      // instead of deadlocking.
+      std::vector<std::pair<QString, size_t>> orden;
+      orden.reserve(filas.size());
+      for (size_t i = 1; i < filas.size(); ++i) orden.emplace_back(ArticuloLiteral(filas[i].value(c.codigo)).toUpper(), i);
+      std::stable_sort(orden.begin(), orden.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      ArmadoLote::Borradores aparte;
       QElapsedTimer reloj;
       reloj.start();
-      for (size_t i = 1; i < filas.size(); ++i) {
+      for (size_t k = 0; k < orden.size(); ++k) {
+        const size_t i = orden[k].second;
         if (grande && avance && reloj.elapsed() >= 50) {
           reloj.restart();
-          avance("Preparando las líneas", QString::number(i) + " de " + QString::number(filas.size() - 1));
+          avance("Preparando las líneas", QString::number(k + 1) + " de " + QString::number(filas.size() - 1));
         }
         const QStringList& f = filas[i];
         const Linea l = c.linea(f);
@@ -89,8 +98,10 @@ Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huell
             r.mensaje = MensajePrecio(l.codigo.trimmed(), kColumnasPrecio[k], f.value(c.precio[k]), e);
             return r;
           }
-        if (QString x = armado.Linea(l, listasDelGrupo); !x.isEmpty()) lineas << std::move(x);
+        if (QString x = armado.Linea(l, listasDelGrupo, &aparte); !x.isEmpty()) lineas << std::move(x);
       }
+      std::stable_sort(aparte.begin(), aparte.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (auto& b : aparte) lineas << std::move(b.second);
     }
   } catch (const basic::BasicError& e) {
     r.tipo = Resultado::Tipo::LecturaFallida;
@@ -112,7 +123,8 @@ Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huell
   r.tipo = Resultado::Tipo::Rechazado;
   r.error = *fallo;
   r.cambio = CambioDeError(fallo->NativeError);
-  r.numeroDuplicado = op == Operacion::Nueva && fallo->NativeError == (oracle ? plsql::kClaveDuplicada : 2627);
+  r.numeroDuplicado = op == Operacion::Nueva && fallo->NativeError == (oracle ? plsql::kClaveDuplicada : 2627) &&
+                      ClaveDeCabecera(fallo->Description, oracle);
   r.reglaCambiada = fallo->NativeError == (oracle ? kErrorReglaCambiadaOracle : kErrorReglaCambiada);
   // Rolled back before logging: a log record written inside the failed transaction would be undone
   // with it. A busy database would hold the log's write as long again: the operator waits once.

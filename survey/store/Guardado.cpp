@@ -6,6 +6,7 @@
 #include "Registry.h"
 #include "Steps.h"
 #include "Utilities.h"
+#include <algorithm>
 
 namespace compulsa {
 
@@ -41,7 +42,7 @@ Guardado::Salida Guardado::enviar() {
   // Every line of the sheet, from all pages, with what the operator typed and appended.
   const bool conLineas = op == Operacion::Nueva || op == Operacion::Existente;
   const Resultado r = Grabar(op, {n, hoja_.fecha, e_.usuario, hoja_.objetivo, hoja_.finalizar, e_.clase, PrecioMenor(), {}}, huella,
-                             conLineas && e_.filas ? e_.filas() : std::vector<QStringList>{}, e_.avance, e_.vista);
+                             conLineas ? filas() : std::vector<QStringList>{}, e_.avance, e_.vista);
   using T = Resultado::Tipo;
   switch (r.tipo) {
     case T::Escrito: {
@@ -92,6 +93,11 @@ Guardado::Salida Guardado::enviar() {
       s.final = Final::NuevaVistaPrevia;
     return s;
   }
+  if (r.cambio == Cambio::EnOtraAbierta) {
+    Salida s = sinLosDeOtras();
+    if (s.final != Final::Grabada && s.estado.isEmpty()) s.estado = noGrabada;
+    return s;
+  }
   // The batch stopped itself: the stored sheet is not as this workstation opened it.
   if (r.cambio != Cambio::Ninguno) {
     Salida s = resolver(r.cambio);
@@ -99,8 +105,9 @@ Guardado::Salida Guardado::enviar() {
     return s;
   }
   // Another operator saved this number meanwhile: offer the next free one, keeping the lines.
+  // The number compared as the key it is (a number), so the server seeks it.
   const bool existe = r.numeroDuplicado && db().ExisteEnTabla("v_MV_COMPULSA", QString::number(n), "IDcompulsa", nullptr,
-                                                              basic::Variant(qint64(8)), "");
+                                                              basic::Variant(qint64(3)), "");
   if (r.numeroDuplicado && !existe && !reintentoNumero_) {
     // Taken and freed again meanwhile (saved and deleted elsewhere): the same save once more.
     reintentoNumero_ = true;
@@ -131,13 +138,62 @@ Guardado::Salida Guardado::enviar() {
   return fallida(noGrabada);
 }
 
+std::vector<QStringList> Guardado::filas() const {
+  std::vector<QStringList> f = e_.filas ? e_.filas() : std::vector<QStringList>{};
+  if (sinArticulos_.isEmpty() || f.empty()) return f;
+  const ColumnasHoja c(f[0]);
+  f.erase(std::remove_if(f.begin() + 1, f.end(),
+                         [&](const QStringList& x) { return sinArticulos_.contains(x.value(c.codigo).trimmed().toUpper()); }),
+          f.end());
+  return f;
+}
+
+// The batch found lines whose articles another open sheet holds: the operator is told which, and
+// may save the sheet without them.
+Guardado::Salida Guardado::sinLosDeOtras() {
+  const qint64 n = hoja_.numero;
+  const QString hoja = numeroHoja(n);
+  std::vector<std::pair<QString, qint64>> otras;
+  try {
+    otras = ArticulosEnOtrasAbiertas(n);
+  } catch (const basic::BasicError& x) {
+    ui::MsgBox(nadaGuardado(false, hoja) + x.Description, ui::vbCritical, "Aviso al operador");
+    return fallida({});
+  }
+  QSet<QString> propias;
+  for (const Linea& l : LineasDeFilas(filas()))
+    if (EsLinea(l)) propias.insert(l.codigo.trimmed().toUpper());
+  constexpr int kMaximo = 12;
+  QSet<QString> comunes;
+  QStringList nombres;
+  int mas = 0;
+  for (const auto& [codigo, otra] : otras) {
+    const QString k = codigo.toUpper();
+    if (!propias.contains(k)) continue;
+    const bool nuevo = !comunes.contains(k);
+    comunes.insert(k);
+    if (nombres.size() < kMaximo) nombres << codigo + " (Compulsa " + numeroHoja(otra) + ")";
+    else if (nuevo) ++mas;
+  }
+  // Freed meanwhile (that sheet finished, deleted or changed): the same save once more.
+  if (comunes.isEmpty() && reintentosArticulos_++ < 3) return enviar();
+  if (mas > 0) nombres << "y " + QString::number(mas) + " artículos más.";
+  if (ui::MsgBox("No se grabó la compulsa " + hoja + ": estos artículos ya están en otra compulsa abierta.\r\n" + nombres.join("\r\n") +
+                     "\r\n\r\n¿Desea grabarla sin ellos?",
+                 ui::vbYesNo | ui::vbQuestion, "Aviso al operador") != ui::vbYes)
+    return fallida({});
+  sinArticulos_ += comunes;
+  return enviar();
+}
+
 // What the batch found instead of the sheet this workstation opened.
 Guardado::Salida Guardado::resolver(Cambio c) {
   const qint64 n = hoja_.numero;
   const QString hoja = numeroHoja(n);
   Salida s = fallida({});
   switch (c) {
-    case Cambio::Ninguno: return s;
+    case Cambio::Ninguno:
+    case Cambio::EnOtraAbierta: return s;
     case Cambio::Finalizada:
       ui::MsgBox(MensajeFinalizadaEnOtroPuesto(n) + "\r\nNo se guardó ningún cambio: se muestra como está grabada.", ui::vbExclamation,
                  "Aviso al operador");
@@ -168,7 +224,7 @@ Guardado::Salida Guardado::resolver(Cambio c) {
   }
   if (!e.existe) return resolver(Cambio::Eliminada);
   if (e.finalizada) return resolver(Cambio::Finalizada);
-  const std::vector<Linea> pantalla = LineasDeFilas(e_.filas ? e_.filas() : std::vector<QStringList>{});
+  const std::vector<Linea> pantalla = LineasDeFilas(filas());
   QStringList nombres;
   for (int i = 0; i < kNumPrecios; ++i) nombres << (e_.titulosPrecio.value(i).isEmpty() ? kColumnasPrecio[i] : e_.titulosPrecio.value(i));
   const QString diferencias = Diferencias(e.lineas, pantalla, nombres);

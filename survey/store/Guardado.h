@@ -2,6 +2,7 @@
 #include "Concurrencia.h"
 #include "Grabacion.h"
 #include "Hoja.h"
+#include <QSet>
 #include <functional>
 
 // A save or a delete as the operator lives it: the batch is sent and, when it fails, the
@@ -40,11 +41,16 @@ public:
 private:
   Salida enviar();
   Salida resolver(Cambio c);
+  Salida sinLosDeOtras();
+  // The grid's rows without the articles the operator agreed to leave out.
+  std::vector<QStringList> filas() const;
   Salida fallida(const QString& estado) const;
   Hoja& hoja_;
   ControlConcurrencia& concurrencia_;
   Entrada e_;
   bool reintentoNumero_ = false;  // a new sheet's number taken and freed again: saved once more
+  QSet<QString> sinArticulos_;    // codes (trimmed, upper case) left out: they are in another open sheet
+  int reintentosArticulos_ = 0;
 };
 
 }  // namespace compulsa

@@ -82,7 +82,7 @@ std::optional<bool> ExisteHoja(qint64 n, const QString& hoja) {
   for (;;) {
     try {
       const DB_Dll::LecturaEstricta estricta(db());
-      return db().ExisteEnTabla("v_MV_COMPULSA", QString::number(n), "IDcompulsa", nullptr, basic::Variant(qint64(8)), "");
+      return db().ExisteEnTabla("v_MV_COMPULSA", QString::number(n), "IDcompulsa", nullptr, basic::Variant(qint64(3)), "");
     } catch (const basic::BasicError& e) {
       const bool ocupada = e.Number == ado::kErrTimeout;
       if (ui::MsgBox("No se pudo leer la compulsa " + hoja + ": " +
@@ -159,6 +159,19 @@ EstadoGuardado LeerEstado(qint64 n, bool conLineas) {
   }
   db().CierraRecordset(rs);
   return e;
+}
+
+std::vector<std::pair<QString, qint64>> ArticulosEnOtrasAbiertas(qint64 n) {
+  std::vector<std::pair<QString, qint64>> out;
+  QString q = "SELECT IDARTICULO, IDCOMPULSA FROM VT_MV_COMPULSA_ABIERTO WHERE IDCOMPULSA<>" + QString::number(n) +
+              " ORDER BY IDARTICULO, IDCOMPULSA";
+  ado::Recordset rs;
+  const DB_Dll::LecturaEstricta estricta(db());
+  db().AbrirRecordset(q, rs);
+  for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext())
+    out.emplace_back(texto(rs.Fields(0).Value()).trimmed(), qint64(numero(rs.Fields(1).Value())));
+  db().CierraRecordset(rs);
+  return out;
 }
 
 PreciosVigentes LeerPreciosVigentes(const Objetivo& o, int clase) {

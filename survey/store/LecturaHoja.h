@@ -48,6 +48,10 @@ void ImprimirTestigo(const QString& reporte, qint64 n, int parametros);
 // throws: the caller's action stops.
 EstadoGuardado LeerEstado(qint64 n, bool conLineas = false);
 
+// The articles of the other sheets not finished (code trimmed, sheet), by code: what stops a save
+// whose lines take one of them. A failed read throws.
+std::vector<std::pair<QString, qint64>> ArticulosEnOtrasAbiertas(qint64 n);
+
 // Today's sale and draft prices of the class in the target's lists, in one statement. A failed
 // read throws.
 PreciosVigentes LeerPreciosVigentes(const Objetivo& o, int clase);

@@ -138,9 +138,20 @@ std::optional<QString> GuardarRegla(const QString& clave, const QString& texto) 
   if (const QString e = ErrorLargoRegla(texto); !e.isEmpty()) return e;
   const bool oracle = EsOracle();
   const QString fin = oracle ? ";" : "", k = Literal(clave.trimmed().toUpper());
-  // The key however it was typed (blanks, letter case): a rule is never kept twice.
-  QString s = " DELETE FROM " + tabla() + " WHERE " + claveNormal("CLAVE") + "=" + k + fin;
-  if (!texto.trimmed().isEmpty()) s += "\r\n INSERT INTO " + tabla() + " (CLAVE, VALOR) VALUES(" + k + "," + Literal(texto.trimmed()) + ")" + fin;
+  const QString v = Literal(texto.trimmed());
+  // The key however it was typed (blanks, letter case) is one key: other spellings of it go.
+  QString s = " DELETE FROM " + tabla() + " WHERE " + claveNormal("CLAVE") + "=" + k + (texto.trimmed().isEmpty() ? QString() : " AND CLAVE<>" + k) + fin;
+  // An upsert that holds the key (present or not) to the commit: two saves of one key update in
+  // turn instead of both inserting.
+  if (texto.trimmed().isEmpty()) {
+    // Removed: the default applies.
+  } else if (oracle) {
+    s += "\r\n MERGE INTO " + tabla() + " t USING (SELECT " + k + " AS CLAVE FROM DUAL) s ON (t.CLAVE = s.CLAVE)\r\n WHEN MATCHED THEN UPDATE SET t.VALOR=" +
+         v + "\r\n WHEN NOT MATCHED THEN INSERT (CLAVE, VALOR) VALUES(" + k + "," + v + ");";
+  } else {
+    s += "\r\n IF EXISTS(SELECT * FROM " + tabla() + " WITH (UPDLOCK, HOLDLOCK) WHERE CLAVE=" + k + ")\r\n UPDATE " + tabla() + " SET CLAVE=" + k +
+         ", VALOR=" + v + " WHERE CLAVE=" + k + "\r\n ELSE\r\n INSERT INTO " + tabla() + " (CLAVE, VALOR) VALUES(" + k + "," + v + ")";
+  }
   // The save's own transaction wrapper; on Oracle one block.
   if (const std::optional<ado::Error> e = EnviarLote({oracle ? "BEGIN\r\n" + s + "\r\nEND;" : Lote(s, {})}, oracle)) return e->Description;
   return std::nullopt;

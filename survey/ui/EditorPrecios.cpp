@@ -47,6 +47,7 @@ EditorPrecios::EditorPrecios(VxDbGrid* grilla, Ganchos g) : v_(grilla), g_(std::
 }
 
 void EditorPrecios::MostrarPrecios(const QStringList* titulos) {
+  v_->ColumnasImporte = compulsa::kColumnasPrecio;  // searched as shown below
   v_->MsFlexGrid->setDisplayText([this, titulos](int r, int c, const QString& t) -> std::optional<QString> {
     if (r == 0) {
       // A price column under the name the configuration gives it; the code finds it as COMPULSAn.

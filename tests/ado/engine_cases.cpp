@@ -123,6 +123,16 @@ const Caso kCasos[] = {
     {37, "", "SELECT CONVERT(NVARCHAR, CAST(2.5 AS FLOAT)), CONVERT(NVARCHAR, CAST(1234567.5 AS FLOAT)), "
              "CONVERT(NVARCHAR(30), CAST(0.00001 AS FLOAT)), CAST(CAST(-123456 AS FLOAT) AS NVARCHAR(20))",
      "2.5|1.23457e+006|1e-005|-123456"},
+    // Without a length a text conversion is 30 characters; CHECKSUM does not see a dash in a text.
+    {38, "", "SELECT CONVERT(NVARCHAR, N'TORNILLO AUTOPERFORANTE PUNTAS ZINCADAS'), "
+             "CONVERT(NVARCHAR(MAX), N'TORNILLO AUTOPERFORANTE PUNTAS ZINCADAS'), CASE WHEN CHECKSUM(N'A-1') = CHECKSUM(N'A1') THEN 1 ELSE 0 END",
+     "TORNILLO AUTOPERFORANTE PUNTAS|TORNILLO AUTOPERFORANTE PUNTAS ZINCADAS|1"},
+    // The lines' summary: a text's UTF-16 bytes hashed, its first four bytes as an INT; NULL as
+    // nothing in CONCAT. STR: rounded, right-aligned, the decimals giving way, then asterisks.
+    {39, "SET NOCOUNT ON", "SELECT CONVERT(INT, SUBSTRING(HASHBYTES('SHA2_256', N'abc'), 1, 4)), "
+             "CONVERT(INT, SUBSTRING(HASHBYTES('SHA2_256', CONCAT(N'A-', NULL, 1)), 1, 4)), LTRIM(STR(12.5, 20, 2)), STR(123.45, 6, 1), "
+             "STR(123456, 4), STR(1234.5, 6, 2)",
+     "333588566|1559151427|12.50| 123.5|****|1234.5"},
 };
 
 class EngineCases : public ::testing::TestWithParam<Caso> {};

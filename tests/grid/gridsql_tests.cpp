@@ -27,8 +27,10 @@ TEST(Alias, ParseLookUpAndExpand) {
 }
 
 TEST(Statements, DiscoveryCountWhereAndPage) {
-  EXPECT_EQ(Descubrimiento("SELECT a FROM t WHERE b IN (SELECT b FROM u) "), "SELECT TOP 1 a FROM t WHERE b IN (SELECT TOP 1 b FROM u) ");
-  EXPECT_EQ(Descubrimiento("SELECT a FROM t WHERE d LIKE '%select%' "), "SELECT TOP 1 a FROM t WHERE d LIKE '%select%' ");
+  EXPECT_EQ(Descubrimiento("SELECT a FROM t WHERE b IN (SELECT b FROM u WHERE c = 1) or e = 2 "),
+            "SELECT a FROM t WHERE (b IN (SELECT b FROM u WHERE c = 1) or e = 2) AND 1=0");
+  EXPECT_EQ(Descubrimiento("SELECT a FROM t WHERE d LIKE '% order by %' ORDER BY a"), "SELECT a FROM t WHERE (d LIKE '% order by %') AND 1=0");
+  EXPECT_EQ(Descubrimiento("SELECT TOP 10 a FROM t ORDER BY a"), "SELECT TOP 10 a FROM t WHERE 1=0");
   const char* sql = "SELECT Codigo, Nombre FROM Clientes WHERE Activo = 1 Order by Nombre ";
   // The count statement: the statement itself without a search, else its columns with the search.
   struct Conteos { const char* sql; const char* filtro; const char* columnas; const char* esperado; } conteos[] = {
@@ -96,10 +98,17 @@ TEST(Order, SingleAndSeveralColumns) {
 }
 
 TEST(Search, ConditionsAndRefusals) {
-  EXPECT_EQ(CondicionColumna("[Codigo]", "12", false), " CONVERT(NVARCHAR,[Codigo]) LIKE '%12%'");
+  EXPECT_EQ(CondicionColumna("[Codigo]", "12", false), " CONVERT(NVARCHAR(MAX),[Codigo]) LIKE '%12%'");
   EXPECT_EQ(CondicionColumna("[FECHA]", "01/02/2005", true), " CONVERT(SMALLDATETIME,[FECHA]) = '01/02/2005'");
-  EXPECT_EQ(CondicionColumna("[N]", "O'Higgins", false), " CONVERT(NVARCHAR,[N]) LIKE '%O''Higgins%'");
-  EXPECT_EQ(CondicionTodos({"[A]", "[B]"}, "ab"), " ( CONVERT(NVARCHAR,[A]) like '%ab%' or  CONVERT(NVARCHAR,[B]) like '%ab%') ");
+  EXPECT_EQ(CondicionColumna("[N]", "O'Higgins", false), " CONVERT(NVARCHAR(MAX),[N]) LIKE '%O''Higgins%'");
+  EXPECT_EQ(CondicionTodos({"[A]", "[B]"}, "ab"), " ( CONVERT(NVARCHAR(MAX),[A]) like '%ab%' or  CONVERT(NVARCHAR(MAX),[B]) like '%ab%') ");
+  // An amount is searched as the grid shows it: two decimals, a decimal comma.
+  EXPECT_EQ(CondicionColumna("[P]", "12.5", false, true), " REPLACE(LTRIM(STR([P],20,2)),'.',',') LIKE '%12,5%'");
+  EXPECT_EQ(CondicionTodos({"[A]", "[P]"}, "1,5", {false, true}),
+            " ( CONVERT(NVARCHAR(MAX),[A]) like '%1,5%' or  REPLACE(LTRIM(STR([P],20,2)),'.',',') like '%1,5%') ");
+  struct Importe { const char* celda; const char* mostrado; } importes[] = {
+      {"12,5", "12,50"}, {"12.5", "12,50"}, {"1.500", "1500,00"}, {"1.500,25", "1500,25"}, {"7", "7,00"}, {"abc", "abc"}};
+  for (const Importe& i : importes) EXPECT_EQ(TextoImporte(i.celda), i.mostrado) << i.celda;
   EXPECT_TRUE(Rechazo("SELECT * FROM A JOIN B ON 1=1 GROUP BY X").contains("''JOIN''"));
   EXPECT_TRUE(Rechazo("SELECT X FROM A group by X").contains("''GROUP BY''"));
   EXPECT_TRUE(Rechazo("SELECT X FROM A").isEmpty());

@@ -34,10 +34,10 @@ TEST_F(GridFixture, AllPagesSearchFiltersAndRefreshShowsAllAgain) {
   grid->txtBuscar->setText("latex");
   grid->Buscar();
   EXPECT_EQ(grid->TotalRegistros(), 8);  // A0005, A0010, ... A0040
-  EXPECT_EQ(grid->Filtro(), " CONVERT(NVARCHAR,[DESCRIPCION]) LIKE '%latex%'");
+  EXPECT_EQ(grid->Filtro(), " CONVERT(NVARCHAR(MAX),[DESCRIPCION]) LIKE '%latex%'");
   grid->txtBuscar->setText("4");
   grid->Buscar();
-  EXPECT_EQ(grid->Filtro(), " CONVERT(NVARCHAR,[DESCRIPCION]) LIKE '%latex%' and  CONVERT(NVARCHAR,[DESCRIPCION]) LIKE '%4%'");
+  EXPECT_EQ(grid->Filtro(), " CONVERT(NVARCHAR(MAX),[DESCRIPCION]) LIKE '%latex%' and  CONVERT(NVARCHAR(MAX),[DESCRIPCION]) LIKE '%4%'");
   EXPECT_EQ(grid->TotalRegistros(), 1);  // LATEX 40; LATEX 45 is not in the list
   // A search that finds nothing drops the filter.
   grid->txtBuscar->setText("O'Higgins");

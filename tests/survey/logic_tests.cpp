@@ -5,6 +5,8 @@
 #include "Cursor.h"
 #include "LoteOracle.h"
 #include "DB_Dll.h"
+#include "TestDb.h"
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace compulsa;
@@ -64,15 +66,20 @@ TEST(Saving, LinesHeadersDraftsAndBatch) {
   EXPECT_EQ(TextoLinea(12, l, ""), "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3)  Values( 12," + A +
                                        ",12.5,0,8)\r\n");
   EXPECT_EQ(Borrador(l, 3, "0001", "LISTA O'BRIEN", nullptr, 8),
-            " if Exists(Select * from v_ma_precios_borrador WITH (UPDLOCK, HOLDLOCK) where idarticulo=" + A + " and idlista='0001')\r\n"
-            " Update v_ma_precios_borrador set Precio3=8 Where idlista='0001' and idarticulo=" + A + " else \r\n"
-            " INSERT INTO v_ma_precios_borrador (IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,Precio3) VALUES('0001' ,'LISTA O''BRIEN' ," +
+            " if Exists(Select * from SS_V_MA_PRECIOS_BORRADOR WITH (UPDLOCK, HOLDLOCK) where idarticulo=" + A + " and idlista='0001')\r\n"
+            " Update SS_V_MA_PRECIOS_BORRADOR set Precio3=8 Where idlista='0001' and idarticulo=" + A + " else \r\n"
+            " INSERT INTO SS_V_MA_PRECIOS_BORRADOR (IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,Precio3) VALUES('0001' ,'LISTA O''BRIEN' ," +
             A + " ,'PINZA D''ANGELO' ,8)");
   const QString g = "MAYORISTA";
   EXPECT_TRUE(Borrador(l, 2, "0003", "LISTA MAYORISTA", &g, 12.5)
                   .endsWith("(IDLISTA,NOMBRE,GRUPO,IDARTICULO,DESCRIPCIONARTICULO,Precio2) VALUES('0003' ,'LISTA MAYORISTA' ,'MAYORISTA' ," +
                             A + " ,'PINZA D''ANGELO' ,12.5)"));
-  EXPECT_EQ(Lote("H", {"", "L1", "L2", ""}), "SET XACT_ABORT ON\rBEGIN TRANSACTION \r\rH\r\r\rL1\rL2\r\rCOMMIT TRANSACTION\r");
+  // A line's article in another open sheet stops the batch before the line is written.
+  EXPECT_EQ(GuardaArticulo(12, "B'1"),
+            " IF EXISTS(SELECT * FROM V_MV_Compulsa_Detalle o WITH (UPDLOCK, HOLDLOCK) WHERE o.IDARTICULO='" + QString(22, ' ') +
+                "B''1' AND o.IDCOMPULSA<>12 AND o.IDCOMPULSA IN (SELECT c.IDCOMPULSA FROM V_MV_COMPULSA c WHERE ISNULL(c.FINALIZADO,0)=0))"
+                " THROW 50004, 'El artículo B''1 está en otra compulsa abierta.', 1;\r\n");
+  EXPECT_EQ(Lote("H", {"", "L1", "L2", ""}), "SET NOCOUNT ON\rSET XACT_ABORT ON\rBEGIN TRANSACTION \r\rH\r\r\rL1\rL2\r\rCOMMIT TRANSACTION\r");
 }
 
 // Oracle's reading of the same save: PL/SQL with the header locked by FOR UPDATE, the guards as
@@ -96,7 +103,7 @@ TEST(SaveStatements, OracleBlocks) {
       {P::TextoLinea(12, l, ""), " INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3) VALUES(12," + A +
                                   ",12.5,0,8);\r\n"},
       {P::Borrador(l, 3, "0001", "Lista O'Brien", nullptr, 8),
-       " MERGE INTO V_MA_PRECIOS_BORRADOR b USING (SELECT " + A + " AS IDARTICULO, '0001' AS IDLISTA FROM DUAL) s ON (b.IDARTICULO = "
+       " MERGE INTO SS_V_MA_PRECIOS_BORRADOR b USING (SELECT " + A + " AS IDARTICULO, '0001' AS IDLISTA FROM DUAL) s ON (b.IDARTICULO = "
        "s.IDARTICULO AND b.IDLISTA = s.IDLISTA)\r\n WHEN MATCHED THEN UPDATE SET b.PRECIO3=8\r\n WHEN NOT MATCHED THEN INSERT "
        "(IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,PRECIO3) VALUES('0001','Lista O''Brien'," + A + ",'Pinza d''Angelo',8);"},
       {P::Borrador(l, 2, "0003", "LISTA MAYORISTA", &g, 12.5).section("INSERT ", 1),
@@ -111,6 +118,10 @@ TEST(SaveStatements, OracleBlocks) {
        "FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=7;\r\n IF v_lineas <> 3 OR v_suma <> -1234567890123 THEN "
        "RAISE_APPLICATION_ERROR(-20003, 'La Compulsa 00000007 fue modificada en otro puesto desde que la abrió.'); END IF;\r\n"},
       {QString::number(P::Guardas(7, nullptr).count("RAISE_APPLICATION_ERROR")), "2"},
+      {P::GuardaArticulo(12, "A0001"),
+       " FOR r IN (SELECT 1 AS X FROM V_MV_COMPULSA_DETALLE o JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = o.IDCOMPULSA WHERE o.IDARTICULO=" + A +
+           " AND o.IDCOMPULSA<>12 AND NVL(TO_CHAR(c.FINALIZADO),'0')='0' AND ROWNUM = 1) LOOP RAISE_APPLICATION_ERROR(-20004, "
+           "'El artículo A0001 está en otra compulsa abierta.'); END LOOP;\r\n"},
   };
   for (const Caso& c : casos) EXPECT_EQ(c.texto.toStdString(), c.esperado.toStdString());
   // The blocks: the header's with its declarations, then the lines a number at a time; none commits.
@@ -118,6 +129,8 @@ TEST(SaveStatements, OracleBlocks) {
   EXPECT_EQ(b, QStringList({"DECLARE\r\n v_fin VARCHAR2(10); v_lineas NUMBER; v_suma NUMBER; v_regla NVARCHAR2(2000);\r\nBEGIN\r\nH;\r\n NULL;\r\nEND;",
                             "BEGIN\r\nL1;\r\nL2;\r\nEND;", "BEGIN\r\nL3;\r\nEND;"}));
   for (long e : {P::kErrorEliminada, P::kErrorFinalizada, P::kErrorModificada}) EXPECT_NE(CambioDeError(e), Cambio::Ninguno) << e;
+  EXPECT_EQ(CambioDeError(P::kErrorEnOtraAbierta), Cambio::EnOtraAbierta);
+  EXPECT_EQ(CambioDeError(kErrorEnOtraAbierta), Cambio::EnOtraAbierta);
 }
 
 // Each Insertar option selects its source rows from the value its lookup gave, as a safe literal;
@@ -158,7 +171,7 @@ TEST(ArmadoLote, AFinishedGroupSheetInBothDialects) {
   }
   EXPECT_EQ(leidas, 2);
   const ArmadoLote abierta(ArmadoLote::Dialecto::SqlServer, {12, "13/12/2026", "OPERADOR", grupo, false, 3, PrecioMenor(), {}});
-  EXPECT_FALSE(abierta.Linea({"A0001", "PINZA", {"12,50", "", "8"}}, leer).contains("borrador"));
+  EXPECT_FALSE(abierta.Linea({"A0001", "PINZA", {"12,50", "", "8"}}, leer).contains(kBorradores));
   EXPECT_EQ(leidas, 2);  // an open sheet writes no drafts: the group's lists are never read
 }
 
@@ -276,4 +289,44 @@ TEST(Hoja, TheSaveQuestionSaysWhatIsKeptAndWhatFinishingWrites) {
   h.objetivo = {};
   EXPECT_TRUE(h.TextoFinalizacion(2).endsWith("Sin lista ni grupo: no se escribirá ningún precio de borrador."));
   EXPECT_EQ(Hoja::TextoNueva(1, "00000007"), "Nueva Compulsa con las 1 línea de la 00000007.");
+}
+
+// The lines' summary tells apart what CHECKSUM does not (a dash in a code), prices beyond the six
+// digits of a float's default text, NULL from 0, and is the same for the same lines in any order;
+// the engine keeps CHECKSUM's blind spot, as the server has it.
+TEST(Huella, TellsApartWhatChecksumDoesNot) {
+  TestDb db;
+  auto cn = db.open();
+  auto leer = [&](const QString& sql) {
+    ado::Recordset rs;
+    rs.Open(sql, cn);
+    return RowsText(rs);
+  };
+  const QStringList lineas[] = {{"'A1', 10, NULL"}, {"'A-1', 10, NULL"}, {"'A1', 1234567.5, NULL"}, {"'A1', 1234568, NULL"},
+                                {"'A1', 10, 0"}, {"'A1', 10, 0", "'B1', 5, NULL"}, {"'B1', 5, NULL", "'A1', 10, 0"}};
+  QStringList sumas;
+  for (int i = 0; i < int(std::size(lineas)); ++i) {
+    const QString n = QString::number(50 + i);
+    cn->Execute("INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FINALIZADO) VALUES (" + n + ", 0)");
+    for (const QString& l : lineas[i])
+      cn->Execute("INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1, COMPULSA2) VALUES (" + n + ", " + l + ")");
+    sumas << leer("SELECT " + ColumnasHuella(50 + i, false));
+  }
+  EXPECT_EQ(sumas[5], sumas[6]);  // the same lines, written in another order
+  EXPECT_EQ(QSet<QString>(sumas.begin(), sumas.begin() + 6).size(), 6) << sumas.join(" ").toStdString();
+  const QString checksum = "SELECT SUM(CHECKSUM(IDARTICULO, COMPULSA1, COMPULSA2)) FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = ";
+  EXPECT_EQ(leer(checksum + "50"), leer(checksum + "51"));  // "A1" and "A-1" alike
+}
+
+// A duplicate key in a new sheet's batch is its number taken only when the header's key collided.
+TEST(Huella, DuplicateKeyOfTheHeaderOnly) {
+  struct Caso { const char* mensaje; bool oracle, cabecera; } casos[] = {
+      {"Infracción de la restricción PRIMARY KEY 'PK_V_MV_COMPULSA'. No se puede insertar una clave duplicada en el objeto 'dbo.V_MV_COMPULSA'.", false, true},
+      {"Violation of PRIMARY KEY constraint 'PK__MV_COMPU__1'. Cannot insert duplicate key in object 'dbo.MV_COMPULSA'.", false, true},
+      {"No se puede insertar una clave duplicada en el objeto 'dbo.MV_COMPULSA_DETALLE'.", false, false},
+      {"Cannot insert duplicate key in object 'dbo.V_MV_COMPULSA_REGLA'.", false, false},
+      {"ORA-00001: unique constraint (GESTION.PK_V_MV_COMPULSA) violated", true, true},
+      {"ORA-00001: unique constraint (GESTION.PK_MV_COMPULSA_DETALLE) violated", true, false},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(ClaveDeCabecera(c.mensaje, c.oracle), c.cabecera) << c.mensaje;
 }

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <sqlite3.h>
 
 namespace {
 const QString A(const char* code) { return QString(code).rightJustified(25, ' '); }
@@ -54,6 +55,36 @@ TEST_F(Saving, ANewFinishedSheetWritesLinesHeaderAndDraftPrices) {
   EXPECT_FALSE(w->Grabando);
 }
 
+// A site whose drafts live in another database: here the table is renamed and reached only through
+// the synonym (a view with INSTEAD OF triggers stands for it), as a server's SS_ synonym reaches it.
+class SavingThroughSynonym : public Saving {
+protected:
+  void SetUp() override {
+    sqlite3* d = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(fx.path()).constData(), &d), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(d, "ALTER TABLE V_MA_PRECIOS_BORRADOR RENAME TO ZZ_BORRADOR_CENTRAL", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(d);
+    sqlite3_close(d);
+    Saving::SetUp();
+  }
+};
+
+TEST_F(SavingThroughSynonym, AFinishWritesTheDraftsThroughTheirSynonym) {
+  ScopedMessages m;
+  db().gCnn()->Execute("INSERT INTO SS_V_MA_PRECIOS_BORRADOR (IDLISTA, NOMBRE, IDARTICULO, Precio3) VALUES ('0001', 'LISTA GENERAL', '" +
+                       A("A0002") + "', 1)");
+  tresLineas(*m);
+  teclearNumero("20");
+  marcar(w->ChkFinalizar, true);
+  finalizarEnVistaPrevia();
+  grabar(*m);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'V_MA_PRECIOS_BORRADOR'"), "0");
+  // A0002's draft updated, the others inserted.
+  EXPECT_EQ(scalar("SELECT trim(IDARTICULO), NOMBRE, Precio3 FROM ZZ_BORRADOR_CENTRAL ORDER BY 1"),
+            "A0001|LISTA GENERAL|8;A0002|LISTA GENERAL|15;A0003|LISTA GENERAL|12,5");
+  EXPECT_EQ(w->lblEstado->text(), "Compulsa 00000020 grabada y finalizada.");
+}
+
 TEST_F(Saving, TheExactBatchForASmallSheet) {
   ScopedMessages m;
   teclearNumero("21");
@@ -65,8 +96,12 @@ TEST_F(Saving, TheExactBatchForASmallSheet) {
   sent.clear();
   grabar(*m);
   // One round trip: the batch commits at its end, and any error in it ends it rolled back.
-  const QString esperado = "SET XACT_ABORT ON\rBEGIN TRANSACTION \r\r INSERT INTO v_mv_compulsa ( idcompulsa, FECHACARGA, USUARIO,IDLISTA,GRUPO,FINALIZADO) "
-                           "VALUES(21,'20261212','OPERADOR','0002',null,'0')\r\n DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=21\r\r\rinsert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,"
+  const QString esperado = "SET NOCOUNT ON\rSET XACT_ABORT ON\rBEGIN TRANSACTION \r\r INSERT INTO v_mv_compulsa ( idcompulsa, FECHACARGA, USUARIO,IDLISTA,GRUPO,FINALIZADO) "
+                           "VALUES(21,'20261212','OPERADOR','0002',null,'0')\r\n DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=21\r\r\r"
+                           " IF EXISTS(SELECT * FROM V_MV_Compulsa_Detalle o WITH (UPDLOCK, HOLDLOCK) WHERE o.IDARTICULO='" + A("A0001") +
+                           "' AND o.IDCOMPULSA<>21 AND o.IDCOMPULSA IN (SELECT c.IDCOMPULSA FROM V_MV_COMPULSA c WHERE ISNULL(c.FINALIZADO,0)=0))"
+                           " THROW 50004, 'El artículo A0001 está en otra compulsa abierta.', 1;\r\n"
+                           "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,"
                            "COMPULSA1,COMPULSA2,COMPULSA3)  Values( 21,'" + A("A0001") + "',10,0,0)\r\n\r\rCOMMIT TRANSACTION\r";
   const int i = int(sent.indexOf(esperado));
   ASSERT_GE(i, 0) << sent.join("\n---\n").toStdString();
@@ -354,7 +389,7 @@ TEST_F(Saving, OnOracleTheFinishRunsAsPlsqlBlocksInOneTransaction) {
   EXPECT_TRUE(lote[1].contains(" INSERT INTO V_MV_COMPULSA (IDCOMPULSA,FECHACARGA,USUARIO,IDLISTA,GRUPO,FINALIZADO) VALUES(22,TO_DATE('" +
                                QDate::currentDate().toString("yyyyMMdd") + "','YYYYMMDD'),'OPERADOR','0001',NULL,'1');"));
   EXPECT_EQ(lote[2].count("INSERT INTO V_MV_COMPULSA_DETALLE"), 2);
-  EXPECT_EQ(lote[2].count("MERGE INTO V_MA_PRECIOS_BORRADOR"), 2);
+  EXPECT_EQ(lote[2].count("MERGE INTO SS_V_MA_PRECIOS_BORRADOR"), 2);
   EXPECT_TRUE(lote[2].contains("WHEN MATCHED THEN UPDATE SET b.PRECIO3=15"));  // the fixture's price class
   for (const QString& x : lote)
     for (const char* tsql : {"XACT_ABORT", "THROW", "BEGIN TRANSACTION", "IF EXISTS", "HOLDLOCK"})

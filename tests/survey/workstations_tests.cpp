@@ -201,3 +201,40 @@ TEST_F(Workstations, ANewSheetDropsStrayLinesOfItsNumber) {
   grabarConF6(*m);
   EXPECT_EQ(lineas("30"), "A0001|10|0|0");
 }
+
+// B loaded list 0001 too and saved first: its open sheet 31 holds A0001 and A0002. A's new sheet
+// is refused whole, names the article A typed a price for, and is saved without it only on Sí.
+TEST_F(Workstations, TwoOpenSheetsNeverTakeTheSameArticle) {
+  struct Caso {
+    int respuesta;
+    const char* guardado;  // sheet 30's stored lines afterwards
+    const char* cabecera;  // whether its header was stored
+  } casos[] = {{ui::vbYes, "A0003|12|0|0", "1"}, {ui::vbNo, "", "0"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.respuesta);
+    b->Execute("DELETE FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA IN (30, 31)");
+    b->Execute("DELETE FROM V_MV_COMPULSA WHERE IDCOMPULSA IN (30, 31)");
+    ScopedMessages m;
+    teclearNumero("30");
+    cargarLista(*m);
+    b->Execute("INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FECHACARGA, USUARIO, IDLISTA, GRUPO, FINALIZADO) VALUES (31, '20261201', 'OTRO', '0001', NULL, 0)");
+    b->Execute("INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1) VALUES (31, '                    A0001', 4), "
+               "(31, '                    A0002', 5)");
+    teclearPrecio(1, "COMPULSA1", "10");  // A0001, in B's sheet
+    tecla(Qt::Key_Return);
+    teclearPrecio(3, "COMPULSA1", "12");  // A0003, in none
+    tecla(Qt::Key_Return);
+    m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
+    m->answer(c.respuesta, "No se grabó la compulsa 00000030: estos artículos ya están en otra compulsa abierta.\r\n"
+                           "A0001 (Compulsa 00000031)\r\n\r\n¿Desea grabarla sin ellos?");
+    if (c.respuesta == ui::vbYes) m->answer(ui::vbNo, "Desea Imprimir el Testigo ?");
+    tecla(Qt::Key_F6);
+    EXPECT_EQ(lineas("30"), c.guardado);
+    EXPECT_EQ(enB("SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA=30"), c.cabecera);
+    EXPECT_EQ(lineas("31"), "A0001|4||;A0002|5||");
+    if (c.respuesta == ui::vbNo) {
+      EXPECT_EQ(cell(1, columna("COMPULSA1")), "10");  // still on screen
+      EXPECT_EQ(w->lblEstado->text(), "Compulsa 00000030 no grabada.");
+    }
+  }
+}
