@@ -758,6 +758,19 @@ void VxDbGrid::registrosSeleccion() {
   });
 }
 
+// Keys that take the cursor off the cell: in the editor they end the entry, then move the grid.
+bool VxDbGrid::saleDeLaCelda(const QKeyEvent& k) {
+  switch (k.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: return true;
+    case Qt::Key_Home:
+    case Qt::Key_End: return k.modifiers() & Qt::ControlModifier;
+    default: return false;
+  }
+}
+
 bool VxDbGrid::eventFilter(QObject* o, QEvent* e) {
   // A real key reaches the combo box, which hands it to its line edit directly.
   if (ui::IsComboOrItsEdit(o, CboRegistros) && e->type() == QEvent::KeyPress) {
@@ -785,19 +798,28 @@ bool VxDbGrid::eventFilter(QObject* o, QEvent* e) {
     switch (e->type()) {
       case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(e);
+        if (AntesDeCambiar && saleDeLaCelda(*k)) {
+          // The entry goes to its own cell first; refused, the editor stays open with it.
+          if (entradaConfirmada() && !txtEdit->isVisible()) {
+            MsFlexGrid->setFocus();
+            QKeyEvent otra(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), ushort(k->count()));
+            QCoreApplication::sendEvent(MsFlexGrid->view(), &otra);
+          }
+          return true;
+        }
         int code = basic::KeyCodeFromQt(k->key()), shift = basic::ShiftFromQt(int(k->modifiers()));
         if (txtEditKeyDown && code) {
           txtEditKeyDown(code, shift);
           if (code == 0) return true;
         }
         const QString t = k->text();
-        if (txtEditKeyPress && !t.isEmpty() && (t[0].unicode() >= basic::vbKeySpace || t[0].unicode() == basic::vbKeyReturn || t[0].unicode() == basic::vbKeyBack ||
+        if (txtEditKeyPress && !t.isEmpty() && (t[0].isPrint() || t[0].unicode() == basic::vbKeyReturn || t[0].unicode() == basic::vbKeyBack ||
                                                    t[0].unicode() == basic::vbKeyEscape)) {
           int ascii = t[0].unicode();
           txtEditKeyPress(ascii);
           if (ascii == 0) return true;
           if (ascii != t[0].unicode()) {
-            if (ascii >= 32) txtEdit->insert(QString(QChar(ascii)));
+            if (QChar(ascii).isPrint()) txtEdit->insert(QString(QChar(ascii)));
             return true;
           }
         }

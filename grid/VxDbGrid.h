@@ -19,6 +19,7 @@ class QFrame;
 class QStatusBar;
 class QMenu;
 class QAction;
+class QKeyEvent;
 
 // A paged data grid: shows one SELECT a page at a time, each page fetched by its own statement.
 class VxDbGrid : public QWidget {
@@ -183,6 +184,7 @@ private:
   void registrosEnter();
   void registrosSeleccion();
   void gridKeyDown(int& key, int& shift);
+  static bool saleDeLaCelda(const QKeyEvent& k);
   QString listaColumnas() const;
   // Typed values survive page changes: the buffer keeps them, the grid's cells are its page.
   void guardarEdiciones();

@@ -377,13 +377,15 @@ bool FlexGrid::eventFilter(QObject* o, QEvent* e) {
         if (code == 0) return true;
       }
       const QString t = k->text();
-      if (KeyPress && !t.isEmpty() && t[0].unicode() >= 32 && !(k->modifiers() & Qt::ControlModifier)) {
+      // Only a printable character is typed: Delete's text (DEL) and other key codes are keys.
+      if (KeyPress && !t.isEmpty() && t[0].isPrint() && !(k->modifiers() & Qt::ControlModifier)) {
         int ascii = t[0].unicode();
         KeyPress(ascii);
         return true;  // characters never edit the grid itself
       }
-      if (code == basic::vbKeyReturn && KeyPress) {
-        int ascii = basic::vbKeyReturn;
+      // Enter and Backspace are key presses too (ASCII 13 and 8), as the Basic control gives them.
+      if ((code == basic::vbKeyReturn || code == basic::vbKeyBack) && KeyPress) {
+        int ascii = code;
         KeyPress(ascii);
       }
       return false;

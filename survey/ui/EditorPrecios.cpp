@@ -183,6 +183,10 @@ void EditorPrecios::Abrir(int KeyAscii) {
     const bool empiezaPrecio = KeyAscii > 32 && compulsa::ErrorPrecio(QString(QChar(KeyAscii)) + "0").isEmpty();
     if (empiezaPrecio && !EsPrecio(g->Col()) && !g_.finalizada() && g->Row() >= 1 && primeraPrecio() > 0)
       g->setCol(primeraPrecio());
+    // Only a character is typed: a key's code never becomes text. Backspace edits a price, and
+    // moves nothing elsewhere.
+    if (KeyAscii > 32 && !QChar(KeyAscii).isPrint()) return;
+    if (KeyAscii == basic::vbKeyBack && !EsPrecio(g->Col())) return;
     if (EsPrecio(g->Col()) && !g_.finalizada() && g->Row() >= 1) {
       // A row without an article holds no price that a save could keep.
       if (CodigoDeFila(g->Row()).isEmpty()) {
@@ -192,6 +196,7 @@ void EditorPrecios::Abrir(int KeyAscii) {
         return;
       }
       g->ensureCurrentVisible();
+      if (g_.aviso) g_.aviso(QString());
       ed->setGeometry(g->CellRectPixels());
       filaEdicion_ = g->Row();
       colEdicion_ = g->Col();
@@ -267,9 +272,10 @@ void EditorPrecios::Mover(int KeyCode) {
         g->setFocus();
         g->setRow(std::min(1, g->Rows() - 1));
       } else {
-        // Typing on would write over what was just entered: the operator is told.
+        // Typing on would write over what was just entered: the operator is told, on the status
+        // line, so that the next key (F6, F12) still does its work.
         g->setCol(m.destino.col);
-        ui::MsgBox("Es la última fila de la compulsa: el cursor no baja más.", ui::vbInformation, "Aviso al operador");
+        if (g_.aviso) g_.aviso("Es la última fila de la compulsa: el cursor no baja más.");
         g->ensureCurrentVisible();
         return;
       }
@@ -291,6 +297,10 @@ void EditorPrecios::TeclaGrilla(int KeyCode) {
   ui::FlexGrid* g = v_->MsFlexGrid;
   RunSteps(reglaEdicion("MSFlexGrid1_KeyDown"), {[&] {
     if (g->Col() == kColClave) return;
+    if (KeyCode == basic::vbKeyDelete) {
+      borrar();
+      return;
+    }
     if (KeyCode != basic::vbKeyInsert) return;
     if (v_->PaginaActual() != v_->UltimaPagina()) {
       ui::MsgBox(compulsa::kMensajeUltimaPagina, ui::vbInformation, "Aviso al Usuario");
@@ -299,6 +309,17 @@ void EditorPrecios::TeclaGrilla(int KeyCode) {
     g->setRows(g->Rows() + 1);
     v_->AsignarOrdinal();
   }});
+}
+
+// Delete on a price cell not being edited clears that price, as a spreadsheet does.
+void EditorPrecios::borrar() {
+  ui::FlexGrid* g = v_->MsFlexGrid;
+  const int r = g->Row(), c = g->Col();
+  if (v_->txtEdit->isVisible() || g_.finalizada() || !EsPrecio(c) || r < 1 || CodigoDeFila(r).isEmpty()) return;
+  // "0" is an empty price as a save stores it: nothing to clear.
+  if (const QString t = g->TextMatrix(r, c).trimmed(); t.isEmpty() || t == "0") return;
+  g->setTextMatrix(r, c, QString());
+  g_.cambiada(true);
 }
 
 void EditorPrecios::Completar() {

@@ -20,6 +20,9 @@ public:
     std::function<double(int fila, const QString&)> desvio;  // percent from the row's current price
     std::function<void(bool cambio)> cambiada;              // prices were written (or a copy ended)
     std::function<void()> activo;                           // the editor is the active control
+    // A word for the operator on the window's status line (empty: the last word is over). Never
+    // a message box, which would take the keys typed after it.
+    std::function<void(const QString&)> aviso;
   };
   // The grid's fixed columns: the row number, then the article code.
   static constexpr int kColNumero = 0, kColClave = 1;
@@ -29,7 +32,7 @@ public:
   void Abrir(int KeyAscii);        // a key or a double click on a cell
   void Mover(int KeyCode);         // the key that ended an entry
   void TeclaEditor(int& KeyCode);  // a key down in the editor
-  void TeclaGrilla(int KeyCode);   // a key down on the grid (Insert)
+  void TeclaGrilla(int KeyCode);   // a key down on the grid (Insert, Delete)
   void Completar();
   // The entry under way, validated and written on its own cell; false when it was refused.
   bool Confirmar();
@@ -47,6 +50,7 @@ public:
 
 private:
   void tomar();
+  void borrar();
   int primeraPrecio() const;
   int ultimaPrecio() const;
   compulsa::Pagina pagina() const;

@@ -538,7 +538,13 @@ void frmCompulsa::conectarGrilla() {
                mostrarAcciones();
                contarPrecios();
              },
-             [this] { ControlActivo = VxDbGrid1->txtEdit; }});
+             [this] { ControlActivo = VxDbGrid1->txtEdit; },
+             [this, dicho = QString()](const QString& t) mutable {
+               // An empty word clears only the editor's own, never what an action said since.
+               if (!t.isEmpty()) lblEstado->setText(t);
+               else if (!dicho.isEmpty() && lblEstado->text() == dicho) lblEstado->clear();
+               dicho = t;
+             }});
   ayuda_ = std::make_unique<TiraAyuda>(
       v, lblAyuda, [this](int r) { return editor_->CodigoDeFila(r); },
       [this](const QString& codigo) { return compulsa::LeerHistorial(codigo, compulsa::CondicionPrecios(objetivo()), ClasePrecio); }, this);

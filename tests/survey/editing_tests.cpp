@@ -76,26 +76,67 @@ TEST_F(Editing, EnterOnTheLastPriceGoesToTheNextRowOrPageAndAddsNoRow) {
   EXPECT_EQ(grid()->Col(), 5);
   EXPECT_EQ(cell(1, 1).trimmed(), "A0021");
   // The last row of the last page: the cursor stays, the entry taken, no row added, and the
-  // operator is told, so that the next price is not typed over this one.
+  // operator is told on the status line, so that the next price is not typed over this one.
+  const QString ultimaFila = "Es la última fila de la compulsa: el cursor no baja más.";
   clic(w->VxDbGrid1->cmdUltimo);
+  const QString ultimo = cell(1, 1).trimmed();
   ir(1, 7);
   tecla(Qt::Key_2);
-  m->answer(ui::vbOK, "Es la última fila de la compulsa");
   tecla(Qt::Key_Return);
   EXPECT_EQ(grid()->Rows(), 2);
   EXPECT_EQ(grid()->Row(), 1);
   EXPECT_FALSE(editor(w)->isVisible());
   EXPECT_EQ(cell(1, 7), "2");
+  EXPECT_EQ(w->lblEstado->text(), ultimaFila);
+  // The next entry takes the word away.
+  ir(1, 5);
+  tecla(Qt::Key_4);
+  EXPECT_EQ(w->lblEstado->text(), "");
+  tecla(Qt::Key_Escape);
   // "Proxima Fila" on the last row of the last page: the same.
   w->chkRetorno->setChecked(true);
   ir(1, 6);
   tecla(Qt::Key_3);
-  m->answer(ui::vbOK, "Es la última fila de la compulsa");
   tecla(Qt::Key_Return);
   EXPECT_EQ(grid()->Rows(), 2);
   EXPECT_EQ(grid()->Row(), 1);
   EXPECT_EQ(grid()->Col(), 6);
   EXPECT_EQ(cell(1, 6), "3");
+  EXPECT_EQ(w->lblEstado->text(), ultimaFila);
+  // No message box took the next key: F6 saves at once.
+  grabarConF6(*m);
+  EXPECT_EQ(lineas(), "A0004|0|0|9;A0020|0|0|1;" + ultimo + "|0|3|2");
+}
+
+// Delete clears the price under the cursor, without a word; Backspace and Enter open the editor
+// with the cell's text. A key's code is never typed as text.
+TEST_F(Editing, DeleteClearsThePriceBackspaceAndEnterEditIt) {
+  ScopedMessages m;
+  ir(2, 5);
+  escribir("15");
+  tecla(Qt::Key_Return);
+  ir(3, 5);
+  escribir("7");
+  tecla(Qt::Key_Return);
+  ir(2, 5);
+  tecla(Qt::Key_Delete);
+  EXPECT_FALSE(editor(w)->isVisible());
+  EXPECT_EQ(cell(2, 5), "");
+  EXPECT_EQ(cell(3, 5), "7");
+  // On a column that is no price, Delete clears nothing.
+  ir(2, 1);
+  const QString codigo = cell(2, 1);
+  tecla(Qt::Key_Delete);
+  EXPECT_EQ(cell(2, 1), codigo);
+  for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Return}) {
+    ir(3, 5);
+    tecla(k);
+    ASSERT_TRUE(editor(w)->isVisible()) << k;
+    EXPECT_EQ(editor(w)->text(), "7") << k;
+    tecla(Qt::Key_Escape);
+  }
+  grabarConF6(*m);
+  EXPECT_EQ(lineas(), "A0003|7|0|0");
 }
 
 TEST_F(Editing, PriceValidationKeepsTheEditorOpen) {

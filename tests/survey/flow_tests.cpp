@@ -39,6 +39,20 @@ protected:
     else if (how == "page size") {
       teclearEn(g->CboRegistros, "10");
       tecla(Qt::Key_Return);
+    } else if (how == "Tab") {
+      tecla(Qt::Key_Tab);
+    } else if (how == "Shift+Tab") {
+      tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+    } else if (how == "Page Down") {
+      tecla(Qt::Key_PageDown);
+    } else if (how == "Page Up") {
+      tecla(Qt::Key_PageUp);
+    } else if (how == "Ctrl+Home") {
+      tecla(Qt::Key_Home, Qt::ControlModifier);
+    } else if (how == "Ctrl+End") {
+      tecla(Qt::Key_End, Qt::ControlModifier);
+    } else if (how == "click another cell") {
+      clicCelda(6, columna("COMPULSA2"));
     } else if (how == "search all pages") {
       clic(g->txtBuscar);
       escribir("A00");
@@ -60,12 +74,37 @@ TEST_P(LeavingTheCell, ThePriceIsSavedOnItsArticle) {
 }
 INSTANTIATE_TEST_SUITE_P(Ways, LeavingTheCell,
                          ::testing::Values("next page", "last page", "sort descending", "refresh", "page size",
-                                           "search all pages", "save at once"),
+                                           "search all pages", "save at once", "Tab", "Shift+Tab", "Page Down", "Page Up",
+                                           "Ctrl+Home", "Ctrl+End", "click another cell"),
                          [](const auto& i) {
                            std::string n = i.param;
-                           for (char& ch : n) if (ch == ' ') ch = '_';
+                           for (char& ch : n) if (ch == ' ' || ch == '+') ch = '_';
                            return n;
                          });
+
+// A key that leaves the cell ends the price typed there, and the cursor moves as that key moves
+// it: the digits typed next are the next cell's price, never joined to the first.
+TEST_F(Flow, KeysThatLeaveTheCellEndThePriceAndMoveOn) {
+  ScopedMessages m;
+  cargar(*m);
+  teclearPrecio(3, "COMPULSA2", "100");  // A0003
+  tecla(Qt::Key_Tab);
+  escribir("80");
+  tecla(Qt::Key_Return);
+  teclearPrecio(5, "COMPULSA2", "5");  // A0005
+  tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+  escribir("6");
+  tecla(Qt::Key_Return);
+  teclearPrecio(7, "COMPULSA1", "8");  // A0007, page 1 of 3
+  tecla(Qt::Key_PageDown);
+  tecla(Qt::Key_PageDown);
+  EXPECT_EQ(w->VxDbGrid1->PaginaActual(), 3);
+  const QString primera = cell(1, columna("IdArticulo")).trimmed();
+  escribir("15");
+  tecla(Qt::Key_Return);
+  grabarConF6(*m);
+  EXPECT_EQ(lineas(), "A0003|0|100|80;A0005|6|5|0;A0007|8|0|0;" + primera + "|15|0|0");
+}
 
 // Replacing the grid (another list, another stored sheet) never carries the price to another article.
 TEST_F(Flow, APriceLeftInTheEditorNeverMovesToAnotherGrid) {
@@ -142,7 +181,6 @@ TEST_F(Flow, TheSaveStoresTheRowsAsLoaded) {
     if (cell(r, columna("IdArticulo")).trimmed() == "B'0001") b = r;
   ASSERT_GT(b, 0);
   teclearPrecio(b, "COMPULSA3", "6");
-  if (b == grid()->Rows() - 1) m->answer(ui::vbOK, "Es la última fila de la compulsa");
   tecla(Qt::Key_Return);
   grabarConF6(*m);
   EXPECT_EQ(lineas(), "A0001|5|0|0;B'0001|0|0|6");
