@@ -3,7 +3,7 @@
 // with its server's grammar, in one process, and fails naming those that do not parse.
 'use strict';
 const fs = require('fs');
-const { antlr4tsSQL, SQLDialect } = require('antlr4ts-sql');
+const { antlr4tsSQL, SQLDialect, PredictionMode } = require('antlr4ts-sql');
 
 const file = process.argv[2];
 if (!file) {
@@ -44,17 +44,29 @@ function bindMarkers(sql, dialect) {
 
 const parsers = { tsql: new antlr4tsSQL(SQLDialect.TSQL), plsql: new antlr4tsSQL(SQLDialect.PLSQL) };
 
-// The first syntax error of a statement, or null when it parses whole.
+// The first syntax error of a statement, or null when it parses whole. The fast SLL prediction
+// first; only a statement it refuses is parsed again with full LL, which decides.
 function firstError(dialect, sql) {
-  let error = null;
-  const listener = {
-    syntaxError: (_r, _o, line, col, msg) => {
-      if (!error) error = `line ${line}:${col} ${msg.length > 160 ? msg.slice(0, 160) + '…' : msg}`;
-    },
-  };
-  const p = parsers[dialect];
-  p.getParseTree(p.getParser(p.getTokens(bindMarkers(sql, dialect), [listener]), [listener]));
-  return error;
+  const text = bindMarkers(sql, dialect);
+  for (const mode of [PredictionMode.SLL, PredictionMode.LL]) {
+    let error = null;
+    const listener = {
+      syntaxError: (_r, _o, line, col, msg) => {
+        if (!error) error = `line ${line}:${col} ${msg.length > 160 ? msg.slice(0, 160) + '…' : msg}`;
+      },
+    };
+    const p = parsers[dialect];
+    const parser = p.getParser(p.getTokens(text, [listener]), [listener]);
+    parser.interpreter.setPredictionMode(mode);
+    p.getParseTree(parser);
+    if (!error || mode === PredictionMode.LL) return error;
+  }
+  return null;
+}
+
+// Statements that differ only in their literals have one shape: one of them is parsed.
+function shape(sql) {
+  return sql.replace(/'(?:[^']|'')*'/g, "''").replace(/\b\d+(?:\.\d+)?\b/g, '0');
 }
 
 const seen = new Set();
@@ -66,7 +78,7 @@ for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
     console.error(`unknown dialect ${d}`);
     process.exit(2);
   }
-  const key = d + '\u0000' + s;
+  const key = d + '\u0000' + shape(s);
   if (seen.has(key)) continue;
   seen.add(key);
   statements.push({ d, s });
@@ -85,6 +97,6 @@ for (const st of statements) {
   if (error) failed.push({ ...st, error });
 }
 for (const f of failed) console.log(`does not parse as ${names[f.d]}: ${f.error}\n  ${f.s}\n`);
-console.log(`${count.tsql} distinct T-SQL statements, ${count.plsql} distinct PL/SQL statements`);
+console.log(`${count.tsql} T-SQL and ${count.plsql} PL/SQL statements of distinct shape (literals aside)`);
 console.log(`${statements.length - failed.length} parse, ${failed.length} do not`);
 process.exit(failed.length ? 1 : 0);
