@@ -78,9 +78,21 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
   for (;;) {
     try {
       gCnn()->Open(gConnString, {}, {}, -1);
-      if (gCnn()->Kind() == ado::ServerKind::SqlServer) {
-        ado::RecordsetPtr v = gCnn()->Execute("SELECT CAST(SERVERPROPERTY('ProductVersion') AS NVARCHAR(128)) AS V");
-        const QString aviso = v && !v->EOF_() ? AvisoVersionServidor(v->Fields(0).Value().toString()) : QString();
+      const bool oracle = gCnn()->Kind() == ado::ServerKind::Oracle;
+      if (gCnn()->Kind() == ado::ServerKind::SqlServer || oracle) {
+        QString aviso;
+        if (!oracle) {
+          ado::RecordsetPtr v = gCnn()->Execute("SELECT CAST(SERVERPROPERTY('ProductVersion') AS NVARCHAR(128)) AS V");
+          aviso = v && !v->EOF_() ? AvisoVersionServidor(v->Fields(0).Value().toString()) : QString();
+        } else {
+          // Every login may read this view; a server that refuses it is taken as recent enough.
+          try {
+            ado::RecordsetPtr v = gCnn()->Execute("SELECT VERSION FROM PRODUCT_COMPONENT_VERSION WHERE PRODUCT LIKE 'Oracle%'");
+            aviso = v && !v->EOF_() ? AvisoVersionOracle(v->Fields(0).Value().toString()) : QString();
+          } catch (const basic::BasicError&) {
+            gCnn()->errors().Clear();
+          }
+        }
         if (!aviso.isEmpty()) {
           gCnn()->Close();
           gOpenFlag = false;
@@ -407,4 +419,14 @@ QString AvisoVersionServidor(const QString& productVersion) {
   return "El servidor SQL Server es de la versión " + productVersion.trimmed() +
          ", anterior a SQL Server 2012 (versión 11), la mínima con la que esta herramienta puede grabar las compulsas." +
          "\rPida que la base se lleve a un servidor SQL Server 2012 o posterior.";
+}
+
+QString AvisoVersionOracle(const QString& version) {
+  bool ok = false, okMenor = false;
+  const int mayor = version.section('.', 0, 0).trimmed().toInt(&ok);
+  const int menor = version.section('.', 1, 1).trimmed().toInt(&okMenor);
+  if (!ok || mayor > 12 || (mayor == 12 && (!okMenor || menor >= 1))) return {};
+  return "El servidor Oracle es de la versión " + version.trimmed() +
+         ", anterior a Oracle 12c (versión 12.1), la mínima con la que esta herramienta puede leer las compulsas." +
+         "\rPida que la base se lleve a un servidor Oracle 12c o posterior.";
 }

@@ -121,3 +121,6 @@ void ResetDb();
 // What to tell when a SQL Server's version (SERVERPROPERTY('ProductVersion')) is older than the
 // oldest the tool's statements run on (2012, version 11: THROW); empty when it will do or is unknown.
 QString AvisoVersionServidor(const QString& productVersion);
+// The same for Oracle (PRODUCT_COMPONENT_VERSION's VERSION): older than 12.1, whose row limiting
+// (FETCH FIRST) the reads use.
+QString AvisoVersionOracle(const QString& version);

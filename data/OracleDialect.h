@@ -8,7 +8,9 @@ namespace oracle {
 // The date columns compared as dates on Oracle (two of them with their double quotes).
 const QStringList& DateColumns();
 
-// ORACLE_Dicc: the statement in capitals, rewritten into Oracle's dialect when `toOracle`.
+// ORACLE_Dicc: the T-SQL statement as Oracle (12c or later) reads it with the same meaning when
+// `toOracle`, unchanged otherwise. Token by token: literals, quoted names and comments are never
+// touched but where a literal is a date compared with a date column or a LIKE pattern with escapes.
 QString Translate(const QString& valor, bool toOracle);
 
 // SS_TSinonimos: the ten shared names renamed to their SS_ synonyms.

@@ -113,6 +113,9 @@ public:
 
   // Every statement text, as the caller wrote it, before the transport's dialect rewriting.
   void setObserver(std::function<void(const QString&)> observer) { observer_ = std::move(observer); }
+  // Every statement of every connection in the process, with what the connection speaks to: for
+  // checking what is sent against each server's grammar. A connection's own observer is kept.
+  static void setTap(std::function<void(const QString&, ServerKind)> tap);
 
   // Internal: runs a statement for a recordset (observer, trace and errors as Execute).
   ExecResult run(const QString& sql, const QList<basic::Variant>& params = {});

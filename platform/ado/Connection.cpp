@@ -162,8 +162,17 @@ void Connection::trace(const QString& sql, qint64 ms, long affected, const QStri
   f.write(line.toUtf8());
 }
 
+namespace {
+std::function<void(const QString&, ServerKind)>& tap() {
+  static std::function<void(const QString&, ServerKind)> t;
+  return t;
+}
+}  // namespace
+void Connection::setTap(std::function<void(const QString&, ServerKind)> t) { tap() = std::move(t); }
+
 ExecResult Connection::run(const QString& sql, const QList<basic::Variant>& params) {
   if (observer_) observer_(sql);
+  if (tap()) tap()(sql, kind_);
   requireOpen();
   // Each statement's diagnostics replace the previous ones, so callers that look at Errors after
   // a statement see that statement's errors only.

@@ -197,4 +197,8 @@ TEST(ServerVersion, OlderThan2012IsRefusedWithAPlainReason) {
   EXPECT_TRUE(AvisoVersionServidor("10.50.6000.34").contains("anterior a SQL Server 2012"));
   EXPECT_TRUE(AvisoVersionServidor("9.00.5000.00").contains("versión 9.00.5000.00"));
   for (const char* v : {"11.0.2100.60", "16.0.1000.6", "", "desconocida"}) EXPECT_EQ(AvisoVersionServidor(v), "") << v;
+  // Oracle: 12.1 at least (its row limiting).
+  EXPECT_TRUE(AvisoVersionOracle("11.2.0.4.0").contains("anterior a Oracle 12c (versión 12.1)"));
+  EXPECT_TRUE(AvisoVersionOracle("10.2.0.1.0").contains("versión 10.2.0.1.0"));
+  for (const char* v : {"12.1.0.2.0", "12.2.0.1.0", "19.0.0.0.0", "23.0.0.0.0", "", "desconocida"}) EXPECT_EQ(AvisoVersionOracle(v), "") << v;
 }

@@ -18,37 +18,66 @@ RecordingTransport* onOracle() {
 }
 }  // namespace
 
+// Every read as Oracle (12c or later) reads it with the same meaning: statement in, statement out.
 TEST(OracleDicc, Translations) {
   onOracle();
   struct Case { const char* in; const char* out; } cases[] = {
-      {"SELECT TOP 10 IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS ORDER BY DESCRIPCION",
-       "SELECT  IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS WHERE ROWNUM <= 10 ORDER BY DESCRIPCION"},
+      // The grid's page: each TOP limits its own level after that level's order; no AS before the
+      // derived table's alias.
+      {"SELECT  IDARTICULO, DESCRIPCION  FROM (SELECT TOP 20 *  FROM VT_MV_COMPULSA WHERE IDarticulo NOT IN (SELECT TOP 20 IDarticulo "
+       "FROM VT_MV_COMPULSA where IDCOMPULSA = 2  Order by IDarticulo ) and  IDCOMPULSA = 2  Order by IDarticulo ) AS Paginacion "
+       "where IDCOMPULSA = 2  Order by IDarticulo",
+       "SELECT  IDARTICULO, DESCRIPCION  FROM (SELECT *  FROM VT_MV_COMPULSA WHERE IDarticulo NOT IN (SELECT IDarticulo "
+       "FROM VT_MV_COMPULSA where IDCOMPULSA = 2  Order by IDarticulo FETCH FIRST 20 ROWS ONLY ) and  IDCOMPULSA = 2  Order by "
+       "IDarticulo FETCH FIRST 20 ROWS ONLY ) Paginacion where IDCOMPULSA = 2  Order by IDarticulo"},
+      // A lookup's TOP after its sort.
       {"SELECT TOP 1000 RAZON_SOCIAL,CODIGO FROM VT_PROVEEDORES WHERE Dada_De_Baja = 0 ORDER BY RAZON_SOCIAL",
-       "SELECT  RAZON_SOCIAL,CODIGO FROM VT_PROVEEDORES WHERE Dada_De_Baja = 0 AND ROWNUM <= 1000 ORDER BY RAZON_SOCIAL"},
-      {"SELECT TOP 5 RUBRO, COUNT(*) FROM V_MA_ARTICULOS WHERE SUSPENDIDO = 0 GROUP BY RUBRO ORDER BY RUBRO",
-       "SELECT  RUBRO, COUNT(*) FROM V_MA_ARTICULOS WHERE SUSPENDIDO = 0 AND ROWNUM <= 5 GROUP BY RUBRO ORDER BY RUBRO"},
-      {"select * from V_MV_COMPULSA where FECHACARGA >= '01/01/2024' and descripcion like '%abc%'",
-       "SELECT * FROM V_MV_COMPULSA WHERE TO_DATE(TO_CHAR(FECHACARGA,'DD/MM/YYYY'),'DD/MM/YYYY') >= '01/01/2024' AND DESCRIPCION LIKE '%ABC%'"},
-      {"SELECT * FROM [MI TABLA] WHERE [FECHA DESDE] = '01/01/2024'",
-       "SELECT * FROM \"MI TABLA\" WHERE TO_DATE(TO_CHAR(\"FECHA DESDE\",'DD/MM/YYYY'),'DD/MM/YYYY') = '01/01/2024'"},
-      // A two-character operator is never split.
-      {"SELECT * FROM T WHERE FECHA>='01/01/2024'", "SELECT * FROM T WHERE FECHA>= '01/01/2024'"},
-      {"SELECT * FROM T WHERE A<>1", "SELECT * FROM T WHERE A<> 1"},
-      // An unclosed quote ends at the end of the condition.
-      {"SELECT * FROM T WHERE A = 'abc", "SELECT * FROM T WHERE A = 'ABC"},
-      {"SELECT LEN(DESCRIPCION) FROM X", "SELECT LENGTH(DESCRIPCION) FROM X"},
-      {"SELECT MAX(LEN(X)) FROM Y", "SELECT MAX(LEN(X)) FROM Y"},
+       "SELECT RAZON_SOCIAL,CODIGO FROM VT_PROVEEDORES WHERE Dada_De_Baja = 0 ORDER BY RAZON_SOCIAL FETCH FIRST 1000 ROWS ONLY"},
+      {"SELECT DISTINCT TOP (5) RUBRO FROM V_MA_ARTICULOS", "SELECT DISTINCT RUBRO FROM V_MA_ARTICULOS FETCH FIRST 5 ROWS ONLY"},
+      {"select  top 1 * from AUX_ERR", "select * from AUX_ERR FETCH FIRST 1 ROWS ONLY"},
+      // Bracketed names: plain ones unquoted (Oracle folds them as it stores them), others quoted.
+      {"SELECT [IdArticulo], [Fecha Desde], [Date] FROM [MI TABLA] ORDER BY [IdArticulo]",
+       "SELECT IdArticulo, \"FECHA DESDE\", \"DATE\" FROM \"MI TABLA\" ORDER BY IdArticulo"},
+      // The next number.
+      {"SELECT MAX(CONVERT(INT,IDCOMPULSA)) AS IDCOMPULSA FROM V_MV_COMPULSA",
+       "SELECT MAX(TRUNC(TO_NUMBER(IDCOMPULSA))) AS IDCOMPULSA FROM V_MV_COMPULSA"},
+      // Insertar's articles in force.
+      {"SELECT a.IDARTICULO FROM V_MA_ARTICULOS a WHERE a.RUBRO = '0001' AND ISNULL(a.SUSPENDIDO,0)=0",
+       "SELECT a.IDARTICULO FROM V_MA_ARTICULOS a WHERE a.RUBRO = '0001' AND NVL(a.SUSPENDIDO,0)=0"},
+      // The search: a text conversion, and SQL Server's LIKE escapes as Oracle's.
+      {"SELECT * FROM T WHERE  CONVERT(NVARCHAR,DESCRIPCION) LIKE '%O''BRIEN[%]%' or  CONVERT(NVARCHAR(60),MARCA) like '%a[_]b%'",
+       "SELECT * FROM T WHERE  TO_CHAR(DESCRIPCION) LIKE '%O''BRIEN\\%%' ESCAPE '\\' or  TO_CHAR(MARCA) like '%a\\_b%' ESCAPE '\\'"},
+      // Dates compared with a date column, whatever NLS_DATE_FORMAT says.
+      {"SELECT * FROM V_MV_COMPULSA WHERE FECHACARGA >= '20260101' AND c.FECHACARGA<'20260201'",
+       "SELECT * FROM V_MV_COMPULSA WHERE FECHACARGA >= TO_DATE('20260101','YYYYMMDD') AND c.FECHACARGA<TO_DATE('20260201','YYYYMMDD')"},
+      {"SELECT * FROM T WHERE FECHA BETWEEN '01/01/2024' AND '31/01/2024' AND CODIGO = '20240101'",
+       "SELECT * FROM T WHERE FECHA BETWEEN TO_DATE('01/01/2024','DD/MM/YYYY') AND TO_DATE('31/01/2024','DD/MM/YYYY') AND CODIGO = '20240101'"},
+      // The exit record.
+      {"UPDATE CONTROL_ACCESO  SET EGRESO = '2026-12-13T21:55:00' WHERE EGRESO IS NULL AND  ID = 7",
+       "UPDATE CONTROL_ACCESO  SET EGRESO = TO_DATE('2026-12-13T21:55:00','YYYY-MM-DD\"T\"HH24:MI:SS') WHERE EGRESO IS NULL AND  ID = 7"},
+      // Literals are never touched: quotes, blanks, brackets and case stay.
+      {"SELECT * FROM T WHERE IDARTICULO = '  A12 ' AND NOMBRE LIKE 'O''BRIEN%' AND NOTA = '[X12]' AND grupo='Minorista'",
+       "SELECT * FROM T WHERE IDARTICULO = '  A12 ' AND NOMBRE LIKE 'O''BRIEN%' AND NOTA = '[X12]' AND grupo='Minorista'"},
+      {"INSERT INTO T (A, B) VALUES ('Pinza d''Angelo', 'x WHERE y')", "INSERT INTO T (A, B) VALUES ('Pinza d''Angelo', 'x WHERE y')"},
+      // Oracle keeps an empty text as NULL: comparisons with '' test for NULL; an assignment stays.
+      {"SELECT GRUPO FROM V_MA_PRECIOSCAB WHERE NOT GRUPO IS NULL AND GRUPO <>'' OR NOTA = ''",
+       "SELECT GRUPO FROM V_MA_PRECIOSCAB WHERE NOT GRUPO IS NULL AND GRUPO IS NOT NULL OR NOTA IS NULL"},
+      {"UPDATE T SET NOTA = '' WHERE A <> ''", "UPDATE T SET NOTA = '' WHERE A IS NOT NULL"},
+      // Functions.
+      {"SELECT LEN(DESCRIPCION), SUBSTRING(X,1,2), CAST(N AS BIGINT) FROM X", "SELECT LENGTH(DESCRIPCION), SUBSTR(X,1,2), CAST(N AS NUMBER(19)) FROM X"},
+      {"SELECT GETDATE()", "SELECT SYSDATE FROM DUAL"},
+      {"SELECT 1 AS X FROM A WHERE 1 = 0 UNION ALL SELECT 1 AS X FROM B WHERE 1 = 0",
+       "SELECT 1 AS X FROM A WHERE 1 = 0 UNION ALL SELECT 1 AS X FROM B WHERE 1 = 0"},
       {"len", "LENGTH"},
-      {"codigo", "CODIGO"},
+      {"codigo", "codigo"},
       {"", ""},
-      {"SELECT  A,   B FROM T", "SELECT  A,   B FROM T"},
   };
   for (auto& c : cases) EXPECT_EQ(db().ORACLE_Dicc(c.in).toStdString(), std::string(c.out)) << c.in;
   // The connection decides, whatever the connection string says.
   auto t = std::make_unique<RecordingTransport>();
   t->serverKind = ado::ServerKind::SqlServer;
   db().gCnn()->OpenWith(std::move(t), kOracle);
-  EXPECT_EQ(db().ORACLE_Dicc("select top 1 [a] from t"), "SELECT TOP 1 [A] FROM T");
+  EXPECT_EQ(db().ORACLE_Dicc("select top 1 [a] from t"), "select top 1 [a] from t");
 }
 
 TEST(OracleScript, RunsStatementByStatementInOneTransaction) {
@@ -70,7 +99,7 @@ TEST(OracleScript, RunsStatementByStatementInOneTransaction) {
   QString one = "UPDATE T SET DELETED = 1, NOTA = 'UPDATE pendiente' WHERE ID = 2";
   db().EjecutaConsultaSQL(one, affected);
   EXPECT_EQ(t->log, QStringList({"UPDATE T SET DELETED = 1, NOTA = 'UPDATE pendiente' WHERE ID = 2"}));
-  // The texts a statement stores keep their case; its conditions are compared in capitals.
+  // The texts a statement stores keep their case.
   t->log.clear();
   QString insert = "INSERT INTO T (A, B) VALUES ('Pinza d''Angelo', 'x WHERE y') ";
   db().EjecutaConsultaSQL(insert, affected);
@@ -113,7 +142,7 @@ TEST(AbrirRecordset, OracleTranslationOnlyWhenAsked) {
   EXPECT_EQ(t->log.last(), "SELECT TOP 5 A FROM SS_V_MA_ARTICULOS WHERE X = 1");
   EXPECT_EQ(sql, "SELECT TOP 5 A FROM SS_V_MA_ARTICULOS WHERE X = 1");
   db().AbrirRecordset(sql, rs, 0, 1, -1, true);
-  EXPECT_EQ(t->log.last(), "SELECT  A FROM SS_V_MA_ARTICULOS WHERE X = 1 AND ROWNUM <= 5");
+  EXPECT_EQ(t->log.last(), "SELECT A FROM SS_V_MA_ARTICULOS WHERE X = 1 FETCH FIRST 5 ROWS ONLY");
   EXPECT_EQ(sql, "SELECT TOP 5 A FROM SS_V_MA_ARTICULOS WHERE X = 1");  // the translation is not given back
   EXPECT_EQ(rs.State(), ado::adStateOpen);
 }
