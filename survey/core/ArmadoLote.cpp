@@ -47,8 +47,10 @@ QString ArmadoLote::Linea(const compulsa::Linea& l, const std::function<const Li
     } else if (o.tipo == Entrada::Grupo) {
       for (const auto& [idLista, nombre] : listas().value(l.codigo.trimmed().toUpper())) {
         QString b = borrador(idLista, nombre, &o.grupo, h_.precio(l, idLista).resultado);
-        if (aparte) aparte->append({idLista, std::move(b)});
-        else borradores += "\r\n" + b;
+        if (aparte)
+          aparte->append({idLista, std::move(b)});
+        else
+          borradores += "\r\n" + b;
       }
     }
   }

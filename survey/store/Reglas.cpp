@@ -110,11 +110,12 @@ std::optional<QString> GuardarRegla(const QString& clave, const QString& texto) 
   // An upsert that holds the key (present or not) to the commit: two saves of one key update in
   // turn instead of both inserting.
   else if (oracle)
-    s = " MERGE INTO " + tabla() + " t USING (SELECT " + k + " AS CLAVE FROM DUAL) s ON (t.CLAVE = s.CLAVE)\r\n WHEN MATCHED THEN UPDATE SET t.VALOR=" +
-        v + "\r\n WHEN NOT MATCHED THEN INSERT (CLAVE, VALOR) VALUES(" + k + "," + v + ");";
+    s = " MERGE INTO " + tabla() + " t USING (SELECT " + k +
+        " AS CLAVE FROM DUAL) s ON (t.CLAVE = s.CLAVE)\r\n WHEN MATCHED THEN UPDATE SET t.VALOR=" + v +
+        "\r\n WHEN NOT MATCHED THEN INSERT (CLAVE, VALOR) VALUES(" + k + "," + v + ");";
   else
-    s = " IF EXISTS(SELECT * FROM " + tabla() + " WITH (UPDLOCK, HOLDLOCK) WHERE CLAVE=" + k + ")\r\n UPDATE " + tabla() + " SET VALOR=" + v +
-        " WHERE CLAVE=" + k + "\r\n ELSE\r\n INSERT INTO " + tabla() + " (CLAVE, VALOR) VALUES(" + k + "," + v + ")";
+    s = " IF EXISTS(SELECT * FROM " + tabla() + " WITH (UPDLOCK, HOLDLOCK) WHERE CLAVE=" + k + ")\r\n UPDATE " + tabla() +
+        " SET VALOR=" + v + " WHERE CLAVE=" + k + "\r\n ELSE\r\n INSERT INTO " + tabla() + " (CLAVE, VALOR) VALUES(" + k + "," + v + ")";
   // The save's own transaction wrapper; on Oracle one block.
   if (const std::optional<ado::Error> e = EnviarLote({oracle ? "BEGIN\r\n" + s + "\r\nEND;" : Lote(s, {})}, oracle)) return e->Description;
   return std::nullopt;

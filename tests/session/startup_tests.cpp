@@ -116,8 +116,9 @@ TEST(Demo, MadeOnceFromTheScriptsAndKept) {
 // An embedded database made before the price rules starts, and gets the table where each finish
 // records its rule, and the triggers that let the drafts be written through their synonym.
 TEST_F(Startup, AnOlderEmbeddedDatabaseGetsTheRulesTable) {
-  TestDb fx({"DROP TABLE V_MV_COMPULSA_REGLA; DROP TRIGGER SS_V_MA_PRECIOS_BORRADOR_INS; DROP TRIGGER SS_V_MA_PRECIOS_BORRADOR_UPD;"
-             "DROP TRIGGER SS_V_MA_PRECIOS_BORRADOR_DEL;"});
+  TestDb fx(
+      {"DROP TABLE V_MV_COMPULSA_REGLA; DROP TRIGGER SS_V_MA_PRECIOS_BORRADOR_INS; DROP TRIGGER SS_V_MA_PRECIOS_BORRADOR_UPD;"
+       "DROP TRIGGER SS_V_MA_PRECIOS_BORRADOR_DEL;"});
   ScopedMessages m;
   ASSERT_TRUE(ConectarSesion("@Server=sqlite;@DbName=" + fx.path() + ";@Usuario=u;@Password=p;@UsuarioLogeado=OPERADOR;"));
   EXPECT_EQ(m->pending(), 0u);

@@ -544,11 +544,14 @@ TEST_F(Flow, TheSearchFindsAppendedRowsAndLosesNone) {
 // price as the operator reads it ("12,5" and "12.50" both find the 12,50 shown).
 TEST_F(Flow, TheSearchFindsWhatTheGridShows) {
   ScopedMessages m;
-  db().gCnn()->Execute("UPDATE V_MA_ARTICULOS SET DESCRIPCION='TORNILLO AUTOPERFORANTE PUNTA MECHA ZINCADO 14X1' "
-                       "WHERE IDARTICULO='                    A0042'");
+  db().gCnn()->Execute(
+      "UPDATE V_MA_ARTICULOS SET DESCRIPCION='TORNILLO AUTOPERFORANTE PUNTA MECHA ZINCADO 14X1' "
+      "WHERE IDARTICULO='                    A0042'");
   teclearNumero("7");  // A0042 10|12,5|-, A0043 0|8|9, A0045 5|-|-
-  struct Caso { const char* buscado; const char* hallados; } casos[] = {
-      {"zincado", "A0042"}, {"12,5", "A0042"}, {"12.50", "A0042"}, {"8,00", "A0043"}, {"5,0", "A0045"}};
+  struct Caso {
+    const char* buscado;
+    const char* hallados;
+  } casos[] = {{"zincado", "A0042"}, {"12,5", "A0042"}, {"12.50", "A0042"}, {"8,00", "A0043"}, {"5,0", "A0045"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.buscado);
     clic(w->VxDbGrid1->txtBuscar);
