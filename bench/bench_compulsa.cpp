@@ -504,16 +504,17 @@ int main(int argc, char** argv) {
            const QByteArray p1 = QByteArray::number(v1), p2 = QByteArray::number(v2);
            const QByteArray menor = QByteArray::number(v1 > 0 && (v2 <= 0 || v1 < v2) ? v1 : v2);
            const QByteArray desc = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))).replace("'", "''");
-           ls.push_back({"SELECT CASE WHEN EXISTS(SELECT * FROM V_MV_Compulsa_Detalle o WHERE o.IDARTICULO=" + art +
-                             " AND o.IDCOMPULSA<>900 AND o.IDCOMPULSA IN (SELECT c.IDCOMPULSA FROM V_MV_COMPULSA c WHERE IFNULL(c.FINALIZADO,0)=0))"
-                             " THEN 1 ELSE 0 END",
-                         "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3)  Values( 900," + art +
-                             "," + p1 + "," + p2 + ",0)",
-                         "SELECT CASE WHEN Exists(Select * from SS_V_MA_PRECIOS_BORRADOR where idarticulo=" + art +
-                             " and idlista='0001') THEN 1 ELSE 0 END",
-                         "Update SS_V_MA_PRECIOS_BORRADOR set Precio3=" + menor + " Where idlista='0001' and idarticulo=" + art,
-                         "INSERT INTO SS_V_MA_PRECIOS_BORRADOR (IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,Precio3) VALUES('0001' ,'LISTA' ," +
-                             art + " ,'" + desc + "' ," + menor + ")"});
+           ls.push_back(
+               {"SELECT CASE WHEN EXISTS(SELECT * FROM V_MV_Compulsa_Detalle o WHERE o.IDARTICULO=" + art +
+                    " AND o.IDCOMPULSA<>900 AND o.IDCOMPULSA IN (SELECT c.IDCOMPULSA FROM V_MV_COMPULSA c WHERE IFNULL(c.FINALIZADO,0)=0))"
+                    " THEN 1 ELSE 0 END",
+                "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3)  Values( 900," + art + "," + p1 +
+                    "," + p2 + ",0)",
+                "SELECT CASE WHEN Exists(Select * from SS_V_MA_PRECIOS_BORRADOR where idarticulo=" + art +
+                    " and idlista='0001') THEN 1 ELSE 0 END",
+                "Update SS_V_MA_PRECIOS_BORRADOR set Precio3=" + menor + " Where idlista='0001' and idarticulo=" + art,
+                "INSERT INTO SS_V_MA_PRECIOS_BORRADOR (IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,Precio3) VALUES('0001' ,'LISTA' ," +
+                    art + " ,'" + desc + "' ," + menor + ")"});
          }
          sqlite3_finalize(st);
          auto ejecutar = [&](const QByteArray& q) {

@@ -165,7 +165,8 @@ bool BufferEdicion::coincideBusqueda(const QStringList& row, const QStringList& 
       const QString v = row.value(c).trimmed();
       if (b.importes.contains(headers[c].trimmed(), Qt::CaseInsensitive))
         alguna = !v.isEmpty() && gridsql::TextoImporte(v).contains(gridsql::BuscadoImporte(b.texto));
-      else alguna = b.fecha ? basic::TextEq(v, b.texto) : v.contains(b.texto, Qt::CaseInsensitive);
+      else
+        alguna = b.fecha ? basic::TextEq(v, b.texto) : v.contains(b.texto, Qt::CaseInsensitive);
     }
     if (!alguna) return false;
   }

@@ -232,8 +232,10 @@ QString BuscadoImporte(const QString& t) { return QString(t).replace('.', ','); 
 QString TextoImporte(const QString& texto) {
   QString t = texto.trimmed();
   static const QRegularExpression miles(R"(^-?\d{1,3}(\.\d{3})+$)");
-  if (t.contains(',')) t = t.remove('.').replace(',', '.');
-  else if (miles.match(t).hasMatch()) t.remove('.');
+  if (t.contains(','))
+    t = t.remove('.').replace(',', '.');
+  else if (miles.match(t).hasMatch())
+    t.remove('.');
   bool ok = false;
   const double v = t.toDouble(&ok);
   return ok ? QString::number(v, 'f', 2).replace('.', ',') : texto;

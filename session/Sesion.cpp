@@ -137,8 +137,7 @@ bool ConectarSesion(const QString& lineaComandos) {
             cn->errors().Clear();
             try {
               cn->Execute(kSinonimoBorradores, nullptr, -1);
-            } catch (const basic::BasicError&) {
-            }
+            } catch (const basic::BasicError&) {}
             cn->errors().Clear();
           });
         // One clear word for a database that is not the suite's, before anything reads it.

@@ -126,9 +126,7 @@ void fnRight(sqlite3_context* c, int, sqlite3_value** v) {
 void fnUpper(sqlite3_context* c, int, sqlite3_value** v) {
   resultText(c, text16(v[0]).toUpper());
 }
-void fnLower(sqlite3_context* c, int, sqlite3_value** v) {
-  resultText(c, text16(v[0]).toLower());
-}
+void fnLower(sqlite3_context* c, int, sqlite3_value** v) { resultText(c, text16(v[0]).toLower()); }
 // The divisor of '/' and '%': SQL Server stops the statement on zero where SQLite gives NULL.
 void fnDivisor(sqlite3_context* c, int, sqlite3_value** v) {
   const int st = sqlite3_value_numeric_type(v[0]);
@@ -175,11 +173,12 @@ void resultError(sqlite3_context* c, const QString& msg);
 // a binary as its bytes.
 void fnHashBytes(sqlite3_context* c, int, sqlite3_value** v) {
   static const QHash<QString, QCryptographicHash::Algorithm> algoritmos{{"MD5", QCryptographicHash::Md5},
-                                                                       {"SHA1", QCryptographicHash::Sha1},
-                                                                       {"SHA2_256", QCryptographicHash::Sha256},
-                                                                       {"SHA2_512", QCryptographicHash::Sha512}};
+                                                                        {"SHA1", QCryptographicHash::Sha1},
+                                                                        {"SHA2_256", QCryptographicHash::Sha256},
+                                                                        {"SHA2_512", QCryptographicHash::Sha512}};
   const QString nombre = text16(v[0]).trimmed().toUpper();
-  if (!algoritmos.contains(nombre)) return resultError(c, "Argument data type " + nombre + " is invalid for argument 1 of hashbytes function.");
+  if (!algoritmos.contains(nombre))
+    return resultError(c, "Argument data type " + nombre + " is invalid for argument 1 of hashbytes function.");
   QByteArray datos;
   if (sqlite3_value_type(v[1]) == SQLITE_BLOB) {
     datos = QByteArray(static_cast<const char*>(sqlite3_value_blob(v[1])), sqlite3_value_bytes(v[1]));
@@ -195,8 +194,10 @@ void fnConcat(sqlite3_context* c, int argc, sqlite3_value** v) {
   QString s;
   for (int i = 0; i < argc; ++i) {
     const int st = sqlite3_value_type(v[i]);
-    if (st == SQLITE_FLOAT) s += textoFloat(sqlite3_value_double(v[i]));
-    else if (st != SQLITE_NULL) s += text16(v[i]);
+    if (st == SQLITE_FLOAT)
+      s += textoFloat(sqlite3_value_double(v[i]));
+    else if (st != SQLITE_NULL)
+      s += text16(v[i]);
   }
   resultText(c, s);
 }
@@ -334,7 +335,10 @@ void fnConvert(sqlite3_context* c, int argc, sqlite3_value** v) {
       const int ancho = type == "BIGINT" ? 8 : type == "SMALLINT" ? 2 : type == "TINYINT" ? 1 : 4;
       quint64 u = 0;
       for (int i = std::max(0, n - ancho); i < n; ++i) u = (u << 8) | b[i];
-      const qint64 r = ancho == 8 ? qint64(u) : ancho == 4 ? qint64(qint32(quint32(u))) : ancho == 2 ? qint64(qint16(quint16(u))) : qint64(u);
+      const qint64 r = ancho == 8   ? qint64(u)
+                       : ancho == 4 ? qint64(qint32(quint32(u)))
+                       : ancho == 2 ? qint64(qint16(quint16(u)))
+                                    : qint64(u);
       sqlite3_result_int64(c, r);
       return;
     }
@@ -393,16 +397,25 @@ struct Funcion {
   bool deterministic;
 };
 const Funcion kFunciones[] = {
-    {"like", 2, fnLike, 0b11, true},          {"like", 3, fnLike, 0b11, true},
-    {"LEN", 1, fnLen, 0b1, true},             {"tsql_left", 2, fnLeft, 0b1, true},
-    {"tsql_right", 2, fnRight, 0b1, true},         {"UPPER", 1, fnUpper, 0b1, true},
-    {"LOWER", 1, fnLower, 0b1, true},         {"GETDATE", 0, fnGetDate, 0, false},
-    {"CHECKSUM", -1, fnChecksum, 0, true},     {"tsql_divisor", 1, fnDivisor, 0b1, true},
-    {"HASHBYTES", 2, fnHashBytes, 0b10, true}, {"CONCAT", -1, fnConcat, 0, true},
-    {"STR", 1, fnStr, 0b1, true},              {"STR", 2, fnStr, 0b1, true},
+    {"like", 2, fnLike, 0b11, true},
+    {"like", 3, fnLike, 0b11, true},
+    {"LEN", 1, fnLen, 0b1, true},
+    {"tsql_left", 2, fnLeft, 0b1, true},
+    {"tsql_right", 2, fnRight, 0b1, true},
+    {"UPPER", 1, fnUpper, 0b1, true},
+    {"LOWER", 1, fnLower, 0b1, true},
+    {"GETDATE", 0, fnGetDate, 0, false},
+    {"CHECKSUM", -1, fnChecksum, 0, true},
+    {"tsql_divisor", 1, fnDivisor, 0b1, true},
+    {"HASHBYTES", 2, fnHashBytes, 0b10, true},
+    {"CONCAT", -1, fnConcat, 0, true},
+    {"STR", 1, fnStr, 0b1, true},
+    {"STR", 2, fnStr, 0b1, true},
     {"STR", 3, fnStr, 0b1, true},
-    {"CHARINDEX", 2, fnCharIndex, 0b11, true}, {"CHARINDEX", 3, fnCharIndex, 0b11, true},
-    {"tsql_convert", 2, fnConvert, 0b10, true}, {"tsql_convert", 3, fnConvert, 0b10, true},
+    {"CHARINDEX", 2, fnCharIndex, 0b11, true},
+    {"CHARINDEX", 3, fnCharIndex, 0b11, true},
+    {"tsql_convert", 2, fnConvert, 0b10, true},
+    {"tsql_convert", 3, fnConvert, 0b10, true},
     {"tsql_num", 2, fnNum, 0b1, true},
 };
 

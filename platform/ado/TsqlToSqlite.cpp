@@ -143,7 +143,8 @@ private:
       if (t.is("CASE")) ++cases_;
       if (t.is("END") && cases_ > 0) --cases_;
       // A trigger's body (CREATE TRIGGER ... BEGIN ...; END) is part of its statement.
-      else if (t.is("END") && cuerpo_ > 0) --cuerpo_;
+      else if (t.is("END") && cuerpo_ > 0)
+        --cuerpo_;
       if (depth_ == 0 && t.is("BEGIN") && creaTrigger()) ++cuerpo_;
       if (depth_ == 0 && t.isPunct(";") && cuerpo_ == 0) {
         if (hasSignificant(cur_)) {

@@ -185,8 +185,8 @@ QString Borrador(const Linea& l, int clase, const QString& idLista, const QStrin
               ")" + CRLF + " Update " + kBorradores + " set Precio" + C + "=" + P + " Where idlista=" + L + " and idarticulo=" + A +
               " else " + CRLF;
   if (grupo)
-    s += " INSERT INTO " + QString(kBorradores) + " (IDLISTA,NOMBRE,GRUPO,IDARTICULO,DESCRIPCIONARTICULO,Precio" + C + ")" + " VALUES(" + L +
-         " ," + Q(nombreLista) + " ," + Q(*grupo) + " ," + A + " ," + Q(l.descripcion) + " ," + P + ")";
+    s += " INSERT INTO " + QString(kBorradores) + " (IDLISTA,NOMBRE,GRUPO,IDARTICULO,DESCRIPCIONARTICULO,Precio" + C + ")" + " VALUES(" +
+         L + " ," + Q(nombreLista) + " ," + Q(*grupo) + " ," + A + " ," + Q(l.descripcion) + " ," + P + ")";
   else
     s += " INSERT INTO " + QString(kBorradores) + " (IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,Precio" + C + ")" + " VALUES(" + L +
          " ," + Q(nombreLista) + " ," + A + " ," + Q(l.descripcion) + " ," + P + ")";

@@ -57,8 +57,8 @@ QString MensajeArticuloEnOtraAbierta(const QString& codigo) {
 QString GuardaArticulo(qint64 n, const QString& codigo) {
   return " IF EXISTS(SELECT * FROM V_MV_Compulsa_Detalle o WITH (UPDLOCK, HOLDLOCK) WHERE o.IDARTICULO=" + ArticuloLiteral(codigo) +
          " AND o.IDCOMPULSA<>" + QString::number(n) +
-         " AND o.IDCOMPULSA IN (SELECT c.IDCOMPULSA FROM V_MV_COMPULSA c WHERE ISNULL(c.FINALIZADO,0)=0))" +
-         " THROW " + QString::number(kErrorEnOtraAbierta) + ", " + Literal(MensajeArticuloEnOtraAbierta(codigo)) + ", 1;\r\n";
+         " AND o.IDCOMPULSA IN (SELECT c.IDCOMPULSA FROM V_MV_COMPULSA c WHERE ISNULL(c.FINALIZADO,0)=0))" + " THROW " +
+         QString::number(kErrorEnOtraAbierta) + ", " + Literal(MensajeArticuloEnOtraAbierta(codigo)) + ", 1;\r\n";
 }
 
 QString MensajeFinalizadaEnOtroPuesto(qint64 n) { return "La Compulsa " + hoja(n) + " fue finalizada en otro puesto."; }
@@ -79,8 +79,7 @@ QString Guardas(qint64 n, const Huella* huella) {
               throwDe(kErrorFinalizada, MensajeFinalizadaEnOtroPuesto(n));
   if (huella) {
     const QString de = " FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + id + ")";
-    s += " IF (SELECT COUNT(*)" + de + " <> " + QString::number(huella->lineas) +
-         " OR (SELECT " + sumaHuella() + de + " <> " +
+    s += " IF (SELECT COUNT(*)" + de + " <> " + QString::number(huella->lineas) + " OR (SELECT " + sumaHuella() + de + " <> " +
          QString::number(huella->suma) + throwDe(kErrorModificada, MensajeModificadaEnOtroPuesto(n));
   }
   return s;

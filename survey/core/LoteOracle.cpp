@@ -42,8 +42,9 @@ QString Guardas(qint64 n, const Huella* huella) {
 
 QString GuardaArticulo(qint64 n, const QString& codigo) {
   return " FOR r IN (SELECT 1 AS X FROM V_MV_COMPULSA_DETALLE o JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = o.IDCOMPULSA WHERE o.IDARTICULO=" +
-         ArticuloLiteral(codigo) + " AND o.IDCOMPULSA<>" + QString::number(n) + " AND NVL(TO_CHAR(c.FINALIZADO),'0')='0' AND ROWNUM = 1) LOOP" +
-         raise(kErrorEnOtraAbierta, MensajeArticuloEnOtraAbierta(codigo)) + " END LOOP;" + CRLF;
+         ArticuloLiteral(codigo) + " AND o.IDCOMPULSA<>" + QString::number(n) +
+         " AND NVL(TO_CHAR(c.FINALIZADO),'0')='0' AND ROWNUM = 1) LOOP" + raise(kErrorEnOtraAbierta, MensajeArticuloEnOtraAbierta(codigo)) +
+         " END LOOP;" + CRLF;
 }
 
 QString CabeceraNueva(qint64 n, const QString& fecha, const QString& usuario, const Objetivo& o, int fin) {

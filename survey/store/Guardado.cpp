@@ -106,8 +106,8 @@ Guardado::Salida Guardado::enviar() {
   }
   // Another operator saved this number meanwhile: offer the next free one, keeping the lines.
   // The number compared as the key it is (a number), so the server seeks it.
-  const bool existe = r.numeroDuplicado && db().ExisteEnTabla("v_MV_COMPULSA", QString::number(n), "IDcompulsa", nullptr,
-                                                              basic::Variant(qint64(3)), "");
+  const bool existe =
+      r.numeroDuplicado && db().ExisteEnTabla("v_MV_COMPULSA", QString::number(n), "IDcompulsa", nullptr, basic::Variant(qint64(3)), "");
   if (r.numeroDuplicado && !existe && !reintentoNumero_) {
     // Taken and freed again meanwhile (saved and deleted elsewhere): the same save once more.
     reintentoNumero_ = true;
@@ -172,8 +172,10 @@ Guardado::Salida Guardado::sinLosDeOtras() {
     if (!propias.contains(k)) continue;
     const bool nuevo = !comunes.contains(k);
     comunes.insert(k);
-    if (nombres.size() < kMaximo) nombres << codigo + " (Compulsa " + numeroHoja(otra) + ")";
-    else if (nuevo) ++mas;
+    if (nombres.size() < kMaximo)
+      nombres << codigo + " (Compulsa " + numeroHoja(otra) + ")";
+    else if (nuevo)
+      ++mas;
   }
   // Freed meanwhile (that sheet finished, deleted or changed): the same save once more.
   if (comunes.isEmpty() && reintentosArticulos_++ < 3) return enviar();

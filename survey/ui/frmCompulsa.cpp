@@ -157,9 +157,9 @@ void frmCompulsa::Form_Unload() {
 
 void frmCompulsa::AbrirRecordset(const QString& Tabla) {
   RunSteps(kordo2::utilities().HandleErrorRule("Abrir Recordser"), {[&] {
-    QString s = "SELECT * FROM " + Tabla + " WHERE 1=0";  // its columns, not a row
-    db().AbrirRecordset(s, RsCabecera, ado::adOpenDynamic, ado::adLockOptimistic, -1, true);
-  }});
+             QString s = "SELECT * FROM " + Tabla + " WHERE 1=0";  // its columns, not a row
+             db().AbrirRecordset(s, RsCabecera, ado::adOpenDynamic, ado::adLockOptimistic, -1, true);
+           }});
 }
 
 void frmCompulsa::setFinalizada(bool on) {

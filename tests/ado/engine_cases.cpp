@@ -69,11 +69,11 @@ const Caso kCasos[] = {
     {3, "", "SELECT N'a' + C FROM ZZ_CASOS WHERE ID = 1", "aabc"},
     // CASE ... ELSE ... END inside a statement.
     {4, "", "SELECT CASE WHEN I = 5 THEN 'a' ELSE 'b' END FROM ZZ_CASOS ORDER BY ID", "a;b;b"},
-    {5, "UPDATE ZZ_CASOS SET C = CASE WHEN I = 5 THEN 'cinco' ELSE C END WHERE ID IN (1, 2)",
-     "SELECT C FROM ZZ_CASOS ORDER BY ID", "cinco;5;abc   "},
+    {5, "UPDATE ZZ_CASOS SET C = CASE WHEN I = 5 THEN 'cinco' ELSE C END WHERE ID IN (1, 2)", "SELECT C FROM ZZ_CASOS ORDER BY ID",
+     "cinco;5;abc   "},
     // Bracketed names with blanks or keywords.
-    {6, "INSERT INTO [ZZ CASOS X] ([Precio Venta], [Order], N) VALUES (1.5, 2, 3)",
-     "SELECT [Precio Venta], [Order], N FROM [ZZ CASOS X]", "1,5|2|3"},
+    {6, "INSERT INTO [ZZ CASOS X] ([Precio Venta], [Order], N) VALUES (1.5, 2, 3)", "SELECT [Precio Venta], [Order], N FROM [ZZ CASOS X]",
+     "1,5|2|3"},
     // '+' and '-' by type precedence: text with a number becomes that number.
     {7, "", "SELECT 'x' + C + N FROM ZZ_CASOS WHERE ID = 1", "", 245},
     {8, "", "SELECT C + N, 1 + '2', I + '2' FROM ZZ_CASOS WHERE ID = 2", "7|3|4"},
@@ -89,8 +89,9 @@ const Caso kCasos[] = {
     {17, "", "SELECT ID FROM ZZ_CASOS WHERE F >= '2024-01-16T00:00:00'", "2"},
     {18, "", "SELECT ID FROM ZZ_CASOS WHERE F < '16/01/2024'", "1"},
     // CONVERT styles and DECIMAL rounding.
-    {19, "", "SELECT CONVERT(VARCHAR(10), F, 103), CONVERT(VARCHAR(8), F, 112), CONVERT(VARCHAR(19), F, 120), "
-             "CONVERT(VARCHAR(10), F, 23), CONVERT(VARCHAR(8), F, 3) FROM ZZ_CASOS WHERE ID = 2",
+    {19, "",
+     "SELECT CONVERT(VARCHAR(10), F, 103), CONVERT(VARCHAR(8), F, 112), CONVERT(VARCHAR(19), F, 120), "
+     "CONVERT(VARCHAR(10), F, 23), CONVERT(VARCHAR(8), F, 3) FROM ZZ_CASOS WHERE ID = 2",
      "16/01/2024|20240116|2024-01-16 10:30:00|2024-01-16|16/01/24"},
     {20, "", "SELECT CONVERT(DECIMAL(10,2), 2.345), CONVERT(DECIMAL(10,2), -2.345), CONVERT(DECIMAL, 2.5), CONVERT(NUMERIC(5,1), '7.25')",
      "2,35|-2,35|3|7,3"},
@@ -102,15 +103,19 @@ const Caso kCasos[] = {
     // A quote never closed is refused, and the write never runs.
     {25, "", "UPDATE ZZ_CASOS SET C = 'abc'' WHERE ID = 1", "", 105},
     // The guards a save's batch opens with: the row locked, then THROW stops the batch.
-    {26, "UPDATE ZZ_CASOS SET N = N WHERE ID = 9", "IF NOT EXISTS(SELECT * FROM ZZ_CASOS WHERE ID = 9) THROW 50001, 'no existe', 1;", "", 50001},
+    {26, "UPDATE ZZ_CASOS SET N = N WHERE ID = 9", "IF NOT EXISTS(SELECT * FROM ZZ_CASOS WHERE ID = 9) THROW 50001, 'no existe', 1;", "",
+     50001},
     {27, "", "IF NOT EXISTS(SELECT * FROM ZZ_CASOS WHERE ID = 1) THROW 50001, 'no existe', 1;\r\n SELECT COUNT(*) FROM ZZ_CASOS", "3"},
     {28, "", "IF EXISTS(SELECT * FROM ZZ_CASOS WHERE ID = 1 AND N = 3) THROW 50002, 'finalizada', 1;", "", 50002},
-    {29, "", "IF (SELECT COUNT(*) FROM ZZ_CASOS WHERE ID < 3) <> 2 OR (SELECT ISNULL(SUM(CAST(CHECKSUM(C, M) AS BIGINT)), 0) "
-             "FROM ZZ_CASOS WHERE ID = 9) <> 0 THROW 50003, 'modificada', 1;\r\n SELECT 1", "1"},
+    {29, "",
+     "IF (SELECT COUNT(*) FROM ZZ_CASOS WHERE ID < 3) <> 2 OR (SELECT ISNULL(SUM(CAST(CHECKSUM(C, M) AS BIGINT)), 0) "
+     "FROM ZZ_CASOS WHERE ID = 9) <> 0 THROW 50003, 'modificada', 1;\r\n SELECT 1",
+     "1"},
     {30, "", "IF (SELECT COUNT(*) FROM ZZ_CASOS WHERE ID < 3) <> 3 THROW 50003, 'modificada', 1;", "", 50003},
     // CHECKSUM: texts as the collation compares them, values in their place.
-    {31, "", "SELECT CASE WHEN CHECKSUM('abc', 1.5) = CHECKSUM('ABC  ', 1.5) THEN 1 ELSE 0 END, "
-             "CASE WHEN CHECKSUM(1.5, NULL) <> CHECKSUM(NULL, 1.5) THEN 1 ELSE 0 END",
+    {31, "",
+     "SELECT CASE WHEN CHECKSUM('abc', 1.5) = CHECKSUM('ABC  ', 1.5) THEN 1 ELSE 0 END, "
+     "CASE WHEN CHECKSUM(1.5, NULL) <> CHECKSUM(NULL, 1.5) THEN 1 ELSE 0 END",
      "1|1"},
     {32, "", "SELECT COUNT(*) FROM ZZ_CASOS WITH (UPDLOCK, HOLDLOCK) WHERE ID = 1", "1"},
     // Division by zero stops the statement; by a NULL it is NULL.
@@ -120,18 +125,21 @@ const Caso kCasos[] = {
      "1|-2,25|1|"},
     {36, "", "SELECT COUNT(*) FROM ZZ_CASOS WHERE I / N > 0", "2"},
     // A float as text: style 0, six significant digits.
-    {37, "", "SELECT CONVERT(NVARCHAR, CAST(2.5 AS FLOAT)), CONVERT(NVARCHAR, CAST(1234567.5 AS FLOAT)), "
-             "CONVERT(NVARCHAR(30), CAST(0.00001 AS FLOAT)), CAST(CAST(-123456 AS FLOAT) AS NVARCHAR(20))",
+    {37, "",
+     "SELECT CONVERT(NVARCHAR, CAST(2.5 AS FLOAT)), CONVERT(NVARCHAR, CAST(1234567.5 AS FLOAT)), "
+     "CONVERT(NVARCHAR(30), CAST(0.00001 AS FLOAT)), CAST(CAST(-123456 AS FLOAT) AS NVARCHAR(20))",
      "2.5|1.23457e+006|1e-005|-123456"},
     // Without a length a text conversion is 30 characters; CHECKSUM does not see a dash in a text.
-    {38, "", "SELECT CONVERT(NVARCHAR, N'TORNILLO AUTOPERFORANTE PUNTAS ZINCADAS'), "
-             "CONVERT(NVARCHAR(MAX), N'TORNILLO AUTOPERFORANTE PUNTAS ZINCADAS'), CASE WHEN CHECKSUM(N'A-1') = CHECKSUM(N'A1') THEN 1 ELSE 0 END",
+    {38, "",
+     "SELECT CONVERT(NVARCHAR, N'TORNILLO AUTOPERFORANTE PUNTAS ZINCADAS'), "
+     "CONVERT(NVARCHAR(MAX), N'TORNILLO AUTOPERFORANTE PUNTAS ZINCADAS'), CASE WHEN CHECKSUM(N'A-1') = CHECKSUM(N'A1') THEN 1 ELSE 0 END",
      "TORNILLO AUTOPERFORANTE PUNTAS|TORNILLO AUTOPERFORANTE PUNTAS ZINCADAS|1"},
     // The lines' summary: a text's UTF-16 bytes hashed, its first four bytes as an INT; NULL as
     // nothing in CONCAT. STR: rounded, right-aligned, the decimals giving way, then asterisks.
-    {39, "SET NOCOUNT ON", "SELECT CONVERT(INT, SUBSTRING(HASHBYTES('SHA2_256', N'abc'), 1, 4)), "
-             "CONVERT(INT, SUBSTRING(HASHBYTES('SHA2_256', CONCAT(N'A-', NULL, 1)), 1, 4)), LTRIM(STR(12.5, 20, 2)), STR(123.45, 6, 1), "
-             "STR(123456, 4), STR(1234.5, 6, 2)",
+    {39, "SET NOCOUNT ON",
+     "SELECT CONVERT(INT, SUBSTRING(HASHBYTES('SHA2_256', N'abc'), 1, 4)), "
+     "CONVERT(INT, SUBSTRING(HASHBYTES('SHA2_256', CONCAT(N'A-', NULL, 1)), 1, 4)), LTRIM(STR(12.5, 20, 2)), STR(123.45, 6, 1), "
+     "STR(123456, 4), STR(1234.5, 6, 2)",
      "333588566|1559151427|12.50| 123.5|****|1234.5"},
 };
 

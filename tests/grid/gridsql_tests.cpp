@@ -29,7 +29,8 @@ TEST(Alias, ParseLookUpAndExpand) {
 TEST(Statements, DiscoveryCountWhereAndPage) {
   EXPECT_EQ(Descubrimiento("SELECT a FROM t WHERE b IN (SELECT b FROM u WHERE c = 1) or e = 2 "),
             "SELECT a FROM t WHERE (b IN (SELECT b FROM u WHERE c = 1) or e = 2) AND 1=0");
-  EXPECT_EQ(Descubrimiento("SELECT a FROM t WHERE d LIKE '% order by %' ORDER BY a"), "SELECT a FROM t WHERE (d LIKE '% order by %') AND 1=0");
+  EXPECT_EQ(Descubrimiento("SELECT a FROM t WHERE d LIKE '% order by %' ORDER BY a"),
+            "SELECT a FROM t WHERE (d LIKE '% order by %') AND 1=0");
   EXPECT_EQ(Descubrimiento("SELECT TOP 10 a FROM t ORDER BY a"), "SELECT TOP 10 a FROM t WHERE 1=0");
   const char* sql = "SELECT Codigo, Nombre FROM Clientes WHERE Activo = 1 Order by Nombre ";
   // The count statement: the statement itself without a search, else its columns with the search.
@@ -106,8 +107,10 @@ TEST(Search, ConditionsAndRefusals) {
   EXPECT_EQ(CondicionColumna("[P]", "12.5", false, true), " REPLACE(LTRIM(STR([P],20,2)),'.',',') LIKE '%12,5%'");
   EXPECT_EQ(CondicionTodos({"[A]", "[P]"}, "1,5", {false, true}),
             " ( CONVERT(NVARCHAR(MAX),[A]) like '%1,5%' or  REPLACE(LTRIM(STR([P],20,2)),'.',',') like '%1,5%') ");
-  struct Importe { const char* celda; const char* mostrado; } importes[] = {
-      {"12,5", "12,50"}, {"12.5", "12,50"}, {"1.500", "1500,00"}, {"1.500,25", "1500,25"}, {"7", "7,00"}, {"abc", "abc"}};
+  struct Importe {
+    const char* celda;
+    const char* mostrado;
+  } importes[] = {{"12,5", "12,50"}, {"12.5", "12,50"}, {"1.500", "1500,00"}, {"1.500,25", "1500,25"}, {"7", "7,00"}, {"abc", "abc"}};
   for (const Importe& i : importes) EXPECT_EQ(TextoImporte(i.celda), i.mostrado) << i.celda;
   EXPECT_TRUE(Rechazo("SELECT * FROM A JOIN B ON 1=1 GROUP BY X").contains("''JOIN''"));
   EXPECT_TRUE(Rechazo("SELECT X FROM A group by X").contains("''GROUP BY''"));

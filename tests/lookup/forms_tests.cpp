@@ -61,7 +61,8 @@ TEST_F(Lookups, SupplierByTableNameWithInitialFilterAndAccept) {
     Q_UNUSED(d);
   };
   c.ConsultaSearch("VT_PROVEEDORES", none, "may", campo, "", "", false);
-  EXPECT_EQ(c.UltimaSentencia, "SELECT TOP 1000 RAZON_SOCIAL,CODIGO FROM VT_PROVEEDORES WHERE Dada_De_Baja = 0 ORDER BY RAZON_SOCIAL,CODIGO");
+  EXPECT_EQ(c.UltimaSentencia,
+            "SELECT TOP 1000 RAZON_SOCIAL,CODIGO FROM VT_PROVEEDORES WHERE Dada_De_Baja = 0 ORDER BY RAZON_SOCIAL,CODIGO");
   EXPECT_EQ(campo, "RAZON_SOCIAL");
   EXPECT_EQ(c.ValorDevuelto.toString(), "P002");
   EXPECT_TRUE(c.CampoDevuelto.isEmpty());

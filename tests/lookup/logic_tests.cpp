@@ -17,20 +17,22 @@ QStringList cols(const QString& t) {
 
 TEST(ArmarSentencia, Table) {
   struct Case { const char* sql; bool usar; bool archivo; const char* campo; const char* where; const char* opcional; int top;
-                const char* out; const char* campoOut; const char* mensaje; } cases[] = {
+                const char* out; const char* campoOut; const char* mensaje;
+  } cases[] = {
       {"VT_PROVEEDORES", true, true, "", "", "", 1000,
        "SELECT TOP 1000 RAZON_SOCIAL,CODIGO FROM VT_PROVEEDORES WHERE Dada_De_Baja = 0 ORDER BY RAZON_SOCIAL,CODIGO", "RAZON_SOCIAL", ""},
       {"vt_clientes", true, true, "CODIGO", "", "", 50,
-       "SELECT TOP 50 RAZON_SOCIAL,CODIGO,CONTACTO FROM VT_CLIENTES WHERE Dada_De_Baja = 0 ORDER BY CODIGO,RAZON_SOCIAL,CONTACTO", "CODIGO", ""},
+       "SELECT TOP 50 RAZON_SOCIAL,CODIGO,CONTACTO FROM VT_CLIENTES WHERE Dada_De_Baja = 0 ORDER BY CODIGO,RAZON_SOCIAL,CONTACTO", "CODIGO",
+       ""},
       {"V_MA_ARTICULOS", true, true, "", "RUBRO = 1", "", 1000,
        "SELECT TOP 1000 DESCRIPCION,IDARTICULO FROM V_MA_ARTICULOS WHERE RUBRO = 1 ORDER BY DESCRIPCION,IDARTICULO", "DESCRIPCION", ""},
       {"V_MA_ARTICULOS", true, true, "", "", "", 1000,
-       "SELECT TOP 1000 DESCRIPCION,IDARTICULO FROM V_MA_ARTICULOS WHERE SUSPENDIDO = 0 ORDER BY DESCRIPCION,IDARTICULO", "DESCRIPCION", ""},
-      {"CON_CONDICION", true, true, "", "X = 2", "", 1000,
-       "SELECT TOP 1000 A,B FROM CON_CONDICION WHERE B > 1 ORDER BY A,B", "A", ""},
+       "SELECT TOP 1000 DESCRIPCION,IDARTICULO FROM V_MA_ARTICULOS WHERE SUSPENDIDO = 0 ORDER BY DESCRIPCION,IDARTICULO", "DESCRIPCION",
+       ""},
+      {"CON_CONDICION", true, true, "", "X = 2", "", 1000, "SELECT TOP 1000 A,B FROM CON_CONDICION WHERE B > 1 ORDER BY A,B", "A", ""},
       {"V_TA_TECNICOS", true, true, "", "", "", 1000, "V_TA_TECNICOS", "", "Debe configurar la consulta para esta tabla"},
-      {"V_TA_RUBROS", true, true, "X", "W", "", 1000,
-       "SELECT TOP 1000 IDRUBRO,DESCRIPCION FROM V_TA_RUBROS ORDER BY DESCRIPCION,IDRUBRO", "DESCRIPCION", ""},
+      {"V_TA_RUBROS", true, true, "X", "W", "", 1000, "SELECT TOP 1000 IDRUBRO,DESCRIPCION FROM V_TA_RUBROS ORDER BY DESCRIPCION,IDRUBRO",
+       "DESCRIPCION", ""},
       {"SINDESC", false, true, "", "", "", 1000, "SELECT TOP 1000 CODIGO,VALOR FROM SINDESC ORDER BY CODIGO,VALOR", "CODIGO", ""},
       {"V_TA_RUBROS", false, true, "", "", "SELECT 1", 1000, "SELECT 1", "", ""},
       {"V_TA_RUBROS", true, false, "", "", "", 1000, "V_TA_RUBROS", "", ""},

@@ -114,13 +114,20 @@ TEST(Demo, MadeOnceFromTheScriptsAndKept) {
 }
 
 // An embedded database made before the price rules starts, and gets the table where each finish
-// records its rule.
+// records its rule, and the triggers that let the drafts be written through their synonym.
 TEST_F(Startup, AnOlderEmbeddedDatabaseGetsTheRulesTable) {
-  TestDb fx({"DROP TABLE V_MV_COMPULSA_REGLA"});
+  TestDb fx(
+      {"DROP TABLE V_MV_COMPULSA_REGLA; DROP TRIGGER SS_V_MA_PRECIOS_BORRADOR_INS; DROP TRIGGER SS_V_MA_PRECIOS_BORRADOR_UPD;"
+       "DROP TRIGGER SS_V_MA_PRECIOS_BORRADOR_DEL;"});
   ScopedMessages m;
   ASSERT_TRUE(ConectarSesion("@Server=sqlite;@DbName=" + fx.path() + ";@Usuario=u;@Password=p;@UsuarioLogeado=OPERADOR;"));
   EXPECT_EQ(m->pending(), 0u);
   ado::Recordset rs;
   rs.Open("SELECT COUNT(*) FROM V_MV_COMPULSA_REGLA", db().gCnn());
   EXPECT_EQ(RowsText(rs), "0");
+  db().gCnn()->Execute("INSERT INTO SS_V_MA_PRECIOS_BORRADOR (IDLISTA, IDARTICULO, Precio3) VALUES ('0001', 'A', 1)");
+  db().gCnn()->Execute("UPDATE SS_V_MA_PRECIOS_BORRADOR SET Precio3 = 2 WHERE IDLISTA = '0001' AND IDARTICULO = 'A'");
+  ado::Recordset b;
+  b.Open("SELECT Precio3 FROM V_MA_PRECIOS_BORRADOR WHERE IDARTICULO = 'A'", db().gCnn());
+  EXPECT_EQ(RowsText(b), "2");
 }

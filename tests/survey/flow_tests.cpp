@@ -166,9 +166,10 @@ TEST_F(Flow, TheSaveStoresTheRowsAsLoaded) {
   cargar(*m);
   teclearPrecio(1, "COMPULSA1", "5");
   tecla(Qt::Key_Return);
-  // Another operator's open sheet now holds A0001..A0010: the view no longer returns them.
+  // Another operator's open sheet now holds A0002..A0010: the view no longer returns them (A0001,
+  // priced here, it may not take: two open sheets never hold one article).
   db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FINALIZADO) VALUES (50, 0)");
-  for (int i = 1; i <= 10; ++i)
+  for (int i = 2; i <= 10; ++i)
     db().gCnn()->Execute(QString("INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1) VALUES (50, '%1', 1)")
                              .arg(QString("A%1").arg(i, 4, 10, QChar('0')).rightJustified(25)));
   // Meanwhile list 0001 also prices B'0001: it shows on the last page, and a price typed there is saved.
@@ -581,11 +582,14 @@ TEST_F(Flow, TheSearchFindsAppendedRowsAndLosesNone) {
 // price as the operator reads it ("12,5" and "12.50" both find the 12,50 shown).
 TEST_F(Flow, TheSearchFindsWhatTheGridShows) {
   ScopedMessages m;
-  db().gCnn()->Execute("UPDATE V_MA_ARTICULOS SET DESCRIPCION='TORNILLO AUTOPERFORANTE PUNTA MECHA ZINCADO 14X1' "
-                       "WHERE IDARTICULO='                    A0042'");
+  db().gCnn()->Execute(
+      "UPDATE V_MA_ARTICULOS SET DESCRIPCION='TORNILLO AUTOPERFORANTE PUNTA MECHA ZINCADO 14X1' "
+      "WHERE IDARTICULO='                    A0042'");
   teclearNumero("7");  // A0042 10|12,5|-, A0043 0|8|9, A0045 5|-|-
-  struct Caso { const char* buscado; const char* hallados; } casos[] = {
-      {"zincado", "A0042"}, {"12,5", "A0042"}, {"12.50", "A0042"}, {"8,00", "A0043"}, {"5,0", "A0045"}};
+  struct Caso {
+    const char* buscado;
+    const char* hallados;
+  } casos[] = {{"zincado", "A0042"}, {"12,5", "A0042"}, {"12.50", "A0042"}, {"8,00", "A0043"}, {"5,0", "A0045"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.buscado);
     clic(w->VxDbGrid1->txtBuscar);

@@ -66,10 +66,14 @@ TEST(Saving, LinesHeadersDraftsAndBatch) {
   EXPECT_EQ(TextoLinea(12, l, ""), "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3)  Values( 12," + A +
                                        ",12.5,0,8)\r\n");
   EXPECT_EQ(Borrador(l, 3, "0001", "LISTA O'BRIEN", nullptr, 8),
-            " if Exists(Select * from SS_V_MA_PRECIOS_BORRADOR WITH (UPDLOCK, HOLDLOCK) where idarticulo=" + A + " and idlista='0001')\r\n"
-            " Update SS_V_MA_PRECIOS_BORRADOR set Precio3=8 Where idlista='0001' and idarticulo=" + A + " else \r\n"
-            " INSERT INTO SS_V_MA_PRECIOS_BORRADOR (IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,Precio3) VALUES('0001' ,'LISTA O''BRIEN' ," +
-            A + " ,'PINZA D''ANGELO' ,8)");
+            " if Exists(Select * from SS_V_MA_PRECIOS_BORRADOR WITH (UPDLOCK, HOLDLOCK) where idarticulo=" + A +
+                " and idlista='0001')\r\n"
+                " Update SS_V_MA_PRECIOS_BORRADOR set Precio3=8 Where idlista='0001' and idarticulo=" +
+                A +
+                " else \r\n"
+                " INSERT INTO SS_V_MA_PRECIOS_BORRADOR (IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,Precio3) VALUES('0001' ,'LISTA "
+                "O''BRIEN' ," +
+                A + " ,'PINZA D''ANGELO' ,8)");
   const QString g = "MAYORISTA";
   EXPECT_TRUE(Borrador(l, 2, "0003", "LISTA MAYORISTA", &g, 12.5)
                   .endsWith("(IDLISTA,NOMBRE,GRUPO,IDARTICULO,DESCRIPCIONARTICULO,Precio2) VALUES('0003' ,'LISTA MAYORISTA' ,'MAYORISTA' ," +
@@ -79,7 +83,8 @@ TEST(Saving, LinesHeadersDraftsAndBatch) {
             " IF EXISTS(SELECT * FROM V_MV_Compulsa_Detalle o WITH (UPDLOCK, HOLDLOCK) WHERE o.IDARTICULO='" + QString(22, ' ') +
                 "B''1' AND o.IDCOMPULSA<>12 AND o.IDCOMPULSA IN (SELECT c.IDCOMPULSA FROM V_MV_COMPULSA c WHERE ISNULL(c.FINALIZADO,0)=0))"
                 " THROW 50004, 'El artículo B''1 está en otra compulsa abierta.', 1;\r\n");
-  EXPECT_EQ(Lote("H", {"", "L1", "L2", ""}), "SET NOCOUNT ON\rSET XACT_ABORT ON\rBEGIN TRANSACTION \r\rH\r\r\rL1\rL2\r\rCOMMIT TRANSACTION\r");
+  EXPECT_EQ(Lote("H", {"", "L1", "L2", ""}),
+            "SET NOCOUNT ON\rSET XACT_ABORT ON\rBEGIN TRANSACTION \r\rH\r\r\rL1\rL2\r\rCOMMIT TRANSACTION\r");
 }
 
 // Oracle's reading of the same save: PL/SQL with the header locked by FOR UPDATE, the guards as
@@ -91,21 +96,26 @@ TEST(SaveStatements, OracleBlocks) {
   const Objetivo lista{Entrada::Lista, "0001", "Lista O'Brien", ""};
   const QString g = "MAYORISTA";
   const Huella h{3, -1234567890123};
-  struct Caso { QString texto, esperado; } casos[] = {
+  struct Caso { QString texto, esperado;
+  } casos[] = {
       {P::Fecha("05/03/2026"), "TO_DATE('20260305','YYYYMMDD')"},
       {P::CabeceraNueva(12, "12/12/2026", "operador", lista, 1),
        " INSERT INTO V_MV_COMPULSA (IDCOMPULSA,FECHACARGA,USUARIO,IDLISTA,GRUPO,FINALIZADO) VALUES(12,TO_DATE('20261212','YYYYMMDD'),"
        "'operador','0001',NULL,'1');\r\n DELETE FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=12;\r\n"},
       {P::CabeceraExistente(7, "05/03/2026", {Entrada::Grupo, "", "", "MAYORISTA"}, 0),
-       " UPDATE V_MV_COMPULSA SET FINALIZADO='0', FECHACARGA=TO_DATE('20260305','YYYYMMDD'), IDLISTA=NULL, GRUPO='MAYORISTA' WHERE IDCOMPULSA=7;"
+       " UPDATE V_MV_COMPULSA SET FINALIZADO='0', FECHACARGA=TO_DATE('20260305','YYYYMMDD'), IDLISTA=NULL, GRUPO='MAYORISTA' WHERE "
+       "IDCOMPULSA=7;"
        "\r\n DELETE FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=7;\r\n"},
-      {P::CabeceraBorrado(7), " DELETE FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=7;\r\n DELETE FROM V_MV_COMPULSA WHERE IDCOMPULSA=7;\r\n"},
-      {P::TextoLinea(12, l, ""), " INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3) VALUES(12," + A +
-                                  ",12.5,0,8);\r\n"},
+      {P::CabeceraBorrado(7),
+       " DELETE FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=7;\r\n DELETE FROM V_MV_COMPULSA WHERE IDCOMPULSA=7;\r\n"},
+      {P::TextoLinea(12, l, ""),
+       " INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3) VALUES(12," + A + ",12.5,0,8);\r\n"},
       {P::Borrador(l, 3, "0001", "Lista O'Brien", nullptr, 8),
-       " MERGE INTO SS_V_MA_PRECIOS_BORRADOR b USING (SELECT " + A + " AS IDARTICULO, '0001' AS IDLISTA FROM DUAL) s ON (b.IDARTICULO = "
-       "s.IDARTICULO AND b.IDLISTA = s.IDLISTA)\r\n WHEN MATCHED THEN UPDATE SET b.PRECIO3=8\r\n WHEN NOT MATCHED THEN INSERT "
-       "(IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,PRECIO3) VALUES('0001','Lista O''Brien'," + A + ",'Pinza d''Angelo',8);"},
+       " MERGE INTO SS_V_MA_PRECIOS_BORRADOR b USING (SELECT " + A +
+           " AS IDARTICULO, '0001' AS IDLISTA FROM DUAL) s ON (b.IDARTICULO = "
+           "s.IDARTICULO AND b.IDLISTA = s.IDLISTA)\r\n WHEN MATCHED THEN UPDATE SET b.PRECIO3=8\r\n WHEN NOT MATCHED THEN INSERT "
+           "(IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,PRECIO3) VALUES('0001','Lista O''Brien'," +
+           A + ",'Pinza d''Angelo',8);"},
       {P::Borrador(l, 2, "0003", "LISTA MAYORISTA", &g, 12.5).section("INSERT ", 1),
        "(IDLISTA,NOMBRE,GRUPO,IDARTICULO,DESCRIPCIONARTICULO,PRECIO2) VALUES('0003','LISTA MAYORISTA','MAYORISTA'," + A +
            ",'Pinza d''Angelo',12.5);"},
@@ -302,8 +312,13 @@ TEST(Huella, TellsApartWhatChecksumDoesNot) {
     rs.Open(sql, cn);
     return RowsText(rs);
   };
-  const QStringList lineas[] = {{"'A1', 10, NULL"}, {"'A-1', 10, NULL"}, {"'A1', 1234567.5, NULL"}, {"'A1', 1234568, NULL"},
-                                {"'A1', 10, 0"}, {"'A1', 10, 0", "'B1', 5, NULL"}, {"'B1', 5, NULL", "'A1', 10, 0"}};
+  const QStringList lineas[] = {{"'A1', 10, NULL"},
+                                {"'A-1', 10, NULL"},
+                                {"'A1', 1234567.5, NULL"},
+                                {"'A1', 1234568, NULL"},
+                                {"'A1', 10, 0"},
+                                {"'A1', 10, 0", "'B1', 5, NULL"},
+                                {"'B1', 5, NULL", "'A1', 10, 0"}};
   QStringList sumas;
   for (int i = 0; i < int(std::size(lineas)); ++i) {
     const QString n = QString::number(50 + i);
@@ -320,8 +335,13 @@ TEST(Huella, TellsApartWhatChecksumDoesNot) {
 
 // A duplicate key in a new sheet's batch is its number taken only when the header's key collided.
 TEST(Huella, DuplicateKeyOfTheHeaderOnly) {
-  struct Caso { const char* mensaje; bool oracle, cabecera; } casos[] = {
-      {"Infracción de la restricción PRIMARY KEY 'PK_V_MV_COMPULSA'. No se puede insertar una clave duplicada en el objeto 'dbo.V_MV_COMPULSA'.", false, true},
+  struct Caso {
+    const char* mensaje;
+    bool oracle, cabecera;
+  } casos[] = {
+      {"Infracción de la restricción PRIMARY KEY 'PK_V_MV_COMPULSA'. No se puede insertar una clave duplicada en el objeto "
+       "'dbo.V_MV_COMPULSA'.",
+       false, true},
       {"Violation of PRIMARY KEY constraint 'PK__MV_COMPU__1'. Cannot insert duplicate key in object 'dbo.MV_COMPULSA'.", false, true},
       {"No se puede insertar una clave duplicada en el objeto 'dbo.MV_COMPULSA_DETALLE'.", false, false},
       {"Cannot insert duplicate key in object 'dbo.V_MV_COMPULSA_REGLA'.", false, false},

@@ -58,7 +58,7 @@ TEST_F(Saving, ANewFinishedSheetWritesLinesHeaderAndDraftPrices) {
 // A site whose drafts live in another database: here the table is renamed and reached only through
 // the synonym (a view with INSTEAD OF triggers stands for it), as a server's SS_ synonym reaches it.
 class SavingThroughSynonym : public Saving {
-protected:
+ protected:
   void SetUp() override {
     sqlite3* d = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(fx.path()).constData(), &d), SQLITE_OK);
@@ -96,13 +96,17 @@ TEST_F(Saving, TheExactBatchForASmallSheet) {
   sent.clear();
   grabar(*m);
   // One round trip: the batch commits at its end, and any error in it ends it rolled back.
-  const QString esperado = "SET NOCOUNT ON\rSET XACT_ABORT ON\rBEGIN TRANSACTION \r\r INSERT INTO v_mv_compulsa ( idcompulsa, FECHACARGA, USUARIO,IDLISTA,GRUPO,FINALIZADO) "
-                           "VALUES(21,'20261212','OPERADOR','0002',null,'0')\r\n DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=21\r\r\r"
-                           " IF EXISTS(SELECT * FROM V_MV_Compulsa_Detalle o WITH (UPDLOCK, HOLDLOCK) WHERE o.IDARTICULO='" + A("A0001") +
-                           "' AND o.IDCOMPULSA<>21 AND o.IDCOMPULSA IN (SELECT c.IDCOMPULSA FROM V_MV_COMPULSA c WHERE ISNULL(c.FINALIZADO,0)=0))"
-                           " THROW 50004, 'El artículo A0001 está en otra compulsa abierta.', 1;\r\n"
-                           "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,"
-                           "COMPULSA1,COMPULSA2,COMPULSA3)  Values( 21,'" + A("A0001") + "',10,0,0)\r\n\r\rCOMMIT TRANSACTION\r";
+  const QString esperado =
+      "SET NOCOUNT ON\rSET XACT_ABORT ON\rBEGIN TRANSACTION \r\r INSERT INTO v_mv_compulsa ( idcompulsa, FECHACARGA, "
+      "USUARIO,IDLISTA,GRUPO,FINALIZADO) "
+      "VALUES(21,'20261212','OPERADOR','0002',null,'0')\r\n DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=21\r\r\r"
+      " IF EXISTS(SELECT * FROM V_MV_Compulsa_Detalle o WITH (UPDLOCK, HOLDLOCK) WHERE o.IDARTICULO='" +
+      A("A0001") +
+      "' AND o.IDCOMPULSA<>21 AND o.IDCOMPULSA IN (SELECT c.IDCOMPULSA FROM V_MV_COMPULSA c WHERE ISNULL(c.FINALIZADO,0)=0))"
+      " THROW 50004, 'El artículo A0001 está en otra compulsa abierta.', 1;\r\n"
+      "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,"
+      "COMPULSA1,COMPULSA2,COMPULSA3)  Values( 21,'" +
+      A("A0001") + "',10,0,0)\r\n\r\rCOMMIT TRANSACTION\r";
   const int i = int(sent.indexOf(esperado));
   ASSERT_GE(i, 0) << sent.join("\n---\n").toStdString();
   EXPECT_FALSE(sent.mid(i + 1).contains("COMMIT TRANSACTION"));

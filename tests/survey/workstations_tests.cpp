@@ -217,16 +217,20 @@ TEST_F(Workstations, TwoOpenSheetsNeverTakeTheSameArticle) {
     ScopedMessages m;
     teclearNumero("30");
     cargarLista(*m);
-    b->Execute("INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FECHACARGA, USUARIO, IDLISTA, GRUPO, FINALIZADO) VALUES (31, '20261201', 'OTRO', '0001', NULL, 0)");
-    b->Execute("INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1) VALUES (31, '                    A0001', 4), "
-               "(31, '                    A0002', 5)");
+    b->Execute(
+        "INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FECHACARGA, USUARIO, IDLISTA, GRUPO, FINALIZADO) VALUES (31, '20261201', 'OTRO', '0001', "
+        "NULL, 0)");
+    b->Execute(
+        "INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1) VALUES (31, '                    A0001', 4), "
+        "(31, '                    A0002', 5)");
     teclearPrecio(1, "COMPULSA1", "10");  // A0001, in B's sheet
     tecla(Qt::Key_Return);
     teclearPrecio(3, "COMPULSA1", "12");  // A0003, in none
     tecla(Qt::Key_Return);
     m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
-    m->answer(c.respuesta, "No se grabó la compulsa 00000030: estos artículos ya están en otra compulsa abierta.\r\n"
-                           "A0001 (Compulsa 00000031)\r\n\r\n¿Desea grabarla sin ellos?");
+    m->answer(c.respuesta,
+              "No se grabó la compulsa 00000030: estos artículos ya están en otra compulsa abierta.\r\n"
+              "A0001 (Compulsa 00000031)\r\n\r\n¿Desea grabarla sin ellos?");
     if (c.respuesta == ui::vbYes) m->answer(ui::vbNo, "Desea Imprimir el Testigo ?");
     tecla(Qt::Key_F6);
     EXPECT_EQ(lineas("30"), c.guardado);
