@@ -3,9 +3,15 @@
 # the packages it declares it needs.
 set -euo pipefail
 build="$1"
+src="$(cd "$(dirname "$0")/../.." && pwd)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd "$build" && cpack -G DEB -B "$work/out" >/dev/null)
+# cpack first builds the "preinstall" target of the folder it installs from; from the top folder
+# that is "all", which would relink test binaries that other tests are running. Every install
+# rule is in app/, whose "preinstall" builds only the tool and what it links.
+outside=$(grep -rlE --include=CMakeLists.txt --exclude-dir=app --exclude-dir="$(basename "$build")" '^\s*install\s*\(' "$src" || true)
+[ -z "$outside" ] || { echo "install rules outside app/, which this package would miss: $outside"; exit 1; }
+(cd "$build" && cpack -G DEB -B "$work/out" -D CPACK_INSTALL_CMAKE_PROJECTS="$build/app;compulsa;ALL;/" >/dev/null)
 deb=$(ls "$work"/out/*.deb)
 dpkg-deb -x "$deb" "$work/root"
 fail=0

@@ -40,6 +40,13 @@ QString ScriptedMessages::InputBox(const QString& prompt, const QString& title, 
   return e.text;
 }
 
+const ScriptedMessages::Shown& ScriptedMessages::ShownList::operator[](size_t i) const {
+  if (i < v_.size()) return v_[i];
+  ADD_FAILURE() << "message box " << i + 1 << " was never shown (" << v_.size() << " shown)";
+  static const Shown none;
+  return none;
+}
+
 void ScriptedMessages::verifyDone() {
   EXPECT_TRUE(queue_.empty()) << queue_.size() << " scripted answer(s) never used";
   queue_.clear();

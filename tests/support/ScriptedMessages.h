@@ -27,8 +27,25 @@ public:
   void Espera(const QString& texto) override { esperas_.push_back(texto); }
   const std::vector<QString>& esperas() const { return esperas_; }
 
-  const std::vector<Shown>& shown() const { return shown_; }
-  const Shown& last() const { return shown_.back(); }
+  // The boxes shown so far. A box asked for that never came fails the test and reads as an empty
+  // one: a test whose flow went another way fails, it never reads past the end and crashes the
+  // binary with every test after it.
+  class ShownList {
+  public:
+    explicit ShownList(const std::vector<Shown>& v) : v_(v) {}
+    const Shown& operator[](size_t i) const;
+    const Shown& at(size_t i) const { return (*this)[i]; }
+    const Shown& back() const { return (*this)[v_.size() - 1]; }
+    size_t size() const { return v_.size(); }
+    bool empty() const { return v_.empty(); }
+    std::vector<Shown>::const_iterator begin() const { return v_.begin(); }
+    std::vector<Shown>::const_iterator end() const { return v_.end(); }
+
+  private:
+    const std::vector<Shown>& v_;
+  };
+  ShownList shown() const { return ShownList(shown_); }
+  const Shown& last() const { return shown().back(); }
   size_t pending() const { return queue_.size(); }
   void verifyDone();
 

@@ -87,6 +87,30 @@ TEST(Saving, LinesHeadersDraftsAndBatch) {
             "SET NOCOUNT ON\rSET XACT_ABORT ON\rBEGIN TRANSACTION \r\rH\r\r\rL1\rL2\r\rCOMMIT TRANSACTION\r");
 }
 
+// A stored sheet's batch on SQL Server first locks its header (what serializes two workstations'
+// saves there: SQLite locks the whole file, so only the text shows the lock), then stops itself
+// when the sheet is gone, finished or its lines changed, in that order; its save and its delete
+// both open so.
+TEST(SaveStatements, SqlServerGuards) {
+  const Huella h{3, -1234567890123};
+  const QString bloqueo = " UPDATE V_MV_COMPULSA SET FINALIZADO=FINALIZADO WHERE IDCOMPULSA=7;\r\n";
+  const QString estado =
+      " IF NOT EXISTS(SELECT * FROM V_MV_COMPULSA WHERE IDCOMPULSA=7) THROW 50001, 'La Compulsa 00000007 fue eliminada en otro puesto.', 1;\r\n"
+      " IF EXISTS(SELECT * FROM V_MV_COMPULSA WHERE IDCOMPULSA=7 AND FINALIZADO=1) THROW 50002, 'La Compulsa 00000007 fue finalizada en otro "
+      "puesto.', 1;\r\n";
+  const QString lineas =
+      " IF (SELECT COUNT(*) FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=7) <> 3 OR (SELECT ISNULL(SUM(CAST(CHECKSUM(IDARTICULO,COMPULSA1,"
+      "COMPULSA2,COMPULSA3) AS BIGINT)),0) FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=7) <> -1234567890123 THROW 50003, 'La Compulsa "
+      "00000007 fue modificada en otro puesto desde que la abrió.', 1;\r\n";
+  EXPECT_EQ(Guardas(7, &h).toStdString(), (bloqueo + estado + lineas).toStdString());
+  EXPECT_EQ(Guardas(7, nullptr).toStdString(), (bloqueo + estado).toStdString());
+  const ArmadoLote a(ArmadoLote::Dialecto::SqlServer, {7, "05/03/2026", "OPERADOR", {Entrada::Lista, "0001", "LISTA GENERAL", ""}, true, 3,
+                                                      PrecioMenor(), {}});
+  EXPECT_TRUE(a.CabeceraExistente(&h).startsWith(bloqueo + estado + lineas)) << a.CabeceraExistente(&h).toStdString();
+  EXPECT_TRUE(a.Borrado(&h).startsWith(bloqueo + estado + lineas)) << a.Borrado(&h).toStdString();
+  for (long e : {kErrorEliminada, kErrorFinalizada, kErrorModificada}) EXPECT_NE(CambioDeError(e), Cambio::Ninguno) << e;
+}
+
 // Oracle's reading of the same save: PL/SQL with the header locked by FOR UPDATE, the guards as
 // application errors, drafts by MERGE, dates with their mask; texts keep their case and quotes.
 TEST(SaveStatements, OracleBlocks) {

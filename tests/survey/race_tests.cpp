@@ -1,6 +1,7 @@
 // Several workstations at once: worker processes, each the real window on one database file,
 // open the same few sheets, type prices, save, finish and delete with small random pauses. Every
-// committed write is recorded by triggers; the file is judged afterwards.
+// committed write is recorded by triggers; the file is judged afterwards. A stress, paced by
+// chance: each guard's decision is pinned step by step by the two-workstation tests.
 #include "SheetFixture.h"
 #include <QDialog>
 #include <QProcess>

@@ -112,6 +112,7 @@ TEST_F(Saving, TheExactBatchForASmallSheet) {
   EXPECT_FALSE(sent.mid(i + 1).contains("COMMIT TRANSACTION"));
 }
 
+// A0005 is also priced by list 0003 of group MAYORISTA: a finish of MINORISTA leaves that list alone.
 TEST_F(Saving, GroupTargetWritesOneDraftPerListThatPricesTheArticle) {
   ScopedMessages m;
   teclearNumero("22");
@@ -119,11 +120,15 @@ TEST_F(Saving, GroupTargetWritesOneDraftPerListThatPricesTheArticle) {
   cargarLista(*m);  // the articles of lists 0001 and 0002
   teclearPrecio(1, "COMPULSA1", "20");  // A0001: in 0001 and 0002
   tecla(Qt::Key_Return);
+  ASSERT_EQ(cell(5, columna("IdArticulo")).trimmed(), "A0005");
+  teclearPrecio(5, "COMPULSA2", "30");  // A0005: in 0001, 0002 and 0003
+  tecla(Qt::Key_Return);
   w->ChkFinalizar->setChecked(true);
   finalizarEnVistaPrevia();
   grabar(*m);
-  EXPECT_EQ(scalar("SELECT IDLISTA, NOMBRE, GRUPO, Precio3 FROM V_MA_PRECIOS_BORRADOR ORDER BY 1"),
-            "0001|LISTA GENERAL|MINORISTA|20;0002|LISTA O'BRIEN|MINORISTA|20");
+  EXPECT_EQ(scalar("SELECT trim(IDARTICULO), IDLISTA, NOMBRE, GRUPO, Precio3 FROM V_MA_PRECIOS_BORRADOR ORDER BY 1, 2"),
+            "A0001|0001|LISTA GENERAL|MINORISTA|20;A0001|0002|LISTA O'BRIEN|MINORISTA|20;"
+            "A0005|0001|LISTA GENERAL|MINORISTA|30;A0005|0002|LISTA O'BRIEN|MINORISTA|30");
   EXPECT_EQ(scalar("SELECT IDLISTA, GRUPO FROM V_MV_COMPULSA WHERE IDCOMPULSA = 22"), "|MINORISTA");
 }
 
