@@ -9,7 +9,9 @@
 #include <QStringDecoder>
 #include <QDate>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <optional>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -446,58 +448,65 @@ QString parteDemasiado(const QString& ruta, const QString& nombre) {
          " MB al descomprimirla (un archivo dañado o armado para agotar la memoria).";
 }
 
-// An .xlsx part, read whole but never past the limit, whatever the zip's directory claims.
-// Empty with `error` set when it is missing (`falta`), too large or unreadable.
-QByteArray leerDelZip(zip_t* z, const char* nombre, const QString& ruta, QString* error, bool obligatoria) {
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat(z, nombre, 0, &st) != 0) {
-    if (obligatoria) *error = parteFalta(ruta, nombre);
-    return {};
-  }
-  const auto demasiado = [&] { *error = parteDemasiado(ruta, nombre); };
-  if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(kMaximoParte)) {
-    demasiado();
-    return {};
-  }
-  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> f(zip_fopen(z, nombre, 0), zip_fclose);
-  if (!f) {
-    *error = "El archivo " + ruta + " está dañado: no se puede abrir su parte " + nombre + ".";
-    return {};
-  }
-  QByteArray b;
-  char buf[65536];
-  for (;;) {
-    const zip_int64_t n = zip_fread(f.get(), buf, sizeof buf);
-    if (n < 0) {
-      *error = "El archivo " + ruta + " está dañado: no se puede leer su parte " + nombre + ".";
-      return {};
-    }
-    if (n == 0) break;
-    if (b.size() + n > kMaximoParte) {
-      demasiado();
-      return {};
-    }
-    b.append(buf, qsizetype(n));
-  }
-  return b;
-}
 // "AB12" -> column 27 (from 0); -1 when it is no reference within a spreadsheet's columns.
-int columnaDeReferencia(const QString& ref) {
+int columnaDeReferencia(QByteArrayView ref) {
   int c = 0, letras = 0;
-  for (QChar ch : ref) {
-    if (!ch.isLetter()) break;
+  for (const char ch : ref) {
+    const char m = char(ch & ~0x20);
+    if (m < 'A' || m > 'Z') break;
     if (++letras > 3) return -1;
-    c = c * 26 + (ch.toUpper().unicode() - 'A' + 1);
+    c = c * 26 + (m - 'A' + 1);
   }
   return c >= 1 && c <= kMaximoColumna ? c - 1 : -1;
 }
 
-// A zip part read piece by piece into an XML reader: the part is never whole in memory, and it
-// stops at the size limit whatever the zip's directory claims. `error` says why it stopped early.
+// A whole number written in an attribute (0, not ok, when it is none or too large).
+int entero(QByteArrayView t, bool* ok = nullptr) {
+  qint64 n = 0;
+  bool bien = !t.isEmpty() && t.size() <= 10;
+  for (const char c : t) bien = bien && c >= '0' && c <= '9' && (n = n * 10 + (c - '0')) <= INT_MAX;
+  if (ok) *ok = bien;
+  return bien ? int(n) : 0;
+}
+
+// A number cell's value in the tool's locale, as basic::NumberText writes it; a plain decimal
+// (most amounts: "12.5") is rewritten as it is, which is the same text, without formatting it.
+QString numero(const QString& v, double d) {
+  const bool menos = v.startsWith('-');
+  qsizetype entera = 0, fraccion = 0, punto = -1;
+  for (qsizetype i = menos ? 1 : 0; i < v.size(); ++i) {
+    const char16_t c = v[i].unicode();
+    if (c == '.' && punto < 0) punto = i;
+    else if (c < '0' || c > '9') return basic::NumberText(d);
+    else if (punto < 0) ++entera;
+    else ++fraccion;
+  }
+  if (entera == 0 || entera > 11 || fraccion > 4 || (entera > 1 && v[menos ? 1 : 0] == '0')) return basic::NumberText(d);
+  if (d == 0) return QStringLiteral("0");
+  QString t = v;
+  if (punto >= 0) {
+    while (t.endsWith('0')) t.chop(1);
+    if (t.endsWith('.')) t.chop(1);
+    else t[punto] = basic::DecimalSeparator();
+  }
+  return t;
+}
+
+// A cell's text is kept up to this length: a code is compared up to 60 characters, a header up to
+// 100, a price shown up to 40. A longer one, only in a damaged or hostile file, is kept cut and
+// marked, so that it is never taken for any of them.
+constexpr qsizetype kLargoCelda = 128;
+
+// A zip part's XML read piece by piece, inflated a piece at a time and never past the size limit,
+// whatever the zip's directory claims: no part is ever whole in memory, nor is any text in it
+// (text comes in pieces, and the reader keeps what it needs, cut). It reads what a spreadsheet's
+// parts hold: elements, attributes, text with the XML entities and CDATA; comments and
+// processing instructions are passed over; a DTD (which a spreadsheet never has, and whose
+// entities could expand without end) and anything not well formed stop it with `error` set.
 class ParteXml {
 public:
-  ParteXml(zip_t* z, const char* nombre, const QString& ruta, bool obligatoria = false) : nombre_(nombre), ruta_(ruta) {
+  enum Tipo { Ninguno, Inicio, Fin, Texto };
+  ParteXml(zip_t* z, const char* nombre, const QString& ruta, bool obligatoria = false) : parte_(nombre), ruta_(ruta) {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat(z, nombre, 0, &st) != 0) {
@@ -520,80 +529,381 @@ public:
   }
   ParteXml(const ParteXml&) = delete;
   ParteXml& operator=(const ParteXml&) = delete;
-  // The next token; false at the end of the part or when it cannot be read.
+
+  // The next token; false at the end of the part or when it cannot be read (`error` then).
   bool siguiente() {
+    tipo_ = Ninguno;
     if (!error.isEmpty()) return false;
+    if (vacio_) {  // <x/>: its end follows its start (its name still in the buffer)
+      vacio_ = false;
+      tipo_ = Fin;
+      return cerrar();
+    }
     for (;;) {
-      if (x.atEnd() && !x.hasError() && leidos_ > 0) return false;
-      x.readNext();
-      if (x.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
-        if (fin_) {
-          if (leidos_ > 0) error = "El archivo " + ruta_ + " está dañado: su parte " + nombre_ + " no es XML válido (termina antes de tiempo).";
-          return false;
-        }
-        cargar();
+      if (pos_ >= buf_.size() && !cargar()) return terminar();
+      if (buf_[pos_] != '<') {
+        if (!texto()) return false;
+        if (tipo_ == Texto) return true;
         continue;
       }
-      if (x.hasError()) {
-        error = "El archivo " + ruta_ + " está dañado: su parte " + nombre_ + " no es XML válido (línea " + QString::number(x.lineNumber()) + ").";
-        return false;
-      }
-      return !x.atEnd();
+      if (!etiqueta()) return false;
+      if (tipo_ != Ninguno) return true;
     }
   }
+  Tipo tipo() const { return tipo_; }
+  template <size_t N>
+  bool esInicio(const char (&n)[N]) const {
+    return tipo_ == Inicio && local_ == QByteArrayView(n, N - 1);
+  }
+  template <size_t N>
+  bool esFin(const char (&n)[N]) const {
+    return tipo_ == Fin && local_ == QByteArrayView(n, N - 1);
+  }
+  // An attribute of the element just started, by its local name ("" when it has none): decoded,
+  // or as written.
+  template <size_t N>
+  QString atributo(const char (&n)[N]) const {
+    return decodificar(crudo(n));
+  }
+  template <size_t N>
+  QByteArrayView crudo(const char (&nombre)[N]) const {
+    const QByteArrayView n(nombre, N - 1);
+    const QByteArrayView a = atributos_;
+    qsizetype i = 0;
+    while (i < a.size()) {
+      while (i < a.size() && espacio(a[i])) ++i;
+      const qsizetype ini = i;
+      while (i < a.size() && a[i] != '=' && !espacio(a[i])) ++i;
+      const QByteArrayView nombre = a.sliced(ini, i - ini);
+      while (i < a.size() && a[i] != '"' && a[i] != '\'') ++i;
+      if (i >= a.size()) break;
+      const char q = a[i++];
+      const qsizetype v = i;
+      while (i < a.size() && a[i] != q) ++i;
+      if (local(nombre) == n) return a.sliced(v, i - v);
+      ++i;
+    }
+    return {};
+  }
+  // The text token appended to `destino`, which is kept to `maximo` characters (a longer text is
+  // cut there and marked with "…").
+  void agregarTexto(QString& destino, qsizetype maximo) const {
+    if (destino.size() > maximo) return;
+    const QString t = decodificar(texto_, !cdata_);
+    if (destino.size() + t.size() <= maximo) {
+      destino += t;
+      return;
+    }
+    destino += QStringView(t).left(maximo - destino.size());
+    destino += QChar(0x2026);
+  }
   qint64 leidos() const { return leidos_; }
-  QXmlStreamReader x;
   QString error;
 
 private:
-  void cargar() {
-    char buf[256 * 1024];
-    const zip_int64_t n = f_ ? zip_fread(f_, buf, sizeof buf) : 0;
+  static bool espacio(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+  static QByteArrayView local(QByteArrayView n) {
+    const qsizetype i = n.lastIndexOf(':');
+    return i < 0 ? n : n.sliced(i + 1);
+  }
+  // Text with its entity references replaced (they were checked when read).
+  static QString decodificar(QByteArrayView t, bool entidades = true) {
+    if (!entidades || !t.contains('&')) return QString::fromUtf8(t);
+    QByteArray out;
+    out.reserve(t.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+      if (t[i] != '&') {
+        out += t[i];
+        continue;
+      }
+      const qsizetype fin = t.indexOf(';', i);
+      const QByteArrayView e = t.sliced(i + 1, fin - i - 1);
+      if (e == "lt") out += '<';
+      else if (e == "gt") out += '>';
+      else if (e == "amp") out += '&';
+      else if (e == "quot") out += '"';
+      else if (e == "apos") out += '\'';
+      else {
+        const bool hex = e.size() > 1 && (e[1] == 'x' || e[1] == 'X');
+        const char32_t u = char32_t(e.sliced(hex ? 2 : 1).toByteArray().toUInt(nullptr, hex ? 16 : 10));
+        out += QString::fromUcs4(&u, 1).toUtf8();
+      }
+      i = fin;
+    }
+    return QString::fromUtf8(out);
+  }
+  // Whether the reference at `t[i]` ('&') is one XML defines, complete within `t`.
+  static bool entidadValida(QByteArrayView t, qsizetype i, bool* incompleta) {
+    const qsizetype fin = t.sliced(i, std::min<qsizetype>(t.size() - i, 12)).indexOf(';');
+    *incompleta = fin < 0 && t.size() - i < 12;
+    if (fin < 0) return false;
+    const QByteArrayView e = t.sliced(i + 1, fin - 1);
+    if (e == "lt" || e == "gt" || e == "amp" || e == "quot" || e == "apos") return true;
+    if (e.size() < 2 || e[0] != '#') return false;
+    const bool hex = e[1] == 'x' || e[1] == 'X';
+    bool ok = false;
+    const uint u = e.sliced(hex ? 2 : 1).toByteArray().toUInt(&ok, hex ? 16 : 10);
+    return ok && u > 0 && u <= 0x10FFFF;
+  }
+  // More of the part inflated after what is left unread; false at its end.
+  bool cargar() {
+    if (fin_) return false;
+    if (pos_ > 0) {
+      // Lines are counted as the bytes read are dropped, for the messages.
+      const qsizetype hecho = std::min(pos_, buf_.size());
+      linea_ += std::count(buf_.constBegin(), buf_.constBegin() + hecho, '\n');
+      buf_.remove(0, hecho);
+      pos_ -= hecho;
+    }
+    const qsizetype antes = buf_.size();
+    buf_.resize(antes + kPieza);
+    const zip_int64_t n = f_ ? zip_fread(f_, buf_.data() + antes, kPieza) : 0;
+    buf_.resize(antes + std::max<zip_int64_t>(n, 0));
     if (n < 0) {
-      error = "El archivo " + ruta_ + " está dañado: no se puede leer su parte " + nombre_ + ".";
+      error = "El archivo " + ruta_ + " está dañado: no se puede leer su parte " + parte_ + ".";
       fin_ = true;
-      return;
+      return false;
     }
     if (n == 0) {
       fin_ = true;
-      return;
+      return false;
     }
     leidos_ += n;
     if (leidos_ > kMaximoParte) {
       demasiado();
-      return;
+      return false;
     }
-    x.addData(QByteArray(buf, qsizetype(n)));
+    return true;
+  }
+  bool terminar() {
+    if (!error.isEmpty()) return false;
+    if (leidos_ > 0 && (!pila_.empty() || !raiz_)) malo(true);
+    return false;
+  }
+  bool malo(bool antesDeTiempo = false) {
+    if (!error.isEmpty()) return false;
+    if (antesDeTiempo) {
+      error = "El archivo " + ruta_ + " está dañado: su parte " + parte_ + " no es XML válido (termina antes de tiempo).";
+    } else {
+      const qsizetype hasta = std::min(pos_, buf_.size());
+      const qint64 l = linea_ + std::count(buf_.constBegin(), buf_.constBegin() + hasta, '\n');
+      error = "El archivo " + ruta_ + " está dañado: su parte " + parte_ + " no es XML válido (línea " + QString::number(l) + ").";
+    }
+    fin_ = true;
+    return false;
   }
   void demasiado() {
-    error = parteDemasiado(ruta_, nombre_);
+    error = parteDemasiado(ruta_, parte_);
     fin_ = true;
   }
-  QString nombre_, ruta_;
+  // Text up to the next '<' (or a piece of it): a token inside the root element, blanks outside.
+  bool texto() {
+    for (;;) {
+      const char* ini = buf_.constData() + pos_;
+      const qsizetype resto = buf_.size() - pos_;
+      const void* lt = std::memchr(ini, '<', size_t(resto));
+      qsizetype largo = lt ? static_cast<const char*>(lt) - ini : resto;
+      if (!lt && !fin_ && resto < kPieza) {
+        if (cargar()) continue;
+        if (!error.isEmpty()) return false;
+        largo = buf_.size() - pos_;
+        ini = buf_.constData() + pos_;
+      }
+      if (!lt && !fin_) {
+        // A long text is given in pieces, never cutting a character or an entity reference.
+        while (largo > 0 && (uchar(ini[largo - 1]) & 0xC0) == 0x80) --largo;
+        if (largo > 0 && uchar(ini[largo - 1]) >= 0xC0) --largo;
+        const qsizetype amp = QByteArrayView(ini, largo).lastIndexOf('&');
+        if (amp >= 0 && QByteArrayView(ini + amp, largo - amp).indexOf(';') < 0) largo = amp;
+        if (largo == 0) largo = resto;  // never stuck: the checks below decide
+      }
+      const QByteArrayView t(ini, largo);
+      for (qsizetype i = 0; (i = t.indexOf('&', i)) >= 0; ++i) {
+        bool incompleta = false;
+        if (!entidadValida(t, i, &incompleta)) {
+          pos_ += i;
+          return incompleta && !lt ? malo(true) : malo();
+        }
+      }
+      if (pila_.empty()) {
+        // Outside the root element only blanks may stand.
+        for (const char c : t)
+          if (!espacio(c)) return malo();
+        pos_ += largo;
+        return true;
+      }
+      texto_ = t;
+      cdata_ = false;
+      tipo_ = Texto;
+      pos_ += largo;
+      return true;
+    }
+  }
+  // The bytes from `pos_` up to and including `fin` (found after `desde`), loaded as needed;
+  // the index of `fin`'s first byte, or -1 (error set).
+  qsizetype hasta(QByteArrayView fin, qsizetype desde) {
+    for (;;) {
+      const qsizetype i = QByteArrayView(buf_).sliced(pos_ + desde).indexOf(fin);
+      if (i >= 0) return pos_ + desde + i;
+      if (buf_.size() - pos_ > kEtiquetaMaxima) return malo(), -1;
+      const qsizetype ya = buf_.size() - pos_;
+      desde = std::max<qsizetype>(desde, ya - fin.size() + 1);
+      if (!cargar()) return malo(error.isEmpty()), -1;
+    }
+  }
+  // A markup construct at `pos_`: a start or end tag (a token), or one that is passed over.
+  bool etiqueta() {
+    while (buf_.size() - pos_ < 9 && !fin_ && cargar()) {
+    }
+    if (!error.isEmpty()) return false;
+    const QByteArrayView resto = QByteArrayView(buf_).sliced(pos_);
+    if (resto.startsWith("<?")) {
+      const qsizetype f = hasta("?>", 2);
+      if (f < 0) return false;
+      pos_ = f + 2;
+      return true;
+    }
+    if (resto.startsWith("<!--")) {
+      const qsizetype f = hasta("-->", 4);
+      if (f < 0) return false;
+      pos_ = f + 3;
+      return true;
+    }
+    if (resto.startsWith("<![CDATA[")) {
+      if (pila_.empty()) return malo();
+      const qsizetype f = hasta("]]>", 9);
+      if (f < 0) return false;
+      texto_ = QByteArrayView(buf_).sliced(pos_ + 9, f - pos_ - 9);
+      cdata_ = true;
+      tipo_ = Texto;
+      // The token's bytes stay in the buffer until the next call.
+      pos_ = f + 3;
+      return true;
+    }
+    if (resto.startsWith("<!")) return malo();  // a DTD, or no XML at all
+    const bool cierre = resto.startsWith("</");
+    // The tag's end: the first '>' outside quoted attribute values.
+    qsizetype i = pos_ + (cierre ? 2 : 1);
+    char comilla = 0;
+    for (;;) {
+      if (i >= buf_.size()) {
+        if (buf_.size() - pos_ > kEtiquetaMaxima) return malo();
+        const qsizetype rel = i - pos_;
+        if (!cargar()) return malo(error.isEmpty());
+        i = pos_ + rel;
+        continue;
+      }
+      const char c = buf_[i];
+      if (comilla) {
+        if (c == comilla) comilla = 0;
+        else if (c == '<') return malo();
+      } else if (c == '"' || c == '\'') {
+        comilla = c;
+      } else if (c == '>') {
+        break;
+      } else if (c == '<') {
+        return malo();
+      }
+      ++i;
+    }
+    // The token's name and attributes are views of the buffer, valid until the next call.
+    const QByteArrayView tag = QByteArrayView(buf_).sliced(pos_, i + 1 - pos_);
+    const qsizetype inicioNombre = cierre ? 2 : 1;
+    qsizetype k = inicioNombre;
+    while (k < tag.size() - 1 && !espacio(tag[k]) && tag[k] != '/' && tag[k] != '>') ++k;
+    nombre_ = tag.sliced(inicioNombre, k - inicioNombre);
+    local_ = local(nombre_);
+    if (nombre_.isEmpty()) return malo();
+    if (cierre) {
+      for (qsizetype j = k; j < tag.size() - 1; ++j)
+        if (!espacio(tag[j])) return malo();
+      pos_ = i + 1;
+      tipo_ = Fin;
+      return cerrar();
+    }
+    vacio_ = tag.size() >= 2 && tag[tag.size() - 2] == '/';
+    atributos_ = tag.sliced(k, tag.size() - 1 - k - (vacio_ ? 1 : 0));
+    if (!atributosValidos()) return malo();
+    if (pila_.empty() && raiz_) return malo();  // a second root element
+    if (pila_.size() >= kProfundidadMaxima) return malo();
+    raiz_ = true;
+    pila_.push_back(nombres_.size());
+    nombres_ += nombre_;
+    pos_ = i + 1;
+    tipo_ = Inicio;
+    return true;
+  }
+  // Each attribute as name="value" (or 'value'), its entity references ones XML defines.
+  bool atributosValidos() const {
+    const QByteArrayView a = atributos_;
+    qsizetype i = 0;
+    for (;;) {
+      while (i < a.size() && espacio(a[i])) ++i;
+      if (i >= a.size()) return true;
+      const qsizetype ini = i;
+      while (i < a.size() && a[i] != '=' && !espacio(a[i])) ++i;
+      if (i == ini) return false;
+      while (i < a.size() && espacio(a[i])) ++i;
+      if (i >= a.size() || a[i] != '=') return false;
+      ++i;
+      while (i < a.size() && espacio(a[i])) ++i;
+      if (i >= a.size() || (a[i] != '"' && a[i] != '\'')) return false;
+      const char q = a[i++];
+      const qsizetype v = i;
+      while (i < a.size() && a[i] != q) ++i;
+      if (i >= a.size()) return false;
+      const QByteArrayView valor = a.sliced(v, i - v);
+      for (qsizetype j = 0; (j = valor.indexOf('&', j)) >= 0; ++j) {
+        bool incompleta = false;
+        if (!entidadValida(valor, j, &incompleta)) return false;
+      }
+      ++i;
+      if (i < a.size() && !espacio(a[i])) return false;
+    }
+  }
+  // The end of the innermost open element, which must be the one named.
+  bool cerrar() {
+    if (pila_.empty() || QByteArrayView(nombres_).sliced(pila_.back()) != nombre_) return malo();
+    nombres_.truncate(pila_.back());
+    pila_.pop_back();
+    return true;
+  }
+
+  static constexpr qsizetype kPieza = 256 * 1024;
+  static constexpr qsizetype kEtiquetaMaxima = 1024 * 1024;  // no tag of a spreadsheet is near it
+  static constexpr size_t kProfundidadMaxima = 256;
+  QString parte_, ruta_;
   zip_file_t* f_ = nullptr;
   bool fin_ = false;
   qint64 leidos_ = 0;
+  QByteArray buf_;   // inflated and not yet read, from `pos_`
+  qsizetype pos_ = 0;
+  qint64 linea_ = 1;  // of the buffer's first byte
+  Tipo tipo_ = Ninguno;
+  QByteArrayView nombre_, local_, atributos_, texto_;
+  bool cdata_ = false, vacio_ = false, raiz_ = false;
+  QByteArray nombres_;             // the open elements' names, one after another
+  std::vector<qsizetype> pila_;    // where each begins in `nombres_`
 };
 
 // The styles whose numbers are dates: the built-in date formats and any format with day, month
 // or year letters outside quotes.
-QSet<int> estilosFecha(const QByteArray& estilos) {
+QSet<int> estilosFecha(zip_t* z, const QString& ruta) {
   QSet<int> fechas, formatos = {14, 15, 16, 17, 18, 19, 20, 21, 22, 45, 46, 47};
-  QXmlStreamReader x(estilos);
+  ParteXml x(z, "xl/styles.xml", ruta);
   int xf = 0;
   bool enXfs = false;
-  while (!estilos.isEmpty() && !x.atEnd()) {
-    x.readNext();
-    if (x.isStartElement() && x.name() == QLatin1String("numFmt")) {
-      QString f = x.attributes().value("formatCode").toString();
+  while (x.siguiente()) {
+    if (x.esInicio("numFmt")) {
+      QString f = x.atributo("formatCode");
       f.remove(QRegularExpression(R"x("[^"]*"|\[[^\]]*\]|\\.)x"));
-      if (f.contains(QRegularExpression("[dmyDMY]"))) formatos.insert(x.attributes().value("numFmtId").toInt());
-    } else if (x.isStartElement() && x.name() == QLatin1String("cellXfs")) {
+      if (f.contains(QRegularExpression("[dmyDMY]"))) formatos.insert(x.atributo("numFmtId").toInt());
+    } else if (x.esInicio("cellXfs")) {
       enXfs = true;
-    } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
+    } else if (x.esFin("cellXfs")) {
       enXfs = false;
-    } else if (enXfs && x.isStartElement() && x.name() == QLatin1String("xf")) {
-      if (formatos.contains(x.attributes().value("numFmtId").toInt())) fechas.insert(xf);
+    } else if (enXfs && x.esInicio("xf")) {
+      if (formatos.contains(x.atributo("numFmtId").toInt())) fechas.insert(xf);
       ++xf;
     }
   }
@@ -603,27 +913,20 @@ QSet<int> estilosFecha(const QByteArray& estilos) {
 // The workbook's sheets in their order, as parts of the zip; the first sheet's usual part when
 // the workbook does not say.
 QStringList partesDeHojas(zip_t* z, const QString& ruta) {
-  QString error;
-  const QByteArray libro = leerDelZip(z, "xl/workbook.xml", ruta, &error, false);
-  const QByteArray rels = leerDelZip(z, "xl/_rels/workbook.xml.rels", ruta, &error, false);
   QHash<QString, QString> destino;
-  QXmlStreamReader r(rels);
-  while (!rels.isEmpty() && !r.atEnd()) {
-    r.readNext();
-    if (r.isStartElement() && r.name() == QLatin1String("Relationship")) {
-      QString t = r.attributes().value("Target").toString();
-      t = t.startsWith('/') ? t.mid(1) : "xl/" + t;
-      destino.insert(r.attributes().value("Id").toString(), t);
-    }
+  {
+    ParteXml r(z, "xl/_rels/workbook.xml.rels", ruta);
+    while (r.siguiente())
+      if (r.esInicio("Relationship")) {
+        QString t = r.atributo("Target");
+        t = t.startsWith('/') ? t.mid(1) : "xl/" + t;
+        destino.insert(r.atributo("Id"), t);
+      }
   }
   QStringList hojas;
-  QXmlStreamReader w(libro);
-  while (!libro.isEmpty() && !w.atEnd()) {
-    w.readNext();
-    if (!w.isStartElement() || w.name() != QLatin1String("sheet")) continue;
-    for (const auto& a : w.attributes())
-      if (a.name() == QLatin1String("id") && destino.contains(a.value().toString())) hojas << destino.value(a.value().toString());
-  }
+  ParteXml w(z, "xl/workbook.xml", ruta);
+  while (w.siguiente())
+    if (w.esInicio("sheet") && destino.contains(w.atributo("id"))) hojas << destino.value(w.atributo("id"));
   if (hojas.isEmpty()) hojas << "xl/worksheets/sheet1.xml";
   return hojas;
 }
@@ -710,9 +1013,7 @@ Lectura Leer(const QString& ruta, const Contexto& c) {
   int err = 0;
   std::unique_ptr<zip_t, int (*)(zip_t*)> z(zip_open(QFile::encodeName(ruta).constData(), ZIP_RDONLY, &err), zip_close);
   if (!z) return fallo("El archivo " + ruta + " no es una planilla .xlsx que se pueda leer.");
-  QString error;
-  const QSet<int> fechas = estilosFecha(leerDelZip(z.get(), "xl/styles.xml", ruta, &error, false));
-  error.clear();
+  const QSet<int> fechas = estilosFecha(z.get(), ruta);
   const QStringList hojas = partesDeHojas(z.get(), ruta);
   // The progress goes over the shared strings and the sheets, by their uncompressed size.
   qint64 total = 0, hecho = 0;
@@ -724,26 +1025,34 @@ Lectura Leer(const QString& ruta, const Contexto& c) {
   }
   QElapsedTimer paso;
   paso.start();
+  unsigned pasos = 0;
   auto avanzar = [&](const ParteXml& p) {
-    if (!c.progreso || paso.elapsed() < 20) return true;
+    if (!c.progreso || (++pasos & 255) != 0 || paso.elapsed() < 20) return true;
     paso.restart();
     return c.progreso(hecho + p.leidos(), std::max(total, hecho + p.leidos()));
   };
-  // Shared strings in one text with their ends: no object per string.
-  QString textos;
-  std::vector<qsizetype> fines;
+  // Shared strings in one text with their ends: no object per string; each one cut as a cell is.
+  QByteArray textos;  // UTF-8: the part's bytes at most
+  QString una;
+  std::vector<quint32> fines;
   {
     ParteXml p(z.get(), "xl/sharedStrings.xml", ruta);
     bool enSi = false, enT = false;
     while (p.siguiente()) {
-      const QXmlStreamReader& x = p.x;
-      if (x.isStartElement() && x.name() == QLatin1String("si")) enSi = true;
-      else if (x.isStartElement() && x.name() == QLatin1String("t")) enT = enSi;
-      else if (x.isEndElement() && x.name() == QLatin1String("t")) enT = false;
-      else if (x.isEndElement() && x.name() == QLatin1String("si")) {
+      if (p.tipo() == ParteXml::Texto) {
+        if (enT) p.agregarTexto(una, kLargoCelda);
+      } else if (p.esInicio("si")) {
+        enSi = true;
+        una.clear();
+      } else if (p.esInicio("t")) {
+        enT = enSi;
+      } else if (p.esFin("t")) {
+        enT = false;
+      } else if (p.esFin("si")) {
         enSi = false;
-        fines.push_back(textos.size());
-      } else if (enT && x.isCharacters()) textos += x.text();
+        textos += una.toUtf8();
+        fines.push_back(quint32(textos.size()));
+      }
       if (!avanzar(p)) return cancelada();
     }
     if (!p.error.isEmpty()) return fallo(p.error);
@@ -752,7 +1061,7 @@ Lectura Leer(const QString& ruta, const Contexto& c) {
   auto compartido = [&](int i) {
     if (i < 0 || size_t(i) >= fines.size()) return QString();
     const qsizetype desde = i == 0 ? 0 : fines[size_t(i) - 1];
-    return textos.mid(desde, fines[size_t(i)] - desde);
+    return QString::fromUtf8(QByteArrayView(textos).sliced(desde, fines[size_t(i)] - desde));
   };
   Lectura primera;
   for (int h = 0; h < hojas.size(); ++h) {
@@ -762,7 +1071,8 @@ Lectura Leer(const QString& ruta, const Contexto& c) {
     Armador a(c);
     QStringList celdas;
     int fila = -1, col = -1, estilo = -1;
-    QString tipo, formula, valor;
+    enum { Numero, Compartido, Otro } tipo = Numero;
+    QString formula, valor;
     enum { Nada, Valor, Formula } leyendo = Nada;
     bool conValor = false, seguir = true, algo = false;
     auto guardar = [&](QString v) {
@@ -771,63 +1081,64 @@ Lectura Leer(const QString& ruta, const Contexto& c) {
       celdas[col] = std::move(v);
     };
     while (seguir && p.siguiente()) {
-      const QXmlStreamReader& x = p.x;
       algo = true;
-      if (x.isCharacters()) {
-        if (leyendo == Valor) valor += x.text();
-        else if (leyendo == Formula && formula.size() < 200) formula += x.text();
+      const ParteXml::Tipo t = p.tipo();
+      if (t == ParteXml::Texto) {
+        if (leyendo == Valor) p.agregarTexto(valor, kLargoCelda);
+        else if (leyendo == Formula && formula.size() < 200) p.agregarTexto(formula, 200);
         continue;
       }
-      if (x.isEndElement()) {
-        if ((x.name() == QLatin1String("v") || x.name() == QLatin1String("t")) && leyendo == Valor) {
+      if (t == ParteXml::Fin) {
+        if ((p.esFin("v") || p.esFin("t")) && leyendo == Valor) {
           leyendo = Nada;
           conValor = true;
           if (col >= kColumnasLeidas) continue;
           QString v = std::move(valor);
           valor.clear();
-          if (tipo == "s") {
+          if (tipo == Compartido) {
             v = compartido(v.toInt());
-          } else if (tipo.isEmpty() || tipo == "n") {
+          } else if (tipo == Numero) {
             bool ok = false;
             const double d = v.toDouble(&ok);  // stored with a point: written back in the tool's locale
             // A date cell holds its serial number: read as the date it shows, never as an amount.
             if (ok && fechas.contains(estilo)) v = QDate(1899, 12, 30).addDays(qint64(d)).toString("dd/MM/yyyy");
-            else if (ok) v = basic::NumberText(d);
+            else if (ok) v = numero(v, d);
           }
           guardar(std::move(v));
-        } else if (x.name() == QLatin1String("f")) {
+        } else if (p.esFin("f")) {
           leyendo = Nada;
-        } else if (x.name() == QLatin1String("c") && !conValor && !formula.isEmpty()) {
+        } else if (p.esFin("c") && !conValor && !formula.isEmpty()) {
           guardar("=" + corto(formula, 60));  // a formula no program has computed: no value to take
-        } else if (x.name() == QLatin1String("row") && fila >= 0) {
+        } else if (p.esFin("row") && fila >= 0) {
           seguir = a.fila(fila + 1, celdas);
           celdas.clear();
           if (!avanzar(p)) return cancelada();
         }
         continue;
       }
-      if (!x.isStartElement()) continue;
-      if (x.name() == QLatin1String("row")) {
+      if (p.esInicio("row")) {
         // The row's number is optional: without it, the row after the last one.
-        const QStringView r = x.attributes().value("r");
-        fila = r.isEmpty() ? fila + 1 : r.toInt() - 1;
-        if (fila < 0 || fila >= kMaximoFila)
-          return fallo("El archivo " + ruta + " está dañado: tiene una fila fuera de la planilla (" + r.toString().left(20) + ").");
+        const QByteArrayView r = p.crudo("r");
+        bool ok = true;
+        fila = r.isEmpty() ? fila + 1 : entero(r, &ok) - 1;
+        if (!ok || fila < 0 || fila >= kMaximoFila)
+          return fallo("El archivo " + ruta + " está dañado: tiene una fila fuera de la planilla (" + p.atributo("r").left(20) + ").");
         col = -1;
-      } else if (x.name() == QLatin1String("c") && fila >= 0) {
+      } else if (p.esInicio("c") && fila >= 0) {
         // So is the cell's reference: without it, the cell after the last one.
-        const QString ref = x.attributes().value("r").toString();
+        const QByteArrayView ref = p.crudo("r");
         col = ref.isEmpty() ? col + 1 : columnaDeReferencia(ref);
         if (col < 0 || col >= kMaximoColumna)
-          return fallo("El archivo " + ruta + " está dañado: tiene una celda fuera de la planilla (" + ref.left(20) + ").");
-        tipo = x.attributes().value("t").toString();
-        const QStringView s = x.attributes().value("s");
-        estilo = s.isEmpty() ? -1 : s.toInt();
+          return fallo("El archivo " + ruta + " está dañado: tiene una celda fuera de la planilla (" + p.atributo("r").left(20) + ").");
+        const QByteArrayView ti = p.crudo("t");
+        tipo = ti == "s" ? Compartido : ti.isEmpty() || ti == "n" ? Numero : Otro;
+        const QByteArrayView s = p.crudo("s");
+        estilo = s.isEmpty() ? -1 : entero(s);
         formula.clear();
         conValor = false;
-      } else if (x.name() == QLatin1String("f") && fila >= 0 && col >= 0) {
+      } else if (p.esInicio("f") && fila >= 0 && col >= 0) {
         leyendo = Formula;
-      } else if ((x.name() == QLatin1String("v") || x.name() == QLatin1String("t")) && fila >= 0 && col >= 0) {
+      } else if ((p.esInicio("v") || p.esInicio("t")) && fila >= 0 && col >= 0) {
         leyendo = Valor;
         valor.clear();
       }

@@ -34,6 +34,24 @@ QString xlsx(const QTemporaryDir& d, const QString& nombre, const std::vector<st
   zip_close(z);
   return ruta;
 }
+// A copy of an .xlsx with the uncompressed size the zip declares for `parte` forged (in its local
+// header and in the central directory).
+QString forjado(const QString& original, const QString& ruta, const QByteArray& parte, quint32 declarado) {
+  QFile::copy(original, ruta);
+  QFile f(ruta);
+  f.open(QIODevice::ReadWrite);
+  QByteArray z = f.readAll();
+  auto poner = [&](qsizetype at) {
+    for (int i = 0; i < 4; ++i) z[at + i] = char((declarado >> (8 * i)) & 0xFF);
+  };
+  for (qsizetype i = 0; (i = z.indexOf("PK\x03\x04", i)) >= 0; ++i)
+    if (z.mid(i + 30, parte.size()) == parte) poner(i + 22);
+  for (qsizetype i = 0; (i = z.indexOf("PK\x01\x02", i)) >= 0; ++i)
+    if (z.mid(i + 46, parte.size()) == parte) poner(i + 24);
+  f.seek(0);
+  f.write(z);
+  return ruta;
+}
 QByteArray hoja(const QByteArray& filas) {
   return "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + filas +
          "</sheetData></worksheet>";
@@ -96,6 +114,47 @@ TEST(PlanillaLectura, XlsxCellsWithoutReferences) {
   EXPECT_EQ(resumen(l), "A0001=7,25/");
 }
 
+// The markup a program may write: prefixed names, single quotes, entities and character
+// references, CDATA, comments and processing instructions; a cell far longer than any code is kept
+// cut and never matched. What is not well formed is refused, naming the line.
+TEST(PlanillaLectura, XlsxMarkupIsReadAsXml) {
+  QTemporaryDir d;
+  const QByteArray larga(3 * 1024 * 1024, 'z');
+  const QByteArray ns = "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+  const QString r = xlsx(
+      d, "marcado.xlsx",
+      {{"xl/sharedStrings.xml", "<?xml version='1.0' encoding='UTF-8'?>\n<sst><si><t>C&#243;digo</t></si><si><r><t>Compulsa</t></r><r><t xml:space='preserve'> 1</t></r></si>"
+                                "<si><t><![CDATA[A&<0002]]></t></si><si><t>" + larga + "</t></si></sst>"},
+       {"xl/worksheets/sheet1.xml",
+        "<?xml version=\"1.0\"?>\n<!-- hecho a mano -->\n<x:worksheet " + ns + "><x:sheetData>\n"
+        "<x:row r='1'><x:c r='A1' t='s'><x:v>0</x:v></x:c><x:c r='B1' t='s'><x:v>1</x:v></x:c></x:row>\n"
+        "<x:row r='2'><x:c r='A2' t='inlineStr'><x:is><x:t>A&amp;0001</x:t></x:is></x:c><x:c r='B2'><x:v>7.25</x:v></x:c></x:row>\n"
+        "<x:row r='3'><x:c r='A3' t='s'><x:v>2</x:v></x:c><x:c r='B3'><?pi x?><x:v>8</x:v></x:c></x:row>\n"
+        "<x:row r='4'><x:c r='A4' t='s'><x:v>3</x:v></x:c><x:c r='B4'><x:v>9</x:v></x:c></x:row>\n"
+        "</x:sheetData></x:worksheet>\n"}});
+  const planilla::Lectura l = planilla::Leer(r);
+  ASSERT_TRUE(l.error.isEmpty()) << l.error.toStdString();
+  ASSERT_EQ(l.filas.size(), 3u);
+  EXPECT_EQ(resumen(l).left(30), "A&0001=7,25/ A&<0002=8/ zzzzzz");
+  EXPECT_EQ(l.filas[2].codigo, QString(25, 'z') + "…");
+  struct Caso {
+    const char* filas;
+    const char* mensaje;
+  } malos[] = {
+      {"<row>\n<c><v>1</v></x></row>", "(línea 2)"},
+      {"<row><c r=A1><v>1</v></c></row>", "(línea 1)"},
+      {"<row><c r='<'><v>1</v></c></row>", "(línea 1)"},
+      {"<row><c><v>&nada;</v></c></row>", "(línea 1)"},
+      {"<row><c><v>1 & 2</v></c></row>", "(línea 1)"},
+      {"<row><c><v>1</v></c>", "(termina antes de tiempo)"},
+  };
+  for (const Caso& c : malos) {
+    const planilla::Lectura m = planilla::Leer(xlsx(d, "malo.xlsx", {{"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + QByteArray(c.filas)}}));
+    EXPECT_TRUE(m.error.contains("su parte xl/worksheets/sheet1.xml no es XML válido " + QString::fromUtf8(c.mensaje))) << c.filas << ": " << m.error.toStdString();
+  }
+  EXPECT_TRUE(planilla::Leer(xlsx(d, "dos.xlsx", {{"xl/worksheets/sheet1.xml", hoja("") + "<worksheet/>"}})).error.contains("no es XML válido"));
+}
+
 // Damaged and hostile files: refused with the reason in Spanish, never read at length.
 TEST(PlanillaLectura, HostileAndDamagedFilesAreRefused) {
   QTemporaryDir d;
@@ -126,6 +185,23 @@ TEST(PlanillaLectura, HostileAndDamagedFilesAreRefused) {
     EXPECT_TRUE(l.error.contains(QString::fromUtf8(c.mensaje))) << c.nombre << ": " << l.error.toStdString();
   }
   EXPECT_TRUE(planilla::Leer(escribir(d, "no_zip.xlsx", "hola")).error.contains("no es una planilla .xlsx"));
+  // Sizes forged in the zip's directory: the part is inflated as it is read and stopped at the
+  // limit, whatever is declared.
+  const QByteArray titulos = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Código</t></is></c>"
+                             "<c r=\"B1\" t=\"inlineStr\"><is><t>Compulsa 1</t></is></c></row>";
+  struct Forjado {
+    QString original;
+    quint32 declarado;
+  } forjados[] = {
+      {d.filePath("bomba.xlsx"), 1024},  // declared 1 KB, inflates past the limit
+      {xlsx(d, "chica.xlsx", {{"xl/worksheets/sheet1.xml", hoja(titulos)}}), 0xFFFFFF00u},  // declared 4 GB
+  };
+  for (const Forjado& c : forjados) {
+    const planilla::Lectura l = planilla::Leer(forjado(c.original, d.filePath("forjado.xlsx"), "xl/worksheets/sheet1.xml", c.declarado));
+    EXPECT_TRUE(l.filas.empty()) << c.declarado;
+    EXPECT_TRUE(l.error.contains("su parte xl/worksheets/sheet1.xml ocupa más de 64 MB")) << c.declarado << ": " << l.error.toStdString();
+    QFile::remove(d.filePath("forjado.xlsx"));
+  }
 }
 
 // A table written for a spreadsheet program: columns as wide as their texts, amounts as numbers
