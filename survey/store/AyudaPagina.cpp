@@ -11,7 +11,7 @@ namespace {
 QString importe(double v) { return basic::Format(v, "########0.00"); }
 QString clave(const QString& c) { return c.trimmed().toUpper(); }
 // A price as the rest of the tool shows it: none, or 0 (an empty price kept as 0), is "-".
-QString precio(const basic::Variant& v) { return v.isNull() || v.isEmpty() || v.toDouble() == 0 ? QString("-") : importe(v.toDouble()); }
+QString textoPrecio(const basic::Variant& v) { return v.isNull() || v.isEmpty() || v.toDouble() == 0 ? QString("-") : importe(v.toDouble()); }
 }  // namespace
 
 void AyudaPagina::Vaciar() {
@@ -77,7 +77,7 @@ void AyudaPagina::leerTramo(int tramo) const {
         QStringList p;
         for (int i = 5; i < 5 + compulsa::kNumPrecios; ++i) {
           const basic::Variant x = rs.Fields(i).Value();
-          p << precio(x);
+          p << textoPrecio(x);
         }
         const basic::Variant f = rs.Fields(4).Value();
         it->ultima = "Última compulsa finalizada " + basic::Format(v.toDouble(), "00000000") + " del " +
@@ -85,7 +85,7 @@ void AyudaPagina::leerTramo(int tramo) const {
         continue;
       }
       if (v.isNull() || v.isEmpty()) continue;
-      const QString linea = rs.Fields(2).Value().toString().trimmed() + " " + precio(v);
+      const QString linea = rs.Fields(2).Value().toString().trimmed() + " " + textoPrecio(v);
       if (origen == "P") {
         it->actuales << linea;
         // For a group, the lowest current price of its lists is the reference.
