@@ -306,13 +306,15 @@ private:
     return true;
   }
   // A code a spreadsheet read as a number ("45" for "0045"): the one code of the sheet it fits.
+  static bool digitos(const QString& t) {
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+  }
   QString deNumero(const QString& k) {
-    static const QRegularExpression digitos("^[0-9]+$");
-    if (!digitos.match(k).hasMatch()) return {};
+    if (!digitos(k)) return {};
     if (!numericos_) {
       numericos_.emplace();
       for (const QString& x : c_.codigos)
-        if (digitos.match(x).hasMatch()) {
+        if (digitos(x)) {
           QString sinCeros = x;
           while (sinCeros.size() > 1 && sinCeros[0] == '0') sinCeros.remove(0, 1);
           (*numericos_)[sinCeros] << x;
@@ -603,8 +605,8 @@ public:
 private:
   static bool espacio(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
   static QByteArrayView local(QByteArrayView n) {
-    const qsizetype i = n.lastIndexOf(':');
-    return i < 0 ? n : n.sliced(i + 1);
+    const void* dos = std::memchr(n.data(), ':', size_t(n.size()));
+    return dos ? local(n.sliced(static_cast<const char*>(dos) - n.data() + 1)) : n;
   }
   // Text with its entity references replaced (they were checked when read).
   static QString decodificar(QByteArrayView t, bool entidades = true) {
