@@ -29,10 +29,12 @@
 
 namespace {
 long gViajesGrabado = -1;  // round trips counted when the save asks about printing: the save is done
+QStringList gMensajes;     // every message shown, in order
 
 class Automatico : public ui::MessageService {
 public:
   int MsgBox(const QString& p, int style, const QString&) override {
+    gMensajes << p;
     if (p.contains("Imprimir")) {
       gViajesGrabado = ado::ViajesContados();
       return ui::vbNo;
@@ -251,6 +253,54 @@ int main(int argc, char** argv) {
       archivos.push_back({"csv: 30 MB al azar", escribir("azar.csv", b)});
       archivos.push_back({"xlsx: 30 MB al azar", escribir("azar.xlsx", b)});
     }
+    {
+      // Parts whose sizes in the zip's directory are forged: declared small and inflating far past
+      // the limit, or declared far larger than they are.
+      const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+      const QByteArray hoja = "<worksheet " + ns + "><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Código</t></is></c>"
+                              "<c r=\"B1\" t=\"inlineStr\"><is><t>Compulsa 1</t></is></c></row></sheetData></worksheet>";
+      auto forjada = [&](const QString& nombre, const char* parte, const QByteArray& contenido, quint32 declarado) {
+        const QString ruta = state.filePath(nombre);
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(ruta).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        std::vector<std::pair<const char*, QByteArray>> partes = {{"xl/worksheets/sheet1.xml", hoja}};
+        if (QByteArray(parte) == partes[0].first) partes[0].second = contenido;
+        else partes.push_back({parte, contenido});
+        for (const auto& [n, c] : partes)
+          zip_file_add(z, n, zip_source_buffer(z, c.constData(), zip_uint64_t(c.size()), 0), ZIP_FL_OVERWRITE);
+        zip_close(z);
+        // The uncompressed size in the part's local header and in the central directory.
+        QFile f(ruta);
+        f.open(QIODevice::ReadWrite);
+        QByteArray zipb = f.readAll();
+        const QByteArray nombreParte(parte);
+        auto poner = [&](qsizetype at) {
+          for (int i = 0; i < 4; ++i) zipb[at + i] = char((declarado >> (8 * i)) & 0xFF);
+        };
+        for (qsizetype i = 0; (i = zipb.indexOf("PK\x03\x04", i)) >= 0; ++i)
+          if (zipb.mid(i + 30, nombreParte.size()) == nombreParte) poner(i + 22);
+        for (qsizetype i = 0; (i = zipb.indexOf("PK\x01\x02", i)) >= 0; ++i)
+          if (zipb.mid(i + 46, nombreParte.size()) == nombreParte) poner(i + 24);
+        f.seek(0);
+        f.write(zipb);
+        return ruta;
+      };
+      const QByteArray grande = "<worksheet " + ns + "><sheetData>" + QByteArray(200 * 1024 * 1024, ' ') + "</sheetData></worksheet>";
+      archivos.push_back({"xlsx: hoja de 1 KB declarados, 200 MB reales", forjada("forjada_hoja.xlsx", "xl/worksheets/sheet1.xml", grande, 1024)});
+      archivos.push_back({"xlsx: estilos de 1 KB declarados, 200 MB reales",
+                          forjada("forjada_estilos.xlsx", "xl/styles.xml", "<styleSheet " + ns + ">" + QByteArray(200 * 1024 * 1024, ' ') + "</styleSheet>", 1024)});
+      archivos.push_back({"xlsx: libro de 1 KB declarados, 63 MB reales",
+                          forjada("forjada_libro.xlsx", "xl/workbook.xml", "<workbook " + ns + ">" + QByteArray(63 * 1024 * 1024, ' ') + "</workbook>", 1024)});
+      archivos.push_back({"xlsx: estilos de 1 KB declarados, 63 MB reales",
+                          forjada("forjada_estilos63.xlsx", "xl/styles.xml", "<styleSheet " + ns + ">" + QByteArray(63 * 1024 * 1024, ' ') + "</styleSheet>", 1024)});
+      archivos.push_back({"xlsx: texto compartido de 63 MB, 1 KB declarados",
+                          forjada("forjada_compartido.xlsx", "xl/sharedStrings.xml", "<sst " + ns + "><si><t>" + QByteArray(63 * 1024 * 1024, 'x') + "</t></si></sst>", 1024)});
+      archivos.push_back({"xlsx: celda de 63 MB, 1 KB declarados",
+                          forjada("forjada_celda.xlsx", "xl/worksheets/sheet1.xml",
+                                  "<worksheet " + ns + "><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(63 * 1024 * 1024, 'x') +
+                                      "</t></is></c></row></sheetData></worksheet>", 1024)});
+      archivos.push_back({"xlsx: hoja de 4 GB declarados", forjada("forjada_enorme.xlsx", "xl/worksheets/sheet1.xml", hoja, 0xFFFFFF00u)});
+    }
     for (const auto& [nombre, ruta] : archivos) {
       empezarPico();
       const long base = memoriaKb("VmRSS:");
@@ -319,6 +369,31 @@ int main(int argc, char** argv) {
                 ado::ViajesContados() - gViajesGrabado);
     w->Form_Unload();
     delete w;
+    return 0;
+  }
+
+  // A save while another process holds the file locked (as a backup or a long write would): the
+  // time until the operator is told, and the messages shown (the busy one answered Cancelar).
+  if (qgetenv("BENCH_CASO") == "Cerrojo") {
+    const QString copia = state.filePath("cerrojo.db");
+    QFile::copy(path, copia);
+    Hoja h(copia);
+    h.lista("0001");
+    h.w.cmdFiltrar_Click();
+    h.w.VxDbGrid1->FijarValor("IdArticulo", h.w.VxDbGrid1->MsFlexGrid->TextMatrix(1, 1), "COMPULSA1", "10");
+    sqlite3* otro = nullptr;
+    sqlite3_open(QFile::encodeName(copia).constData(), &otro);
+    sqlite3_exec(otro, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    gMensajes.clear();
+    QString k = "GRABAR";
+    QElapsedTimer t;
+    t.start();
+    h.w.Tolvan1_click(k);
+    const double s = t.nsecsElapsed() / 1e9;
+    sqlite3_exec(otro, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(otro);
+    std::printf("%-42s %6.2f s  %lld mensajes: %s\n", "Grabar con la base bloqueada", s, static_cast<long long>(gMensajes.size()),
+                gMensajes.join(" | ").replace("\r\n", " ").left(160).toUtf8().constData());
     return 0;
   }
 

@@ -21,6 +21,8 @@ for n in "${sizes[@]}"; do
   for caso in "Cargar Lista" "Última página" "Todos los Articulos" "Importar planilla" "Vista previa" "Grabar y finalizar" "Ensayar"; do
     BENCH_CASO="$caso" QT_QPA_PLATFORM=offscreen build/bench/bench_compulsa "$dir/bench_$n.db" "${REPS:-3}" 2>/dev/null
   done
+  # A save against a file another process holds locked: one wait, one message.
+  BENCH_CASO=Cerrojo QT_QPA_PLATFORM=offscreen build/bench/bench_compulsa "$dir/bench_$n.db" 2>/dev/null
   # Keys typed on the page that received every article.
   BENCH_CASO=Teclas QT_QPA_PLATFORM=offscreen build/bench/bench_compulsa "$dir/bench_$n.db" 2>/dev/null
 done

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
 #include <array>
 #include <QFile>
 #include <QFileInfo>
@@ -443,7 +445,7 @@ public:
   void preparar() {
     // Another workstation's lock on the file is waited for briefly: the operator is told the
     // database is busy and may retry, instead of a window frozen for the whole timeout.
-    sqlite3_busy_timeout(db_, int(std::clamp(timeout_, 1L, kEsperaOcupadaSegundos) * 1000));
+    sqlite3_busy_handler(db_, &ocupada, this);
     sqlite3_create_collation(db_, "NOCASE", SQLITE_UTF8, nullptr, &nocase);
     // Tests: rows without ORDER BY come in another order, as a server may send them, so that a
     // reliance on the engine's order shows.
@@ -452,6 +454,20 @@ public:
     for (const Funcion& f : kFunciones)
       sqlite3_create_function(db_, f.name, f.args, SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0),
                               const_cast<Funcion*>(&f), &llamar, nullptr, nullptr);
+  }
+  // The wait for a lock held elsewhere, by the clock: the engine's retries and the sleeps between
+  // them end within the limit (slept in growing steps, never past it), with room for the
+  // statement's last try.
+  static int ocupada(void* p, int intento) {
+    auto* t = static_cast<SqliteTransport*>(p);
+    if (intento == 0) t->espera_.start();
+    const qint64 limite = std::clamp(t->timeout_, 1L, kEsperaOcupadaSegundos) * 900;
+    const qint64 resto = limite - t->espera_.elapsed();
+    if (resto <= 0) return 0;
+    static constexpr int kPasos[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const int paso = intento < int(std::size(kPasos)) ? kPasos[intento] : 100;
+    QThread::msleep(ulong(std::min<qint64>(paso, resto)));
+    return 1;
   }
   // The file under the same name again, after it was deleted or replaced while open.
   void reabrir() {
@@ -483,6 +499,7 @@ public:
     reabrir();
     std::vector<sql::Node> nodes;
     try {
+      esquemaLeido_ = false;
       nodes = sql::TranslateBatch(sql, schema());
     } catch (const sql::Unsupported& u) {
       throw TransportError{{{kErrCommand, QString::fromStdString(u.what()), "42000", 156, kFuente}}};
@@ -563,9 +580,25 @@ private:
     return p ? QString::fromUtf8(reinterpret_cast<const char*>(p), sqlite3_column_bytes(s, i)) : QString();
   }
 
-  // The columns' types, read again whenever the file's schema changed, by this connection or
-  // another one.
+  // The columns' types, for the translation, read again whenever the file's schema changed (by
+  // this connection or another one). Read when a statement of the batch first asks
+  // (once per batch, again when the schema changed): a batch that needs none, such as the
+  // ROLLBACK after a save stopped by a locked file, takes no lock and so waits for none.
   const sql::Schema& schema() {
+    if (!schema_.isDateColumn) {
+      schema_.isDateColumn = [this](const QString& c) {
+        leerEsquema();
+        return dateCols_.contains(c.toUpper());
+      };
+      schema_.columnType = [this](const QString& c) {
+        leerEsquema();
+        return colTypes_.value(c.toUpper(), sql::ValueType::Unknown);
+      };
+    }
+    return schema_;
+  }
+  void leerEsquema() {
+    if (esquemaLeido_) return;
     int version = -1;
     {
       Stmt st;
@@ -573,28 +606,25 @@ private:
       if (sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &st.s, nullptr) != SQLITE_OK || sqlite3_step(st.s) != SQLITE_ROW) raise();
       version = sqlite3_column_int(st.s, 0);
     }
-    if (!dateColsLoaded_ || version != schemaVersion_) {
-      dateCols_.clear();
-      colTypes_.clear();
-      for (auto& row : tables().rows) {
-        Stmt st;
-        QString q = "PRAGMA table_info(\"" + row[0].toString().replace('"', "\"\"") + "\")";
-        sqlite3_prepare16_v2(db_, q.utf16(), -1, &st.s, nullptr);
-        while (st.s && sqlite3_step(st.s) == SQLITE_ROW) {
-          const QString name = colText(st.s, 1).toUpper(), decl = colText(st.s, 2);
-          if (isDateDecl(decl)) dateCols_.insert(name);
-          const sql::ValueType t = sql::TypeOfDeclaration(decl);
-          auto it = colTypes_.find(name);
-          if (it == colTypes_.end()) colTypes_.insert(name, t);
-          else if (*it != t) *it = sql::ValueType::Unknown;  // tables disagree
-        }
+    esquemaLeido_ = true;
+    if (dateColsLoaded_ && version == schemaVersion_) return;
+    dateCols_.clear();
+    colTypes_.clear();
+    for (auto& row : tables().rows) {
+      Stmt st;
+      QString q = "PRAGMA table_info(\"" + row[0].toString().replace('"', "\"\"") + "\")";
+      sqlite3_prepare16_v2(db_, q.utf16(), -1, &st.s, nullptr);
+      while (st.s && sqlite3_step(st.s) == SQLITE_ROW) {
+        const QString name = colText(st.s, 1).toUpper(), decl = colText(st.s, 2);
+        if (isDateDecl(decl)) dateCols_.insert(name);
+        const sql::ValueType t = sql::TypeOfDeclaration(decl);
+        auto it = colTypes_.find(name);
+        if (it == colTypes_.end()) colTypes_.insert(name, t);
+        else if (*it != t) *it = sql::ValueType::Unknown;  // tables disagree
       }
-      dateColsLoaded_ = true;
-      schemaVersion_ = version;
-      schema_.isDateColumn = [this](const QString& c) { return dateCols_.contains(c.toUpper()); };
-      schema_.columnType = [this](const QString& c) { return colTypes_.value(c.toUpper(), sql::ValueType::Unknown); };
     }
-    return schema_;
+    dateColsLoaded_ = true;
+    schemaVersion_ = version;
   }
   static bool isDateDecl(const QString& decl) {
     const QString d = decl.toUpper();
@@ -859,11 +889,13 @@ private:
 
   sqlite3* db_;
   long timeout_;
+  QElapsedTimer espera_;  // since the engine first found the file locked, in this wait
   QString path_;  // the file, to open it again; empty for a database made here
   bool reabrir_ = false;
   int trancount_ = 0;
   bool xactAbort_ = false;
   bool dateColsLoaded_ = false;
+  bool esquemaLeido_ = false;  // the schema was checked for the batch under way
   int schemaVersion_ = -1;
   QSet<QString> dateCols_;
   QHash<QString, sql::ValueType> colTypes_;

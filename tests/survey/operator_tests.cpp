@@ -84,6 +84,27 @@ TEST_F(Operator, AFinishThatCannotReadItsDraftsSendsNothing) {
   }
 }
 
+// A save that meets a file another process holds locked: one message per try, offering to retry;
+// nothing written, the sheet kept; saved again once the file is free, it is saved.
+TEST_F(Operator, ASaveAgainstALockedFileSaysSoOnceAndWritesNothing) {
+  ScopedMessages m;
+  precios(*m, {{1, "10"}, {2, "20"}});
+  const QString hoja = w->txtFields[0]->text();
+  auto otro = std::make_unique<Cerrojo>(fx.path());
+  m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
+  m->answer(ui::vbRetry, "No se pudo grabar la compulsa " + hoja + "; no se guardó ningún cambio.\r\nLa base de datos está ocupada");
+  m->answer(ui::vbCancel, "No se pudo grabar la compulsa " + hoja + "; no se guardó ningún cambio.\r\nLa base de datos está ocupada");
+  tecla(Qt::Key_F6);
+  EXPECT_EQ(m->pending(), 0u);
+  EXPECT_EQ(m->last().style, ui::vbRetryCancel | ui::vbExclamation);
+  EXPECT_EQ(w->lblEstado->text(), "Compulsa " + hoja + " no grabada.");
+  otro.reset();
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA WHERE IDCOMPULSA = " + hoja), "0");
+  EXPECT_EQ(cell(2, columna("COMPULSA1")), "20");
+  grabarConF6(*m);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = " + hoja), "2");
+}
+
 // The save's question counts the lines with a price and those left out; finishing says what it
 // writes, and Enter answers No.
 TEST_F(Operator, TheFinishingQuestionCountsTheLinesAndDefaultsToNo) {
