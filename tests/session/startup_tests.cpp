@@ -113,14 +113,31 @@ TEST(Demo, MadeOnceFromTheScriptsAndKept) {
   EXPECT_TRUE(demo::Preparar(d.filePath("otra"), {d.filePath("no_existe")}, "ana").error.contains("No se encontraron los guiones"));
 }
 
-// An embedded database made before the price rules starts, and gets the table where each finish
-// records its rule.
+// An embedded database made before the price rules, or before their finishes were dated, starts,
+// and gets the table where each finish records its rule and the column of when it ran; the rules
+// recorded before keep their rows, undated.
 TEST_F(Startup, AnOlderEmbeddedDatabaseGetsTheRulesTable) {
-  TestDb fx({"DROP TABLE V_MV_COMPULSA_REGLA"});
-  ScopedMessages m;
-  ASSERT_TRUE(ConectarSesion("@Server=sqlite;@DbName=" + fx.path() + ";@Usuario=u;@Password=p;@UsuarioLogeado=OPERADOR;"));
-  EXPECT_EQ(m->pending(), 0u);
-  ado::Recordset rs;
-  rs.Open("SELECT COUNT(*) FROM V_MV_COMPULSA_REGLA", db().gCnn());
-  EXPECT_EQ(RowsText(rs), "0");
+  struct Caso {
+    QStringList antes;
+    const char* filas;
+  } casos[] = {
+      {{"DROP TABLE V_MV_COMPULSA_REGLA"}, ""},
+      {{"DROP TABLE V_MV_COMPULSA_REGLA",
+        "CREATE TABLE V_MV_COMPULSA_REGLA (IDCOMPULSA INT NOT NULL, IDLISTA NVARCHAR(4) COLLATE NOCASE NOT NULL, CLAVE NVARCHAR(50), "
+        "REGLA NVARCHAR(255), PRIMARY KEY (IDCOMPULSA, IDLISTA))",
+        "INSERT INTO V_MV_COMPULSA_REGLA VALUES (8, '0003', 'COMPULSA_REGLA', 'referencia=segundo')"},
+       "8|0003|referencia=segundo|"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.filas);
+    TestDb fx(c.antes);
+    ScopedMessages m;
+    ASSERT_TRUE(ConectarSesion("@Server=sqlite;@DbName=" + fx.path() + ";@Usuario=u;@Password=p;@UsuarioLogeado=OPERADOR;"));
+    EXPECT_EQ(m->pending(), 0u);
+    ado::Recordset rs;
+    rs.Open("SELECT IDCOMPULSA, IDLISTA, REGLA, FECHA FROM V_MV_COMPULSA_REGLA", db().gCnn());
+    EXPECT_EQ(RowsText(rs), c.filas);
+    ResetDb();
+    ResetSesion();
+  }
 }
