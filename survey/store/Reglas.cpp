@@ -118,8 +118,11 @@ std::vector<LineaPasada> LeerPasado(const Objetivo& o, const QDate& desde, const
   // often finished days after it was loaded, and finishes recorded before the date was kept have
   // only that.
   const QString finalizada = "COALESCE(r.FECHA, c.FECHACARGA)";
-  const QString periodo = "c.FINALIZADO = 1 AND " + finalizada + " >= '" + desde.toString("yyyyMMdd") + "' AND " + finalizada + " < '" +
-                          hasta.addDays(1).toString("yyyyMMdd") + "'";
+  auto entre = [&](const QString& columna) {
+    return columna + " >= '" + desde.toString("yyyyMMdd") + "' AND " + columna + " < '" + hasta.addDays(1).toString("yyyyMMdd") + "'";
+  };
+  // Each date compared as a column (not through COALESCE), as every engine reads a date literal.
+  const QString periodo = "c.FINALIZADO = 1 AND ((" + entre("r.FECHA") + ") OR (r.FECHA IS NULL AND " + entre("c.FECHACARGA") + "))";
   // A line with no price (older data kept such lines) wrote no draft: an older priced line did.
   auto conPrecio = [](const QString& t) {
     QStringList c;
@@ -138,14 +141,14 @@ std::vector<LineaPasada> LeerPasado(const Objetivo& o, const QDate& desde, const
     // every line of the year), and only that line is priced and sent.
     const QString l = Literal(o.codigoLista);
     ado::Recordset hs;
-    QString h = "SELECT c.IDCOMPULSA, " + finalizada + " AS FINALIZADA FROM V_MV_COMPULSA c LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = "
+    QString h = "SELECT c.IDCOMPULSA, r.FECHA, c.FECHACARGA FROM V_MV_COMPULSA c LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = "
                 "c.IDCOMPULSA AND r.IDLISTA = " + l + " WHERE " + periodo + " AND (c.IDLISTA = " + l +
                 " OR c.GRUPO IN (SELECT GRUPO FROM V_MA_PRECIOSCAB WHERE IDLISTA = " + l + ")) ORDER BY " + finalizada + " DESC, c.IDCOMPULSA DESC";
     db().AbrirRecordset(h, hs);
     QStringList hojas, rango, deRango;
     for (; hs.State() == ado::adStateOpen && !hs.EOF_(); hs.MoveNext()) {
       const qint64 n = qint64(hs.Fields(0).Value().toDouble());
-      const basic::Variant f = hs.Fields(1).Value();
+      const basic::Variant f = hs.Fields(1).Value().isNull() ? hs.Fields(2).Value() : hs.Fields(1).Value();
       fechaDe.insert(n, f.isNull() ? QDate() : f.toDate().date());
       rango << "WHEN " + QString::number(n) + " THEN " + QString::number(hojas.size());
       deRango << "WHEN " + QString::number(hojas.size()) + " THEN " + QString::number(n);
@@ -160,9 +163,9 @@ std::vector<LineaPasada> LeerPasado(const Objetivo& o, const QDate& desde, const
         "d.IDARTICULO AND p.IDLISTA = " + l + " LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = d.IDCOMPULSA AND r.IDLISTA = p.IDLISTA "
         "ORDER BY d.IDARTICULO";
   } else {
-    q = "SELECT x.IDARTICULO, x.IDLISTA, x.IDCOMPULSA, x.FECHA, " + ListaPrecios("x.") +
-        ", x.VENTA, x.REGLA FROM (SELECT d.IDARTICULO, p.IDLISTA, c.IDCOMPULSA, " + finalizada + " AS FECHA, " + ListaPrecios("d.") + ", " +
-        venta + ", r.REGLA, ROW_NUMBER() OVER (PARTITION BY d.IDARTICULO, p.IDLISTA ORDER BY " + finalizada + " DESC, c.IDCOMPULSA DESC) AS N "
+    q = "SELECT x.IDARTICULO, x.IDLISTA, x.IDCOMPULSA, x.FECHACARGA, " + ListaPrecios("x.") +
+        ", x.VENTA, x.REGLA, x.FINALIZADA FROM (SELECT d.IDARTICULO, p.IDLISTA, c.IDCOMPULSA, c.FECHACARGA, " + ListaPrecios("d.") + ", " +
+        venta + ", r.REGLA, r.FECHA AS FINALIZADA, ROW_NUMBER() OVER (PARTITION BY d.IDARTICULO, p.IDLISTA ORDER BY " + finalizada + " DESC, c.IDCOMPULSA DESC) AS N "
         "FROM V_MV_COMPULSA c JOIN V_MV_COMPULSA_DETALLE d ON d.IDCOMPULSA = c.IDCOMPULSA "
         "JOIN v_ma_precios p ON p.IDARTICULO = d.IDARTICULO AND (p.IDLISTA = c.IDLISTA OR p.GRUPO = c.GRUPO) "
         "LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = c.IDCOMPULSA AND r.IDLISTA = p.IDLISTA WHERE " + periodo + " AND " + conPrecio("d.") +
@@ -184,7 +187,9 @@ std::vector<LineaPasada> LeerPasado(const Objetivo& o, const QDate& desde, const
     l.codigo = codigo;
     l.lista = lista;
     l.hoja = qint64(rs.Fields(2).Value().toDouble());
-    const basic::Variant f = rs.Fields(3).Value();
+    // A group's line: when it was finished, else (recorded before that was kept) its load date.
+    basic::Variant f = rs.Fields(3).Value();
+    if (o.tipo == Entrada::Grupo && !rs.Fields(6 + kNumPrecios).Value().isNull()) f = rs.Fields(6 + kNumPrecios).Value();
     l.fecha = fechaDe.contains(l.hoja) ? fechaDe.value(l.hoja) : f.isNull() ? QDate() : f.toDate().date();
     for (int k = 0; k < kNumPrecios; ++k) {
       const basic::Variant v = rs.Fields(4 + k).Value();

@@ -236,6 +236,8 @@ TEST_F(Preview, TheListsRulesWriteTheDrafts) {
   EXPECT_EQ(series, (QStringList{"Precio de venta 0001 91,00", "Borrador 0001 95,55", "Borrador 0002 118,99", "Precios relevados",
                                  "Menor precio"}));
   tecla(Qt::Key_F11);
+  m->answer(ui::vbYes, "¿Realmente desea abandonar la carga de datos?");
+  tecla(Qt::Key_F9);  // Cancelar: an empty new sheet
 
   // A rule nobody can read stops the finish before anything is written.
   db().gCnn()->Execute("UPDATE TA_CONFIGURACION SET VALOR = 'refrencia=menor' WHERE CLAVE = 'COMPULSA_REGLA_MINORISTA'");
@@ -362,7 +364,7 @@ TEST_F(Preview, EnsayarFromTheRulesDialog) {
                        "89668.6, NULL, NULL FROM V_MA_ARTICULOS WHERE trim(IDARTICULO) = 'A0002'");
   db().gCnn()->Execute("UPDATE MA_PRECIOS SET Precio3 = NULL WHERE IDLISTA = '0001' AND trim(IDARTICULO) = 'A0002'");
   ScopedMessages m;
-  const QString manana = QDate::currentDate().addDays(1).toString("dd/MM/yyyy");
+  const QString enUnAnio = QDate::currentDate().addYears(1).toString("dd/MM/yyyy");
   QTemporaryDir dir;
   const QString ruta = dir.filePath("ensayo.xlsx");
   w->ElegirArchivo = [&](bool, const QString&) { return ruta; };
@@ -377,9 +379,11 @@ TEST_F(Preview, EnsayarFromTheRulesDialog) {
       clicEnDialogo(d, "cmdExportar");
       auto* desde = d->findChild<QDateEdit*>("txtDesde");
       QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, desde->mapTo(d, desde->rect().center()));
-      QTest::keyClick(d->windowHandle(), Qt::Key_A, Qt::ControlModifier);
-      for (QChar ch : manana) QTest::sendKeyEvent(QTest::Click, d->windowHandle(), Qt::Key(ch.unicode()), QString(ch), {});
-      m->answer(ui::vbOK, "La fecha desde (" + manana + ") es posterior a hoy");
+      // The year, two up: a year after today.
+      QTest::keyClick(d->windowHandle(), Qt::Key_End);
+      QTest::keyClick(d->windowHandle(), Qt::Key_Up);
+      QTest::keyClick(d->windowHandle(), Qt::Key_Up);
+      m->answer(ui::vbOK, "La fecha desde (" + enUnAnio + ") es posterior a hoy");
       clicEnDialogo(d, "cmdEnsayar");
       clicEnDialogo(d, "cmdCerrar");
     });
@@ -403,7 +407,7 @@ TEST_F(Preview, EnsayarFromTheRulesDialog) {
   for (const char* v : {"<v>95.55</v>", "<v>-13.1</v>", "<v>89668.6</v>", "<v>80701.74</v>", "<v>-10</v>"})
     EXPECT_TRUE(hoja.contains(v)) << v << "\n" << hoja.toStdString();
   // No number cell (a shared text's index has t="s") holds 0: A0002's sale price is an empty cell.
-  EXPECT_FALSE(hoja.contains(QRegularExpression(R"(<c r="[A-Z]+\d+"( s="\d+")?><v>0</v>)"))) << hoja.toStdString();
+  EXPECT_FALSE(QString::fromUtf8(hoja).contains(QRegularExpression(R"(<c r="[A-Z]+\d+"( s="\d+")?><v>0</v>)"))) << hoja.toStdString();
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MA_PRECIOS_BORRADOR"), "0");
 }
 
