@@ -47,14 +47,21 @@ Ensayo Ensayar(const std::vector<LineaPasada>& lineas, const QString& candidata)
 }
 
 QStringList EncabezadosEnsayo() {
-  return {"Código", "Lista", "Compulsa", "Finalizada", "Precios relevados", "Escrito", "Con la regla", "Cambio %", "Venta hoy", "Contra venta %",
-          "Con tope"};
+  return {"Código",       "Lista",    "Compulsa",  "Finalizada",     "Precios relevados", "Escrito",
+          "Con la regla", "Cambio %", "Venta hoy", "Contra venta %", "Con tope"};
 }
 
 QStringList TextosEnsayo(const Ensayo::Fila& f) {
-  return {f.linea.codigo,        f.linea.lista,       basic::Format(double(f.linea.hoja), "00000000"), f.linea.fecha.toString("dd/MM/yyyy"),
-          PreciosRelevados(f.linea.precios), importe(f.escrito),  importe(f.ensayado),
-          f.escrito > 0 && f.ensayado > 0 ? porcentaje(f.cambio) : QString(),  f.conVenta ? importe(f.linea.venta) : QString(), f.conVenta && f.ensayado > 0 ? porcentaje(f.contraVenta) : QString(),
+  return {f.linea.codigo,
+          f.linea.lista,
+          basic::Format(double(f.linea.hoja), "00000000"),
+          f.linea.fecha.toString("dd/MM/yyyy"),
+          PreciosRelevados(f.linea.precios),
+          importe(f.escrito),
+          importe(f.ensayado),
+          f.escrito > 0 && f.ensayado > 0 ? porcentaje(f.cambio) : QString(),
+          f.conVenta ? importe(f.linea.venta) : QString(),
+          f.conVenta && f.ensayado > 0 ? porcentaje(f.contraVenta) : QString(),
           f.topeado ? "Sí" : ""};
 }
 

@@ -199,8 +199,10 @@ QString numerosCortos(const QString& ruta) {
     const auto [fin, e] = std::from_chars(xml.constData() + a, xml.constData() + b, v);
     char corto[32];
     const auto r = e == std::errc() && fin == xml.constData() + b ? std::to_chars(corto, corto + sizeof corto, v) : std::to_chars_result{};
-    if (r.ec == std::errc() && r.ptr) out.append(corto, r.ptr - corto);
-    else out.append(xml.constData() + a, b - a);
+    if (r.ec == std::errc() && r.ptr)
+      out.append(corto, r.ptr - corto);
+    else
+      out.append(xml.constData() + a, b - a);
     desde = b;
   }
   out.append(xml.constData() + desde, xml.size() - desde);

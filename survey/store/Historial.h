@@ -12,7 +12,7 @@ namespace compulsa {
 struct PuntoHistorial {
   QDate fecha;
   qint64 hoja = 0;
-  double menor = -1;                  // the lowest non-zero surveyed price; -1 when none
+  double menor = -1;  // the lowest non-zero surveyed price; -1 when none
   std::array<double, kNumPrecios> precios = [] {
     std::array<double, kNumPrecios> a;
     a.fill(-1);
@@ -24,8 +24,8 @@ struct PuntoHistorial {
 struct ListaHistorial {
   QString lista;                     // its code
   double venta = -1, borrador = -1;  // -1 when none
-  qint64 hoja = 0;  // the newest finish of the article that recorded a rule for this list; 0 none (the default wrote it)
-  QString regla;    // that finish's rule for this list ("" the default)
+  qint64 hoja = 0;                   // the newest finish of the article that recorded a rule for this list; 0 none (the default wrote it)
+  QString regla;                     // that finish's rule for this list ("" the default)
 };
 
 struct Historial {

@@ -143,7 +143,8 @@ std::vector<LineaPasada> LeerPasado(const Objetivo& o, const QDate& desde, const
     ado::Recordset hs;
     QString h = "SELECT c.IDCOMPULSA, r.FECHA, c.FECHACARGA FROM V_MV_COMPULSA c LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = "
                 "c.IDCOMPULSA AND r.IDLISTA = " + l + " WHERE " + periodo + " AND (c.IDLISTA = " + l +
-                " OR c.GRUPO IN (SELECT GRUPO FROM V_MA_PRECIOSCAB WHERE IDLISTA = " + l + ")) ORDER BY " + finalizada + " DESC, c.IDCOMPULSA DESC";
+                " OR c.GRUPO IN (SELECT GRUPO FROM V_MA_PRECIOSCAB WHERE IDLISTA = " + l + ")) ORDER BY " + finalizada +
+                " DESC, c.IDCOMPULSA DESC";
     db().AbrirRecordset(h, hs);
     QStringList hojas, rango, deRango;
     for (; hs.State() == ado::adStateOpen && !hs.EOF_(); hs.MoveNext()) {
@@ -165,11 +166,12 @@ std::vector<LineaPasada> LeerPasado(const Objetivo& o, const QDate& desde, const
   } else {
     q = "SELECT x.IDARTICULO, x.IDLISTA, x.IDCOMPULSA, x.FECHACARGA, " + ListaPrecios("x.") +
         ", x.VENTA, x.REGLA, x.FINALIZADA FROM (SELECT d.IDARTICULO, p.IDLISTA, c.IDCOMPULSA, c.FECHACARGA, " + ListaPrecios("d.") + ", " +
-        venta + ", r.REGLA, r.FECHA AS FINALIZADA, ROW_NUMBER() OVER (PARTITION BY d.IDARTICULO, p.IDLISTA ORDER BY " + finalizada + " DESC, c.IDCOMPULSA DESC) AS N "
+        venta + ", r.REGLA, r.FECHA AS FINALIZADA, ROW_NUMBER() OVER (PARTITION BY d.IDARTICULO, p.IDLISTA ORDER BY " + finalizada +
+        " DESC, c.IDCOMPULSA DESC) AS N "
         "FROM V_MV_COMPULSA c JOIN V_MV_COMPULSA_DETALLE d ON d.IDCOMPULSA = c.IDCOMPULSA "
         "JOIN v_ma_precios p ON p.IDARTICULO = d.IDARTICULO AND (p.IDLISTA = c.IDLISTA OR p.GRUPO = c.GRUPO) "
-        "LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = c.IDCOMPULSA AND r.IDLISTA = p.IDLISTA WHERE " + periodo + " AND " + conPrecio("d.") +
-        " AND p.GRUPO = " + Literal(o.grupo) + ") x WHERE x.N = 1 ORDER BY x.IDARTICULO, x.IDLISTA";
+        "LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = c.IDCOMPULSA AND r.IDLISTA = p.IDLISTA WHERE " + periodo + " AND " +
+        conPrecio("d.") + " AND p.GRUPO = " + Literal(o.grupo) + ") x WHERE x.N = 1 ORDER BY x.IDARTICULO, x.IDLISTA";
   }
   ado::Recordset rs;
   db().AbrirRecordset(q, rs);

@@ -154,8 +154,9 @@ void DlgEnsayar::exportar() {
     filas.push_back(compulsa::TextosEnsayo(f));
     marcadas.push_back(f.topeado);
   }
-  const QString titulo = "Ensayo de la regla \"" + txtRegla->text().trimmed() + "\" en " + cboObjetivo->currentText() + ", compulsas finalizadas del " +
-                         txtDesde->date().toString("dd/MM/yyyy") + " al " + txtHasta->date().toString("dd/MM/yyyy");
+  const QString titulo = "Ensayo de la regla \"" + txtRegla->text().trimmed() + "\" en " + cboObjetivo->currentText() +
+                         ", compulsas finalizadas del " + txtDesde->date().toString("dd/MM/yyyy") + " al " +
+                         txtHasta->date().toString("dd/MM/yyyy");
   const QString error = planilla::EscribirTabla(ruta, {titulo, lblTotales->text()}, compulsa::EncabezadosEnsayo(), filas,
                                                 {{5, 2}, {6, 2}, {7, 1}, {8, 2}, {9, 1}}, marcadas);
   if (!error.isEmpty()) ui::MsgBox(error, ui::vbCritical, "Aviso al operador");
