@@ -633,7 +633,9 @@ int main(int argc, char** argv) {
       sqlite3_exec(db, ("INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FECHACARGA, USUARIO, IDLISTA, FINALIZADO) VALUES (" + n + ", '" + fecha +
                         "', 'B', '0001', 1);INSERT INTO MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1, COMPULSA2) SELECT " + n +
                         ", IDARTICULO, Precio1 + " + QByteArray::number(m) + ", Precio2 FROM MA_PRECIOS WHERE IDLISTA = '0001';" +
-                        (m % 3 ? QByteArray() : "INSERT INTO V_MV_COMPULSA_REGLA VALUES (" + n + ", '0001', 'COMPULSA_REGLA', 'referencia=segundo');"))
+                        (m % 3 ? QByteArray()
+                               : "INSERT INTO V_MV_COMPULSA_REGLA (IDCOMPULSA, IDLISTA, CLAVE, REGLA, FECHA) VALUES (" + n +
+                                     ", '0001', 'COMPULSA_REGLA', 'referencia=segundo', '" + fecha.left(8) + "20 10:00:00');"))
                            .constData(),
                    nullptr, nullptr, nullptr);
     }
@@ -663,13 +665,16 @@ int main(int argc, char** argv) {
          }
          static QByteArray q;
          q = "SELECT d.IDARTICULO, p.IDLISTA, d.IDCOMPULSA, d.COMPULSA1, d.COMPULSA2, d.COMPULSA3, p.Precio3, r.REGLA FROM (SELECT "
-             "IDARTICULO, MIN(" + rango + " END) AS R FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA IN (" + hojas + ") GROUP BY IDARTICULO) m "
+             "IDARTICULO, MIN(" + rango + " END) AS R FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA IN (" + hojas + ") AND (COMPULSA1 > 0 OR "
+             "COMPULSA2 > 0 OR COMPULSA3 > 0) GROUP BY IDARTICULO) m "
              "JOIN V_MV_COMPULSA_DETALLE d ON d.IDARTICULO = m.IDARTICULO AND d.IDCOMPULSA = " + deRango + " END JOIN V_MA_PRECIOS p ON "
              "p.IDARTICULO = d.IDARTICULO AND p.IDLISTA = '0001' LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = d.IDCOMPULSA AND "
              "r.IDLISTA = p.IDLISTA ORDER BY d.IDARTICULO";
-         return bare(copiaConAnio(), {"SELECT c.IDCOMPULSA, c.FECHACARGA FROM V_MV_COMPULSA c WHERE c.FINALIZADO = 1 AND c.FECHACARGA >= "
-                                      "'2026-01-01' AND c.FECHACARGA < '2027-01-01' AND (c.IDLISTA = '0001' OR c.GRUPO IN (SELECT GRUPO "
-                                      "FROM V_MA_PRECIOSCAB WHERE IDLISTA = '0001')) ORDER BY c.FECHACARGA DESC, c.IDCOMPULSA DESC",
+         return bare(copiaConAnio(), {"SELECT c.IDCOMPULSA, COALESCE(r.FECHA, c.FECHACARGA) AS FINALIZADA FROM V_MV_COMPULSA c LEFT JOIN "
+                                      "V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = c.IDCOMPULSA AND r.IDLISTA = '0001' WHERE c.FINALIZADO = 1 AND "
+                                      "COALESCE(r.FECHA, c.FECHACARGA) >= '2026-01-01' AND COALESCE(r.FECHA, c.FECHACARGA) < '2027-01-01' AND "
+                                      "(c.IDLISTA = '0001' OR c.GRUPO IN (SELECT GRUPO FROM V_MA_PRECIOSCAB WHERE IDLISTA = '0001')) ORDER BY "
+                                      "COALESCE(r.FECHA, c.FECHACARGA) DESC, c.IDCOMPULSA DESC",
                                       q.constData()});
        });
   return 0;

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <span>
 #include "Singleton.h"
 
 using basic::Variant;
@@ -51,10 +52,25 @@ QString ValorDeParametro(const QString& s, const QString& clave) {
   return v.trimmed();
 }
 
-// Which price rule wrote each list's drafts when a sheet was finished (as db/schema.sql has it).
+// Which price rule wrote each list's drafts when a sheet was finished, and when (as db/schema.sql
+// has it).
 const char* const kTablaReglas =
     "CREATE TABLE V_MV_COMPULSA_REGLA (IDCOMPULSA INT NOT NULL, IDLISTA NVARCHAR(4) COLLATE NOCASE NOT NULL, "
-    "CLAVE NVARCHAR(50), REGLA NVARCHAR(255), PRIMARY KEY (IDCOMPULSA, IDLISTA))";
+    "CLAVE NVARCHAR(50), REGLA NVARCHAR(255), FECHA DATETIME, PRIMARY KEY (IDCOMPULSA, IDLISTA))";
+const char* const kColumnaFechaRegla = "ALTER TABLE V_MV_COMPULSA_REGLA ADD FECHA DATETIME NULL";
+
+namespace {
+// True when the statement fails (an object or column the database lacks); the errors are cleared.
+bool falla(const ado::ConnectionPtr& cn, const QString& sql) {
+  try {
+    cn->Execute(sql, nullptr, -1);
+  } catch (const basic::BasicError&) {
+  }
+  const bool f = cn->errors().Count() > 0;
+  cn->errors().Clear();
+  return f;
+}
+}  // namespace
 
 // The drafts are written through their synonym; an embedded database made before that gets the
 // triggers that let its synonym's view be written (as db/schema.sql has them).
@@ -122,23 +138,14 @@ bool ConectarSesion(const QString& lineaComandos) {
         db().gCnn()->setDefaultDatabase(db().gDbName);
       },
       [&] {
-        // An embedded database made by an earlier version gets the table this one added; a server's
-        // is upgraded by its administrator (db/upgrade_reglas.mssql.sql).
+        // An embedded database made by an earlier version gets the table and column this one added;
+        // a server's is upgraded by its administrator (db/upgrade_reglas.mssql.sql).
         if (db().gCnn()->Kind() == ado::ServerKind::Embedded && !db().gCnn()->ReadOnly())
           basic::SkipErrors([] {
             ado::ConnectionPtr cn = db().gCnn();
-            try {
-              cn->Execute("SELECT 1 AS X FROM V_MV_COMPULSA_REGLA WHERE 1 = 0", nullptr, -1);
-            } catch (const basic::BasicError&) {
-            }
-            const bool falta = cn->errors().Count() > 0;
-            cn->errors().Clear();
-            if (falta) cn->Execute(kTablaReglas, nullptr, -1);
-            cn->errors().Clear();
-            try {
-              cn->Execute(kSinonimoBorradores, nullptr, -1);
-            } catch (const basic::BasicError&) {}
-            cn->errors().Clear();
+            if (falla(cn, "SELECT 1 AS X FROM V_MV_COMPULSA_REGLA WHERE 1 = 0")) falla(cn, kTablaReglas);
+            else if (falla(cn, "SELECT FECHA FROM V_MV_COMPULSA_REGLA WHERE 1 = 0")) falla(cn, kColumnaFechaRegla);
+            falla(cn, kSinonimoBorradores);
           });
         // One clear word for a database that is not the suite's, before anything reads it.
         const QStringList faltan = ObjetosFaltantes();
@@ -194,30 +201,25 @@ QStringList ObjetosFaltantes() {
                                    "V_MA_PRECIOSCAB", "V_MA_PRECIOS", "V_MA_PRECIOS_BORRADOR", "V_MV_COMPULSA", "V_MV_COMPULSA_REGLA",
                                    "V_MV_COMPULSA_DETALLE", "VT_MV_COMPULSA", "VT_MV_COMPULSA_ABIERTO",
                                    "VT_MV_COMPULSA_DISPONIBLES", "VT_MV_COMPULSA_DISPONIBLE_GRUPOS"};
+  // Columns added since the suite's tables were first made: a server not yet upgraded lacks them
+  // (its finishes could not be recorded). A read-only database is only consulted: it opens.
+  static const std::pair<const char*, const char*> kColumnasNuevas[] = {{"V_MV_COMPULSA_REGLA", "FECHA"}};
   QStringList faltan;
   ado::ConnectionPtr cn = db().gCnn();
+  const auto kColumnas = cn->ReadOnly() ? std::span<const std::pair<const char*, const char*>>() : std::span(kColumnasNuevas);
+  auto texto = [&](const QString& sql) {
+    const QString t = db().SS_TSinonimos(sql);
+    return cn->isOracle() ? db().ORACLE_Dicc(t) : t;
+  };
   // All of them in one statement; only when one is missing is each asked for, to name it.
   QStringList todos;
   for (const char* o : kObjetos) todos << "SELECT 1 AS X FROM " + QString(o) + " WHERE 1 = 0";
-  QString uno = db().SS_TSinonimos(todos.join(" UNION ALL "));
-  if (cn->isOracle()) uno = db().ORACLE_Dicc(uno);
-  try {
-    cn->Execute(uno, nullptr, -1);
-  } catch (const basic::BasicError&) {
-  }
-  const bool todosEstan = cn->errors().Count() == 0;
-  cn->errors().Clear();
-  if (todosEstan) return faltan;
-  for (const char* o : kObjetos) {
-    QString sql = db().SS_TSinonimos("SELECT * FROM " + QString(o) + " WHERE 1 = 0");
-    if (cn->isOracle()) sql = db().ORACLE_Dicc(sql);
-    try {
-      cn->Execute(sql, nullptr, -1);
-    } catch (const basic::BasicError&) {
-    }
-    if (cn->errors().Count() > 0) faltan << o;
-    cn->errors().Clear();
-  }
+  for (const auto& [o, c] : kColumnas) todos << "SELECT 1 AS X FROM " + QString(o) + " WHERE " + c + " IS NULL AND 1 = 0";
+  if (!falla(cn, texto(todos.join(" UNION ALL ")))) return faltan;
+  for (const char* o : kObjetos)
+    if (falla(cn, texto("SELECT * FROM " + QString(o) + " WHERE 1 = 0"))) faltan << o;
+  for (const auto& [o, c] : kColumnas)
+    if (!faltan.contains(o) && falla(cn, texto("SELECT " + QString(c) + " FROM " + o + " WHERE 1 = 0"))) faltan << QString(o) + "." + c;
   return faltan;
 }
 

@@ -58,7 +58,8 @@ QString ValorDeParametro(const QString& parametros, const QString& clave);
 
 // What the connections take from the settings file (drivers, the statement trace).
 ado::Settings AjustesDeConexion();
-// The tables and views the tool needs that the database lacks.
+// The tables and views the tool needs that the database lacks; a column that an older database
+// lacks is named TABLE.COLUMN.
 QStringList ObjetosFaltantes();
 QString LeerConfiguracion(const QString& Clave);
 void CargarConfiguracion(const QString& Ruta);

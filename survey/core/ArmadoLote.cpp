@@ -3,15 +3,16 @@
 
 namespace compulsa {
 
-// Which rule wrote each list's drafts, kept with the finish.
+// Which rule wrote each list's drafts, kept with the finish, and when: the server's clock, as the
+// batch runs (a sheet is often finished days after its load date).
 QString ArmadoLote::registroReglas() const {
   if (!h_.finalizar || h_.reglas.isEmpty()) return {};
-  const QString fin = Oracle() ? ";" : "";
+  const QString fin = Oracle() ? ";" : "", ahora = Oracle() ? "SYSDATE" : "GETDATE()";
   const QString n = QString::number(h_.numero);
   QString s = "\r\n DELETE FROM V_MV_COMPULSA_REGLA WHERE IDCOMPULSA=" + n + fin;
   for (const auto& [lista, regla] : h_.reglas)
-    s += "\r\n INSERT INTO V_MV_COMPULSA_REGLA (IDCOMPULSA,IDLISTA,CLAVE,REGLA) VALUES(" + n + "," + Literal(lista) + "," +
-         Literal(regla.first) + "," + Literal(regla.second) + ")" + fin;
+    s += "\r\n INSERT INTO V_MV_COMPULSA_REGLA (IDCOMPULSA,IDLISTA,CLAVE,REGLA,FECHA) VALUES(" + n + "," + Literal(lista) + "," +
+         Literal(regla.first) + "," + Literal(regla.second) + "," + ahora + ")" + fin;
   return s;
 }
 

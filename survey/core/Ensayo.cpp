@@ -5,7 +5,8 @@
 namespace compulsa {
 
 namespace {
-QString importe(double v) { return basic::Format(v, "########0.00"); }
+// A price of 0 or less is no price (no draft was or would be written): blank, in the table and its files.
+QString importe(double v) { return v > 0 ? basic::Format(v, "########0.00") : QString(); }
 QString porcentaje(double v) { return (v > 0 ? "+" : "") + basic::Format(v, "########0.0"); }
 }  // namespace
 
@@ -28,7 +29,7 @@ Ensayo Ensayar(const std::vector<LineaPasada>& lineas, const QString& candidata)
     const Calculo x = Aplicar(c.regla, l.precios, l.venta);
     f.ensayado = x.resultado;
     f.topeado = x.topeado;
-    if (f.escrito > 0) f.cambio = (f.ensayado - f.escrito) / f.escrito * 100.0;
+    if (f.escrito > 0 && f.ensayado > 0) f.cambio = (f.ensayado - f.escrito) / f.escrito * 100.0;
     if (l.venta > 0) {
       f.conVenta = true;
       f.contraVenta = (f.ensayado - l.venta) / l.venta * 100.0;
@@ -46,14 +47,21 @@ Ensayo Ensayar(const std::vector<LineaPasada>& lineas, const QString& candidata)
 }
 
 QStringList EncabezadosEnsayo() {
-  return {"Código", "Lista", "Compulsa", "Fecha", "Precios relevados", "Escrito", "Con la regla", "Cambio %", "Venta hoy", "Contra venta %",
-          "Con tope"};
+  return {"Código",       "Lista",    "Compulsa",  "Finalizada",     "Precios relevados", "Escrito",
+          "Con la regla", "Cambio %", "Venta hoy", "Contra venta %", "Con tope"};
 }
 
 QStringList TextosEnsayo(const Ensayo::Fila& f) {
-  return {f.linea.codigo,        f.linea.lista,       basic::Format(double(f.linea.hoja), "00000000"), f.linea.fecha.toString("dd/MM/yyyy"),
-          PreciosRelevados(f.linea.precios), importe(f.escrito),  importe(f.ensayado),
-          porcentaje(f.cambio),  f.conVenta ? importe(f.linea.venta) : QString(), f.conVenta ? porcentaje(f.contraVenta) : QString(),
+  return {f.linea.codigo,
+          f.linea.lista,
+          basic::Format(double(f.linea.hoja), "00000000"),
+          f.linea.fecha.toString("dd/MM/yyyy"),
+          PreciosRelevados(f.linea.precios),
+          importe(f.escrito),
+          importe(f.ensayado),
+          f.escrito > 0 && f.ensayado > 0 ? porcentaje(f.cambio) : QString(),
+          f.conVenta ? importe(f.linea.venta) : QString(),
+          f.conVenta && f.ensayado > 0 ? porcentaje(f.contraVenta) : QString(),
           f.topeado ? "Sí" : ""};
 }
 

@@ -14,6 +14,10 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 #include <memory>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace planilla {
 
@@ -150,6 +154,75 @@ QString TextoCsv(const QByteArray& d) {
   return u8.hasError() ? windows1252(d) : t;
 }
 
+namespace {
+// An amount written in the tool's locale ("89668,60") as the number it shows: the nearest double to
+// that decimal, never one a binary error away from it.
+double numeroExacto(const QString& texto) {
+  const QString t = texto.trimmed();
+  const double v = basic::CDblText(t);
+  const int coma = int(t.lastIndexOf(','));
+  int decimales = 0;
+  for (int i = coma + 1; coma >= 0 && i < t.size() && t[i].isDigit(); ++i) ++decimales;
+  if (decimales == 0 || decimales > 6) return v;
+  const double escala = std::pow(10.0, decimales);
+  return std::round(v * escala) / escala;  // a whole number divided: the correctly rounded quotient
+}
+
+// libxlsxwriter writes a number with 16 significant digits (89668.6 becomes "89668.60000000001");
+// each value of the sheet gets the shortest text that reads back as the same number, as
+// spreadsheet programs write it.
+QString numerosCortos(const QString& ruta) {
+  const char* parte = "xl/worksheets/sheet1.xml";
+  const QString fallo = "No se pudo escribir el archivo " + ruta + ".";
+  int err = 0;
+  zip_t* z = zip_open(QFile::encodeName(ruta).constData(), 0, &err);
+  if (!z) return fallo;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  zip_file_t* f = zip_stat(z, parte, 0, &st) == 0 ? zip_fopen_index(z, st.index, 0) : nullptr;
+  if (!f) {
+    zip_discard(z);
+    return fallo;
+  }
+  QByteArray xml;
+  char buf[65536];
+  for (zip_int64_t n; (n = zip_fread(f, buf, sizeof buf)) > 0;) xml.append(buf, qsizetype(n));
+  zip_fclose(f);
+  QByteArray out;
+  out.reserve(xml.size());
+  qsizetype desde = 0;
+  for (qsizetype i; (i = xml.indexOf("<v>", desde)) >= 0;) {
+    const qsizetype a = i + 3, b = xml.indexOf("</v>", a);
+    if (b < 0) break;
+    out.append(xml.constData() + desde, a - desde);
+    double v = 0;
+    const auto [fin, e] = std::from_chars(xml.constData() + a, xml.constData() + b, v);
+    char corto[32];
+    const auto r = e == std::errc() && fin == xml.constData() + b ? std::to_chars(corto, corto + sizeof corto, v) : std::to_chars_result{};
+    if (r.ec == std::errc() && r.ptr)
+      out.append(corto, r.ptr - corto);
+    else
+      out.append(xml.constData() + a, b - a);
+    desde = b;
+  }
+  out.append(xml.constData() + desde, xml.size() - desde);
+  void* datos = std::malloc(size_t(out.size()));
+  if (!datos) {
+    zip_discard(z);
+    return fallo;
+  }
+  std::memcpy(datos, out.constData(), size_t(out.size()));
+  zip_source_t* fuente = zip_source_buffer(z, datos, zip_uint64_t(out.size()), 1);
+  if (!fuente) std::free(datos);
+  if (!fuente || zip_file_replace(z, st.index, fuente, 0) != 0) {
+    if (fuente) zip_source_free(fuente);
+    zip_discard(z);
+    return fallo;
+  }
+  return zip_close(z) == 0 ? QString() : (zip_discard(z), fallo);
+}
+}  // namespace
+
 QString EscribirTabla(const QString& ruta, const QStringList& titulo, const QStringList& encabezados,
                       const std::vector<QStringList>& filas, const QMap<int, int>& numericas, const std::vector<bool>& marcadas) {
   if (QFileInfo(ruta).suffix().compare("csv", Qt::CaseInsensitive) == 0) {
@@ -203,7 +276,7 @@ QString EscribirTabla(const QString& ruta, const QStringList& titulo, const QStr
       ancho[k] = std::max(ancho[k], int(x[k].size()));
       // Amounts were written in the tool's locale ("12,50"): read back the same way.
       if (numericas.contains(k) && !x[k].trimmed().isEmpty() && basic::IsNumeric(x[k]))
-        worksheet_write_number(ws, r, lxw_col_t(k), basic::CDblText(x[k]), (m ? numeroMarcado : numero)[numericas[k]]);
+        worksheet_write_number(ws, r, lxw_col_t(k), numeroExacto(x[k]), (m ? numeroMarcado : numero)[numericas[k]]);
       else worksheet_write_string(ws, r, lxw_col_t(k), x[k].toUtf8().constData(), m ? marcado : nullptr);
     }
     ++r;
@@ -211,7 +284,8 @@ QString EscribirTabla(const QString& ruta, const QStringList& titulo, const QStr
   for (int k = 0; k < ancho.size(); ++k) worksheet_set_column(ws, lxw_col_t(k), lxw_col_t(k), std::min(ancho[k], 60) + 2.0, nullptr);
   worksheet_freeze_panes(ws, h + 1, 0);
   const lxw_error e = workbook_close(wb);
-  return e == LXW_NO_ERROR ? QString() : "No se pudo escribir el archivo " + ruta + ": " + QString::fromUtf8(lxw_strerror(e));
+  if (e != LXW_NO_ERROR) return "No se pudo escribir el archivo " + ruta + ": " + QString::fromUtf8(lxw_strerror(e));
+  return numerosCortos(ruta);
 }
 
 namespace {

@@ -2,6 +2,9 @@
 #include <cmath>
 #include "CompulsaLogic.h"
 #include "DB_Dll.h"
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
 #include <algorithm>
 
 namespace compulsa {
@@ -12,17 +15,24 @@ Historial LeerHistorial(const QString& codigo, const QString& condicion, int cla
   if (h.codigo.isEmpty()) return h;
   const QString art = ArticuloLiteral(codigo);
   const QString precio = "Precio" + QString::number(clase);
-  QStringList partes;
-  QStringList nulos;
-  for (int k = 2; k <= kNumPrecios; ++k) nulos << "NULL AS C" + QString::number(k);
-  // The rule recorded with each finish (the first list's, for a group: "" none, the default).
+  QStringList partes, nulos, conPrecio;
+  for (int k = 1; k <= kNumPrecios; ++k) nulos << "NULL AS C" + QString::number(k);
+  for (const QString& k : kColumnasPrecio) conPrecio << "d." + k + " > 0";
   partes << "SELECT 'U' AS ORIGEN, c.IDCOMPULSA AS HOJA, c.FECHACARGA AS FECHA, " + ListaPrecios("d.", ", ", "C") +
-                ", (SELECT MIN(r.REGLA) FROM V_MV_COMPULSA_REGLA r WHERE r.IDCOMPULSA = c.IDCOMPULSA) AS REGLA FROM V_MV_COMPULSA_DETALLE d JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = d.IDCOMPULSA WHERE d.IDARTICULO=" + art +
-            " AND c.FINALIZADO = 1";
+                ", NULL AS LISTA, NULL AS REGLA FROM V_MV_COMPULSA_DETALLE d JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = d.IDCOMPULSA WHERE "
+                "d.IDARTICULO=" + art + " AND c.FINALIZADO = 1";
+  // The rule each list's finishes of the article recorded, with when they were finished: each list
+  // is named by its own (a group's list may have a rule of its own).
+  partes << "SELECT 'R' AS ORIGEN, r.IDCOMPULSA AS HOJA, COALESCE(r.FECHA, c.FECHACARGA) AS FECHA, " + nulos.join(", ") +
+                ", r.IDLISTA AS LISTA, r.REGLA AS REGLA FROM V_MV_COMPULSA_REGLA r JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = r.IDCOMPULSA "
+                "JOIN V_MV_COMPULSA_DETALLE d ON d.IDCOMPULSA = r.IDCOMPULSA AND d.IDARTICULO=" + art + " WHERE c.FINALIZADO = 1 AND (" +
+                conPrecio.join(" OR ") + ")" +
+                (condicion.isEmpty() ? QString() : " AND r.IDLISTA IN (SELECT IdLista FROM V_MA_PRECIOSCAB WHERE " + condicion + ")");
   if (!condicion.isEmpty())
     for (const char* o : {"P", "B"})
-      partes << QString("SELECT '") + o + "' AS ORIGEN, NULL AS HOJA, NULL AS FECHA, " + precio + " AS C1, " + nulos.join(", ") + ", NULL AS REGLA FROM " +
-                    (o[0] == 'P' ? "v_ma_precios" : "v_ma_precios_borrador") + " WHERE IDARTICULO=" + art + " AND " + condicion;
+      partes << QString("SELECT '") + o + "' AS ORIGEN, NULL AS HOJA, NULL AS FECHA, " + precio + " AS C1, " + nulos.mid(1).join(", ") +
+                    ", IDLISTA AS LISTA, NULL AS REGLA FROM " + (o[0] == 'P' ? "v_ma_precios" : "v_ma_precios_borrador") +
+                    " WHERE IDARTICULO=" + art + " AND " + condicion;
   QString q = partes.join(" UNION ALL ");
   try {
     const DB_Dll::LecturaEstricta estricta(db());
@@ -32,27 +42,41 @@ Historial LeerHistorial(const QString& codigo, const QString& condicion, int cla
       const basic::Variant v = rs.Fields(i).Value();
       return v.isNull() || v.isEmpty() ? -1.0 : v.toDouble();
     };
+    auto texto = [&](int i) {
+      const basic::Variant v = rs.Fields(i).Value();
+      return v.isNull() ? QString() : v.toString().trimmed();
+    };
+    QMap<QString, ListaHistorial> listas;
+    QHash<QString, std::pair<QDateTime, qint64>> cuando;  // the newest finish recorded for each list
     for (; rs.State() == ado::adStateOpen && !rs.EOF_(); rs.MoveNext()) {
       const QString o = rs.Fields(0).Value().toString();
+      const basic::Variant f = rs.Fields(2).Value();
       if (o == "U") {
         PuntoHistorial p;
         p.hoja = qint64(num(1));
-        const basic::Variant f = rs.Fields(2).Value();
         p.fecha = f.isNull() ? QDate() : f.toDate().date();
         for (int k = 0; k < kNumPrecios; ++k) {
           p.precios[size_t(k)] = num(3 + k);
           if (p.precios[size_t(k)] > 0 && (p.menor < 0 || p.precios[size_t(k)] < p.menor)) p.menor = p.precios[size_t(k)];
         }
-        const basic::Variant r = rs.Fields(3 + kNumPrecios).Value();
-        p.regla = r.isNull() ? QString() : r.toString().trimmed();
         if (p.fecha.isValid()) h.puntos.push_back(p);
+        continue;
+      }
+      const QString lista = texto(3 + kNumPrecios);
+      ListaHistorial& l = listas[lista];
+      l.lista = lista;
+      if (o == "R") {
+        const std::pair<QDateTime, qint64> este{f.isNull() ? QDateTime() : f.toDate(), qint64(num(1))};
+        if (auto it = cuando.constFind(lista); it != cuando.constEnd() && este <= *it) continue;
+        cuando.insert(lista, este);
+        l.hoja = este.second;
+        l.regla = texto(4 + kNumPrecios);
       } else {
-        double& destino = o == "P" ? h.venta : h.borrador;
-        const double v = num(3);
-        if (v >= 0 && (destino < 0 || v < destino)) destino = v;
+        (o == "P" ? l.venta : l.borrador) = num(3);
       }
     }
     db().CierraRecordset(rs);
+    for (const ListaHistorial& l : listas) h.listas.push_back(l);
     std::stable_sort(h.puntos.begin(), h.puntos.end(), [](const PuntoHistorial& a, const PuntoHistorial& b) {
       return a.fecha != b.fecha ? a.fecha < b.fecha : a.hoja < b.hoja;
     });

@@ -12,8 +12,7 @@ namespace compulsa {
 struct PuntoHistorial {
   QDate fecha;
   qint64 hoja = 0;
-  double menor = -1;                  // the lowest non-zero surveyed price; -1 when none
-  QString regla;                      // the price rule recorded with the finish ("" the default)
+  double menor = -1;  // the lowest non-zero surveyed price; -1 when none
   std::array<double, kNumPrecios> precios = [] {
     std::array<double, kNumPrecios> a;
     a.fill(-1);
@@ -21,10 +20,18 @@ struct PuntoHistorial {
   }();
 };
 
+// One list of the target: today's prices of the article in it, and the rule that wrote its draft.
+struct ListaHistorial {
+  QString lista;                     // its code
+  double venta = -1, borrador = -1;  // -1 when none
+  qint64 hoja = 0;                   // the newest finish of the article that recorded a rule for this list; 0 none (the default wrote it)
+  QString regla;                     // that finish's rule for this list ("" the default)
+};
+
 struct Historial {
   QString codigo;
   std::vector<PuntoHistorial> puntos;  // oldest first
-  double venta = -1, borrador = -1;    // lowest of the target's lists; -1 when none
+  std::vector<ListaHistorial> listas;  // the target's lists that price, draft or were finished for the article, by code
   QString error;
 };
 

@@ -160,27 +160,42 @@ std::optional<QString> GuardarRegla(const QString& clave, const QString& texto) 
 std::vector<LineaPasada> LeerPasado(const Objetivo& o, const QDate& desde, const QDate& hasta, int clase) {
   std::vector<LineaPasada> out;
   if (o.tipo == Entrada::Separador) return out;
-  // Only the newest finish of each article and list leaves the server: a year of sheets of a large
-  // list is millions of lines, of which one per article matters.
-  const QString periodo = "c.FINALIZADO = 1 AND c.FECHACARGA >= '" + desde.toString("yyyyMMdd") + "' AND c.FECHACARGA < '" +
-                          hasta.addDays(1).toString("yyyyMMdd") + "'";
+  // A sheet counts by when it was finished (recorded with its rules), else by its load date: it is
+  // often finished days after it was loaded, and finishes recorded before the date was kept have
+  // only that.
+  const QString finalizada = "COALESCE(r.FECHA, c.FECHACARGA)";
+  auto entre = [&](const QString& columna) {
+    return columna + " >= '" + desde.toString("yyyyMMdd") + "' AND " + columna + " < '" + hasta.addDays(1).toString("yyyyMMdd") + "'";
+  };
+  // Each date compared as a column (not through COALESCE), as every engine reads a date literal.
+  const QString periodo = "c.FINALIZADO = 1 AND ((" + entre("r.FECHA") + ") OR (r.FECHA IS NULL AND " + entre("c.FECHACARGA") + "))";
+  // A line with no price (older data kept such lines) wrote no draft: an older priced line did.
+  auto conPrecio = [](const QString& t) {
+    QStringList c;
+    for (const QString& k : kColumnasPrecio) c << t + k + " > 0";
+    return "(" + c.join(" OR ") + ")";
+  };
   const QString venta = "p.Precio" + QString::number(clase) + " AS VENTA";
   QString q;
   const DB_Dll::LecturaEstricta estricta(db());
   QHash<qint64, QDate> fechaDe;  // the sheets of the period, for a list
   if (o.tipo == Entrada::Lista) {
-    // A list's drafts come from its own sheets and its group's. The period's sheets are few: read
-    // first, newest first, their rank picks each article's newest line with a plain GROUP BY (no
-    // sort of every line of the year), and only that line is priced and sent.
+    // Only the newest finish of each article and list leaves the server: a year of sheets of a
+    // large list is millions of lines, of which one per article matters. A list's drafts come from
+    // its own sheets and its group's. The period's sheets are few: read first, newest finish
+    // first, their rank picks each article's newest priced line with a plain GROUP BY (no sort of
+    // every line of the year), and only that line is priced and sent.
     const QString l = Literal(o.codigoLista);
     ado::Recordset hs;
-    QString h = "SELECT c.IDCOMPULSA, c.FECHACARGA FROM V_MV_COMPULSA c WHERE " + periodo + " AND (c.IDLISTA = " + l +
-                " OR c.GRUPO IN (SELECT GRUPO FROM V_MA_PRECIOSCAB WHERE IDLISTA = " + l + ")) ORDER BY c.FECHACARGA DESC, c.IDCOMPULSA DESC";
+    QString h = "SELECT c.IDCOMPULSA, r.FECHA, c.FECHACARGA FROM V_MV_COMPULSA c LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = "
+                "c.IDCOMPULSA AND r.IDLISTA = " + l + " WHERE " + periodo + " AND (c.IDLISTA = " + l +
+                " OR c.GRUPO IN (SELECT GRUPO FROM V_MA_PRECIOSCAB WHERE IDLISTA = " + l + ")) ORDER BY " + finalizada +
+                " DESC, c.IDCOMPULSA DESC";
     db().AbrirRecordset(h, hs);
     QStringList hojas, rango, deRango;
     for (; hs.State() == ado::adStateOpen && !hs.EOF_(); hs.MoveNext()) {
       const qint64 n = qint64(hs.Fields(0).Value().toDouble());
-      const basic::Variant f = hs.Fields(1).Value();
+      const basic::Variant f = hs.Fields(1).Value().isNull() ? hs.Fields(2).Value() : hs.Fields(1).Value();
       fechaDe.insert(n, f.isNull() ? QDate() : f.toDate().date());
       rango << "WHEN " + QString::number(n) + " THEN " + QString::number(hojas.size());
       deRango << "WHEN " + QString::number(hojas.size()) + " THEN " + QString::number(n);
@@ -188,20 +203,21 @@ std::vector<LineaPasada> LeerPasado(const Objetivo& o, const QDate& desde, const
     }
     db().CierraRecordset(hs);
     if (hojas.isEmpty()) return out;
-    q = "SELECT d.IDARTICULO, p.IDLISTA, d.IDCOMPULSA, NULL AS FECHACARGA, " + ListaPrecios("d.") + ", " + venta +
-        ", r.REGLA FROM (SELECT IDARTICULO, MIN(CASE IDCOMPULSA " + rango.join(' ') + " END) AS R FROM V_MV_COMPULSA_DETALLE WHERE "
-        "IDCOMPULSA IN (" + hojas.join(',') + ") GROUP BY IDARTICULO) m JOIN V_MV_COMPULSA_DETALLE d ON d.IDARTICULO = m.IDARTICULO AND "
-        "d.IDCOMPULSA = CASE m.R " + deRango.join(' ') + " END JOIN v_ma_precios p ON p.IDARTICULO = d.IDARTICULO AND p.IDLISTA = " + l +
-        " LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = d.IDCOMPULSA AND r.IDLISTA = p.IDLISTA ORDER BY d.IDARTICULO";
+    q = "SELECT d.IDARTICULO, p.IDLISTA, d.IDCOMPULSA, NULL AS FECHA, " + ListaPrecios("d.") + ", " + venta +
+        ", r.REGLA FROM (SELECT e.IDARTICULO, MIN(CASE e.IDCOMPULSA " + rango.join(' ') + " END) AS R FROM V_MV_COMPULSA_DETALLE e WHERE "
+        "e.IDCOMPULSA IN (" + hojas.join(',') + ") AND " + conPrecio("e.") + " GROUP BY e.IDARTICULO) m JOIN V_MV_COMPULSA_DETALLE d ON "
+        "d.IDARTICULO = m.IDARTICULO AND d.IDCOMPULSA = CASE m.R " + deRango.join(' ') + " END JOIN v_ma_precios p ON p.IDARTICULO = "
+        "d.IDARTICULO AND p.IDLISTA = " + l + " LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = d.IDCOMPULSA AND r.IDLISTA = p.IDLISTA "
+        "ORDER BY d.IDARTICULO";
   } else {
     q = "SELECT x.IDARTICULO, x.IDLISTA, x.IDCOMPULSA, x.FECHACARGA, " + ListaPrecios("x.") +
-        ", x.VENTA, r.REGLA FROM (SELECT d.IDARTICULO, p.IDLISTA, c.IDCOMPULSA, c.FECHACARGA, " + ListaPrecios("d.") + ", " + venta +
-        ", ROW_NUMBER() OVER (PARTITION BY d.IDARTICULO, p.IDLISTA ORDER BY c.FECHACARGA DESC, c.IDCOMPULSA DESC) AS N "
+        ", x.VENTA, x.REGLA, x.FINALIZADA FROM (SELECT d.IDARTICULO, p.IDLISTA, c.IDCOMPULSA, c.FECHACARGA, " + ListaPrecios("d.") + ", " +
+        venta + ", r.REGLA, r.FECHA AS FINALIZADA, ROW_NUMBER() OVER (PARTITION BY d.IDARTICULO, p.IDLISTA ORDER BY " + finalizada +
+        " DESC, c.IDCOMPULSA DESC) AS N "
         "FROM V_MV_COMPULSA c JOIN V_MV_COMPULSA_DETALLE d ON d.IDCOMPULSA = c.IDCOMPULSA "
-        "JOIN v_ma_precios p ON p.IDARTICULO = d.IDARTICULO AND (p.IDLISTA = c.IDLISTA OR p.GRUPO = c.GRUPO) WHERE " + periodo +
-        " AND p.GRUPO = " + Literal(o.grupo) +
-        ") x LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = x.IDCOMPULSA AND r.IDLISTA = x.IDLISTA WHERE x.N = 1 "
-        "ORDER BY x.IDARTICULO, x.IDLISTA";
+        "JOIN v_ma_precios p ON p.IDARTICULO = d.IDARTICULO AND (p.IDLISTA = c.IDLISTA OR p.GRUPO = c.GRUPO) "
+        "LEFT JOIN V_MV_COMPULSA_REGLA r ON r.IDCOMPULSA = c.IDCOMPULSA AND r.IDLISTA = p.IDLISTA WHERE " + periodo + " AND " +
+        conPrecio("d.") + " AND p.GRUPO = " + Literal(o.grupo) + ") x WHERE x.N = 1 ORDER BY x.IDARTICULO, x.IDLISTA";
   }
   ado::Recordset rs;
   db().AbrirRecordset(q, rs);
@@ -219,7 +235,9 @@ std::vector<LineaPasada> LeerPasado(const Objetivo& o, const QDate& desde, const
     l.codigo = codigo;
     l.lista = lista;
     l.hoja = qint64(rs.Fields(2).Value().toDouble());
-    const basic::Variant f = rs.Fields(3).Value();
+    // A group's line: when it was finished, else (recorded before that was kept) its load date.
+    basic::Variant f = rs.Fields(3).Value();
+    if (o.tipo == Entrada::Grupo && !rs.Fields(6 + kNumPrecios).Value().isNull()) f = rs.Fields(6 + kNumPrecios).Value();
     l.fecha = fechaDe.contains(l.hoja) ? fechaDe.value(l.hoja) : f.isNull() ? QDate() : f.toDate().date();
     for (int k = 0; k < kNumPrecios; ++k) {
       const basic::Variant v = rs.Fields(4 + k).Value();

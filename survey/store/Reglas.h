@@ -57,9 +57,10 @@ ReglasGuardadas LeerReglasGuardadas();
 // when it failed.
 std::optional<QString> GuardarRegla(const QString& clave, const QString& texto);
 
-// The finished sheets of the period [desde, hasta] that wrote drafts of the target's lists: for
-// each article and list, the last one, with today's sale price of the class. One statement; a
-// failed read throws.
+// The sheets finished in the period [desde, hasta] (by the finish's recorded date; the load date for
+// finishes recorded before it was kept) that wrote drafts of the target's lists: for each article
+// and list, the line of the newest finish that holds a price, with today's sale price of the
+// class. One or two statements; a failed read throws.
 std::vector<LineaPasada> LeerPasado(const Objetivo& o, const QDate& desde, const QDate& hasta, int clase);
 
 }  // namespace compulsa

@@ -109,6 +109,13 @@ DlgEnsayar::DlgEnsayar(const compulsa::ReglasGuardadas& g, const QString& regla,
 
 void DlgEnsayar::ensayar() {
   const compulsa::Objetivo o = cboObjetivo->currentData().value<compulsa::Objetivo>();
+  // No sheet is finished after today: a period that starts later is a typing slip, said as such.
+  if (txtDesde->date() > QDate::currentDate()) {
+    ui::MsgBox("La fecha desde (" + txtDesde->date().toString("dd/MM/yyyy") + ") es posterior a hoy (" +
+                   QDate::currentDate().toString("dd/MM/yyyy") + "): no hay compulsas finalizadas después de hoy.",
+               ui::vbExclamation, "Ensayar");
+    return;
+  }
   if (txtDesde->date() > txtHasta->date()) {
     ui::MsgBox("La fecha desde es posterior a la fecha hasta.", ui::vbExclamation, "Ensayar");
     return;
@@ -147,8 +154,9 @@ void DlgEnsayar::exportar() {
     filas.push_back(compulsa::TextosEnsayo(f));
     marcadas.push_back(f.topeado);
   }
-  const QString titulo = "Ensayo de la regla \"" + txtRegla->text().trimmed() + "\" en " + cboObjetivo->currentText() + ", compulsas del " +
-                         txtDesde->date().toString("dd/MM/yyyy") + " al " + txtHasta->date().toString("dd/MM/yyyy");
+  const QString titulo = "Ensayo de la regla \"" + txtRegla->text().trimmed() + "\" en " + cboObjetivo->currentText() +
+                         ", compulsas finalizadas del " + txtDesde->date().toString("dd/MM/yyyy") + " al " +
+                         txtHasta->date().toString("dd/MM/yyyy");
   const QString error = planilla::EscribirTabla(ruta, {titulo, lblTotales->text()}, compulsa::EncabezadosEnsayo(), filas,
                                                 {{5, 2}, {6, 2}, {7, 1}, {8, 2}, {9, 1}}, marcadas);
   if (!error.isEmpty()) ui::MsgBox(error, ui::vbCritical, "Aviso al operador");

@@ -18,6 +18,7 @@ VentanaHistorial::VentanaHistorial(Lector leer, QWidget* parent) : QDialog(paren
   auto* l = new QVBoxLayout(this);
   lblTitulo = new QLabel(this);
   lblTitulo->setObjectName("lblTitulo");
+  lblTitulo->setWordWrap(true);  // a group names each list's rule
   l->addWidget(lblTitulo);
   grafico = new QChartView(new QChart, this);
   grafico->setObjectName("grafico");
@@ -57,17 +58,30 @@ void VentanaHistorial::Mostrar(const compulsa::Historial& h) {
     lblTitulo->setText("Sin artículo en la fila actual");
   } else {
     QString titulo = h.codigo + " — " + QString::number(h.puntos.size()) + (h.puntos.size() == 1 ? " compulsa finalizada" : " compulsas finalizadas");
-    // Which rule wrote the last finish's drafts, for a reviewer.
-    if (!h.puntos.empty())
-      titulo += "; la última (" + QString::number(h.puntos.back().hoja) + ") con la regla: " +
-                compulsa::LeerRegla(h.puntos.back().regla).regla.Describir().toLower();
+    // Which rule wrote each list's drafts, for a reviewer: the newest finish that recorded one for
+    // the list, else the last finish, by the default.
+    auto regla = [&](const compulsa::ListaHistorial* l) {
+      return compulsa::LeerRegla(l ? l->regla : QString()).regla.Describir().toLower();
+    };
+    auto hoja = [&](const compulsa::ListaHistorial* l) { return QString::number(l && l->hoja ? l->hoja : h.puntos.back().hoja); };
+    if (!h.puntos.empty() && h.listas.size() <= 1) {
+      const compulsa::ListaHistorial* l = h.listas.empty() ? nullptr : &h.listas.front();
+      titulo += "; la última (" + hoja(l) + ") con la regla: " + regla(l);
+    } else if (!h.puntos.empty()) {
+      QStringList porLista;
+      for (const compulsa::ListaHistorial& l : h.listas) porLista << "lista " + l.lista + " (" + hoja(&l) + "): " + regla(&l);
+      titulo += "; la última de cada lista con la regla: " + porLista.join("; ");
+    }
     lblTitulo->setText(titulo);
   }
   // Numbers as the operator writes them: 1.234,50.
   chart->setLocalizeNumbers(true);
   chart->setLocale(QLocale(QLocale::Spanish, QLocale::Argentina));
   chart->legend()->hide();
-  const QColor cMenor(31, 119, 180), cRelevados(44, 160, 44), cVenta(192, 57, 43), cBorrador(142, 68, 173);
+  const QColor cMenor(31, 119, 180), cRelevados(44, 160, 44);
+  // Each list's sale and draft prices in colours of their own.
+  static const QColor cVenta[] = {{192, 57, 43}, {211, 84, 0}, {120, 40, 31}, {230, 126, 34}};
+  static const QColor cBorrador[] = {{142, 68, 173}, {41, 128, 185}, {22, 160, 133}, {52, 73, 94}};
   auto* menor = new QLineSeries;
   menor->setName("Menor precio");
   menor->setPointsVisible(true);
@@ -94,8 +108,10 @@ void VentanaHistorial::Mostrar(const compulsa::Historial& h) {
       if (v > 0) relevados->append(double(t.toMSecsSinceEpoch()), v);
     for (double v : p.precios) incluir(v > 0 ? v : -1);
   }
-  incluir(h.venta);
-  incluir(h.borrador);
+  for (const compulsa::ListaHistorial& l : h.listas) {
+    incluir(l.venta);
+    incluir(l.borrador);
+  }
   const QDateTime hoy(QDate::currentDate().startOfDay());
   if (!desde.isValid()) desde = hoy.addMonths(-1);
   if (!hasta.isValid() || hasta < hoy) hasta = hoy;
@@ -118,8 +134,13 @@ void VentanaHistorial::Mostrar(const compulsa::Historial& h) {
     chart->addSeries(s);
     entrada(color, simbolo, nombre + " " + QLocale(QLocale::Spanish, QLocale::Argentina).toString(v, 'f', 2));
   };
-  horizontal(h.venta, "Precio de venta", cVenta, Qt::SolidLine, "━━");
-  horizontal(h.borrador, "Borrador", cBorrador, Qt::DashLine, "╍╍");
+  // Per list: a group's lists each name their own sale price and draft.
+  for (size_t i = 0; i < h.listas.size(); ++i) {
+    const compulsa::ListaHistorial& l = h.listas[i];
+    const QString de = h.listas.size() > 1 ? " " + l.lista : QString();
+    horizontal(l.venta, "Precio de venta" + de, cVenta[i % std::size(cVenta)], Qt::SolidLine, "━━");
+    horizontal(l.borrador, "Borrador" + de, cBorrador[i % std::size(cBorrador)], Qt::DashLine, "╍╍");
+  }
   chart->addSeries(relevados);
   chart->addSeries(menor);
   const QStringList lineas = leyenda;

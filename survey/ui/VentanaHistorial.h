@@ -8,7 +8,8 @@ class QChartView;
 class QLabel;
 
 // The current row's article's price history as a chart: the lowest surveyed price of each
-// finished sheet over time, its three prices as points, today's sale and draft prices as lines.
+// finished sheet over time, its three prices as points, each list's sale and draft prices today as
+// lines, and the rule that wrote each list's drafts.
 // It follows the cursor while open; the read waits until the cursor rests, off the typing path.
 class VentanaHistorial : public QDialog {
   Q_OBJECT

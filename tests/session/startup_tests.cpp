@@ -113,9 +113,9 @@ TEST(Demo, MadeOnceFromTheScriptsAndKept) {
   EXPECT_TRUE(demo::Preparar(d.filePath("otra"), {d.filePath("no_existe")}, "ana").error.contains("No se encontraron los guiones"));
 }
 
-// An embedded database made before the price rules starts, and gets the table where each finish
-// records its rule, and the triggers that let the drafts be written through their synonym.
-TEST_F(Startup, AnOlderEmbeddedDatabaseGetsTheRulesTable) {
+// An embedded database made before the drafts were written through their synonym gets the
+// triggers that let the synonym's view be written.
+TEST_F(Startup, AnOlderEmbeddedDatabaseGetsTheSynonymsTriggers) {
   TestDb fx(
       {"DROP TABLE V_MV_COMPULSA_REGLA; DROP TRIGGER SS_V_MA_PRECIOS_BORRADOR_INS; DROP TRIGGER SS_V_MA_PRECIOS_BORRADOR_UPD;"
        "DROP TRIGGER SS_V_MA_PRECIOS_BORRADOR_DEL;"});
@@ -130,4 +130,33 @@ TEST_F(Startup, AnOlderEmbeddedDatabaseGetsTheRulesTable) {
   ado::Recordset b;
   b.Open("SELECT Precio3 FROM V_MA_PRECIOS_BORRADOR WHERE IDARTICULO = 'A'", db().gCnn());
   EXPECT_EQ(RowsText(b), "2");
+}
+
+// An embedded database made before the price rules, or before their finishes were dated, starts,
+// and gets the table where each finish records its rule and the column of when it ran; the rules
+// recorded before keep their rows, undated.
+TEST_F(Startup, AnOlderEmbeddedDatabaseGetsTheRulesTable) {
+  struct Caso {
+    QStringList antes;
+    const char* filas;
+  } casos[] = {
+      {{"DROP TABLE V_MV_COMPULSA_REGLA"}, ""},
+      {{"DROP TABLE V_MV_COMPULSA_REGLA",
+        "CREATE TABLE V_MV_COMPULSA_REGLA (IDCOMPULSA INT NOT NULL, IDLISTA NVARCHAR(4) COLLATE NOCASE NOT NULL, CLAVE NVARCHAR(50), "
+        "REGLA NVARCHAR(255), PRIMARY KEY (IDCOMPULSA, IDLISTA))",
+        "INSERT INTO V_MV_COMPULSA_REGLA VALUES (8, '0003', 'COMPULSA_REGLA', 'referencia=segundo')"},
+       "8|0003|referencia=segundo|"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.filas);
+    TestDb fx(c.antes);
+    ScopedMessages m;
+    ASSERT_TRUE(ConectarSesion("@Server=sqlite;@DbName=" + fx.path() + ";@Usuario=u;@Password=p;@UsuarioLogeado=OPERADOR;"));
+    EXPECT_EQ(m->pending(), 0u);
+    ado::Recordset rs;
+    rs.Open("SELECT IDCOMPULSA, IDLISTA, REGLA, FECHA FROM V_MV_COMPULSA_REGLA", db().gCnn());
+    EXPECT_EQ(RowsText(rs), c.filas);
+    ResetDb();
+    ResetSesion();
+  }
 }

@@ -131,8 +131,10 @@ TEST_F(Preview, PriceHistoryFollowsTheCursor) {
   EXPECT_EQ(puntos, (QStringList{"10/04/2026 90", "01/05/2026 80", "01/06/2026 70"}));
   EXPECT_EQ(h.puntos[1].precios[0], 0);
   EXPECT_EQ(h.puntos[1].precios[2], -1);
-  EXPECT_EQ(h.venta, 91);
-  EXPECT_EQ(h.borrador, 85);
+  ASSERT_EQ(h.listas.size(), 1u);
+  EXPECT_EQ(h.listas[0].lista, "0001");
+  EXPECT_EQ(h.listas[0].venta, 91);
+  EXPECT_EQ(h.listas[0].borrador, 85);
 
   ScopedMessages m;
   cargar(*m);
@@ -213,6 +215,29 @@ TEST_F(Preview, TheListsRulesWriteTheDrafts) {
   EXPECT_EQ(scalar("SELECT trim(IDARTICULO), IDLISTA, Precio3 FROM V_MA_PRECIOS_BORRADOR ORDER BY 1, 2"), "A0001|0001|95,55;A0001|0002|118,99");
   EXPECT_EQ(scalar("SELECT IDLISTA, CLAVE, REGLA FROM V_MV_COMPULSA_REGLA WHERE IDCOMPULSA = " + hoja + " ORDER BY 1"),
             "0001|COMPULSA_REGLA_0001|referencia=mediana; TOPE=5%;0002|COMPULSA_REGLA_MINORISTA|ajuste=-1%;terminacion=0,99");
+  // When the finish ran, by the server's clock.
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA_REGLA WHERE IDCOMPULSA = " + hoja + " AND FECHA >= '" +
+                   QDate::currentDate().toString("yyyyMMdd") + "' AND FECHA < '" + QDate::currentDate().addDays(1).toString("yyyyMMdd") + "'"),
+            "2");
+
+  // F11 on the group's sheet: each list named with the rule that wrote it, its sale price and its draft.
+  teclearNumero(hoja);
+  clicCelda(1, columna("DESCRIPCION"));
+  tecla(Qt::Key_F11);
+  auto* v = w->findChild<VentanaHistorial*>("VentanaHistorial");
+  ASSERT_NE(v, nullptr);
+  const QString n = QString::number(hoja.toLongLong());
+  EXPECT_EQ(v->lblTitulo->text(), "A0001 — 2 compulsas finalizadas; la última de cada lista con la regla: lista 0001 (" + n +
+                                      "): mediana de los precios relevados, a lo sumo 5 % del precio de venta; lista 0002 (" + n +
+                                      "): el menor de los precios relevados, 1 % menos, terminado en ,99, sin tope");
+  QStringList series;
+  for (QAbstractSeries* x : v->grafico->chart()->series()) series << x->name();
+  // List 0002 has no sale price of class 3.
+  EXPECT_EQ(series, (QStringList{"Precio de venta 0001 91,00", "Borrador 0001 95,55", "Borrador 0002 118,99", "Precios relevados",
+                                 "Menor precio"}));
+  tecla(Qt::Key_F11);
+  m->answer(ui::vbYes, "¿Realmente desea abandonar la carga de datos?");
+  tecla(Qt::Key_F9);  // Cancelar: an empty new sheet
 
   // A rule nobody can read stops the finish before anything is written.
   db().gCnn()->Execute("UPDATE TA_CONFIGURACION SET VALOR = 'refrencia=menor' WHERE CLAVE = 'COMPULSA_REGLA_MINORISTA'");
@@ -265,26 +290,54 @@ TEST_F(Preview, TheRulesDialogEditsARule) {
   EXPECT_EQ(scalar("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'COMPULSA_REGLA_MINORISTA'"), "referencia=mediana;ajuste=-1%;terminacion=0,99");
 }
 
-// Ensayar: a candidate rule on the finished sheets of a period. Each article's last finish in
-// the period is compared: what it wrote (by its recorded rule) and what the candidate would.
+// Ensayar: a candidate rule on the finished sheets of a period. Each article's newest line with a
+// price among the sheets finished in the period (by the day the finish ran, the load date for
+// finishes recorded before that was kept) is compared: what it wrote (by its recorded rule) and
+// what the candidate would.
 TEST_F(Preview, ReplaysACandidateRuleOnThePast) {
-  auto hoja = [&](int n, const char* fecha, int fin, const char* a1, const char* a2) {
+  auto hoja = [&](int n, const char* carga, int fin, const char* a1, const char* a2) {
     db().gCnn()->Execute(QString("INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FECHACARGA, USUARIO, IDLISTA, GRUPO, FINALIZADO) VALUES (%1, '%2', "
-                                 "'X', '0001', NULL, %3)").arg(n).arg(fecha).arg(fin));
+                                 "'X', '0001', NULL, %3)").arg(n).arg(carga).arg(fin));
     for (auto [codigo, precios] : {std::pair{"A0001", a1}, std::pair{"A0002", a2}})
-      db().gCnn()->Execute(QString("INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1, COMPULSA2, COMPULSA3) SELECT %1, "
-                                   "IDARTICULO, %2 FROM V_MA_ARTICULOS WHERE trim(IDARTICULO) = '%3'").arg(n).arg(precios).arg(codigo));
+      if (*precios)
+        db().gCnn()->Execute(QString("INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1, COMPULSA2, COMPULSA3) SELECT %1, "
+                                     "IDARTICULO, %2 FROM V_MA_ARTICULOS WHERE trim(IDARTICULO) = '%3'").arg(n).arg(precios).arg(codigo));
+  };
+  auto regla = [&](int n, const char* texto, const char* finalizada) {
+    db().gCnn()->Execute(QString("INSERT INTO V_MV_COMPULSA_REGLA (IDCOMPULSA, IDLISTA, CLAVE, REGLA, FECHA) VALUES (%1, '0001', '', '%2', %3)")
+                             .arg(n).arg(texto).arg(finalizada));
   };
   hoja(50, "20260301", 1, "100, 90, 0", "70, 0, 0");     // older in the period: passed over
-  hoja(51, "20260601", 1, "120, 110, 130", "80, 0, 0");  // the last finish: 0001's median rule recorded
-  db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA_REGLA (IDCOMPULSA, IDLISTA, CLAVE, REGLA) VALUES (51, '0001', 'COMPULSA_REGLA_0001', "
-                       "'referencia=mediana')");
+  hoja(51, "20260601", 1, "120, 110, 130", "80, 0, 0");  // A0001's last priced line: its median rule recorded, undated
+  regla(51, "referencia=mediana", "NULL");
   hoja(52, "20250101", 1, "1, 1, 1", "1, 1, 1");         // before the period
   hoja(53, "20260701", 0, "1, 1, 1", "1, 1, 1");         // not finished
+  hoja(54, "20260801", 1, "0, 0, NULL", "");              // older data: a line without a price wrote nothing
+  hoja(55, "20260520", 1, "", "85, 0, 0");               // loaded before 51, finished after it: A0002's last
+  regla(55, "", "'2026-06-10 17:45:00'");
+  struct Caso {
+    compulsa::Objetivo objetivo;
+    QDate desde, hasta;
+    QStringList lineas;  // article, list, sheet, finished
+  } casos[] = {
+      {{compulsa::Entrada::Lista, "0001", "", ""}, {2026, 1, 1}, {2026, 12, 31}, {"A0001|0001|51|01/06/2026", "A0002|0001|55|10/06/2026"}},
+      {{compulsa::Entrada::Grupo, "", "", "MINORISTA"}, {2026, 1, 1}, {2026, 12, 31}, {"A0001|0001|51|01/06/2026", "A0002|0001|55|10/06/2026"}},
+      {{compulsa::Entrada::Lista, "0001", "", ""}, {2026, 6, 10}, {2026, 6, 10}, {"A0002|0001|55|10/06/2026"}},
+      {{compulsa::Entrada::Grupo, "", "", "MINORISTA"}, {2026, 6, 10}, {2026, 6, 10}, {"A0002|0001|55|10/06/2026"}},
+      {{compulsa::Entrada::Lista, "0001", "", ""}, {2026, 5, 20}, {2026, 5, 31}, {}},  // 55's load date, not its finish
+      {{compulsa::Entrada::Lista, "0001", "", ""}, {2026, 8, 1}, {2026, 8, 31}, {}},   // only the line without a price
+      {{compulsa::Entrada::Grupo, "", "", "MINORISTA"}, {2026, 8, 1}, {2026, 8, 31}, {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE((c.objetivo.codigoLista + c.objetivo.grupo + " " + c.desde.toString("dd/MM/yyyy")).toStdString());
+    QStringList lineas;
+    for (const auto& l : compulsa::LeerPasado(c.objetivo, c.desde, c.hasta, 3))
+      lineas << l.codigo + "|" + l.lista + "|" + QString::number(l.hoja) + "|" + l.fecha.toString("dd/MM/yyyy");
+    EXPECT_EQ(lineas, c.lineas);
+  }
   const std::vector<compulsa::LineaPasada> pasado =
       compulsa::LeerPasado({compulsa::Entrada::Lista, "0001", "", ""}, QDate(2026, 1, 1), QDate(2026, 12, 31), 3);
   ASSERT_EQ(pasado.size(), 2u);
-  EXPECT_EQ(pasado[0].hoja, 51);
   EXPECT_EQ(pasado[0].reglaGuardada, "referencia=mediana");
   // A0001 sells at 91, A0002 at 92 (class 3 of 0001): 10 % less, kept within 5 % of the sale price.
   const compulsa::Ensayo e = compulsa::Ensayar(pasado, "ajuste=-10%;tope=5%");
@@ -292,19 +345,26 @@ TEST_F(Preview, ReplaysACandidateRuleOnThePast) {
   QStringList filas;
   for (const auto& f : e.filas) filas << compulsa::TextosEnsayo(f).join("|");
   EXPECT_EQ(filas, QStringList({"A0001|0001|00000051|01/06/2026|120,00 / 110,00 / 130,00|120,00|95,55|-20,4|91,00|+5,0|Sí",
-                                "A0002|0001|00000051|01/06/2026|80,00 / - / -|80,00|87,40|+9,3|92,00|-5,0|Sí"}));
-  EXPECT_EQ(compulsa::TotalesEnsayo(e), "Borradores: 2    Cambiarían: 2    Cambio promedio: 14,8 %    Mayor: 20,4 %    Con tope: 2");
+                                "A0002|0001|00000055|10/06/2026|85,00 / - / -|85,00|87,40|+2,8|92,00|-5,0|Sí"}));
+  EXPECT_EQ(compulsa::TotalesEnsayo(e), "Borradores: 2    Cambiarían: 2    Cambio promedio: 11,6 %    Mayor: 20,4 %    Con tope: 2");
   EXPECT_FALSE(compulsa::Ensayar(pasado, "tope=5").error.isEmpty());
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MA_PRECIOS_BORRADOR"), "0");  // nothing written
 }
 
 // Reglas, Ensayar: the rule typed is tried on the period's finishes, and the table exported is
-// what a spreadsheet program reads: amounts as numbers.
+// what a spreadsheet program reads: amounts as numbers with the decimals shown, no price as an
+// empty cell. A period that starts after today is refused, saying why.
 TEST_F(Preview, EnsayarFromTheRulesDialog) {
   db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA (IDCOMPULSA, FECHACARGA, USUARIO, IDLISTA, GRUPO, FINALIZADO) VALUES (60, '"
                        + QDate::currentDate().addMonths(-2).toString("yyyyMMdd") + "', 'X', '0001', NULL, 1)");
   db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1, COMPULSA2, COMPULSA3) SELECT 60, IDARTICULO, "
                        "120, 110, 0 FROM V_MA_ARTICULOS WHERE trim(IDARTICULO) = 'A0001'");
+  // A0002: a large price, and no sale price in the class (nothing to cap against).
+  db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1, COMPULSA2, COMPULSA3) SELECT 60, IDARTICULO, "
+                       "89668.6, NULL, NULL FROM V_MA_ARTICULOS WHERE trim(IDARTICULO) = 'A0002'");
+  db().gCnn()->Execute("UPDATE MA_PRECIOS SET Precio3 = NULL WHERE IDLISTA = '0001' AND trim(IDARTICULO) = 'A0002'");
+  ScopedMessages m;
+  const QString enUnAnio = QDate::currentDate().addYears(1).toString("dd/MM/yyyy");
   QTemporaryDir dir;
   const QString ruta = dir.filePath("ensayo.xlsx");
   w->ElegirArchivo = [&](bool, const QString&) { return ruta; };
@@ -317,14 +377,24 @@ TEST_F(Preview, EnsayarFromTheRulesDialog) {
       clicEnDialogo(d, "cmdEnsayar");
       totales = d->findChild<QLabel*>("lblTotales")->text();
       clicEnDialogo(d, "cmdExportar");
+      auto* desde = d->findChild<QDateEdit*>("txtDesde");
+      QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, desde->mapTo(d, desde->rect().center()));
+      // The year, two up: a year after today.
+      QTest::keyClick(d->windowHandle(), Qt::Key_End);
+      QTest::keyClick(d->windowHandle(), Qt::Key_Up);
+      QTest::keyClick(d->windowHandle(), Qt::Key_Up);
+      m->answer(ui::vbOK, "La fecha desde (" + enUnAnio + ") es posterior a hoy");
+      clicEnDialogo(d, "cmdEnsayar");
       clicEnDialogo(d, "cmdCerrar");
     });
     clicEnDialogo(reglas, "cmdEnsayar");
     clicEnDialogo(reglas, "cmdCerrar");
   });
   clic(w->Tolvan1->Boton("REGLAS"));
-  // Written 110 (the lowest, no rule recorded); the candidate 99, kept within 5 % of 91: 95,55.
-  EXPECT_EQ(totales, "Borradores: 1    Cambiarían: 1    Cambio promedio: 13,1 %    Mayor: 13,1 %    Con tope: 1");
+  EXPECT_EQ(m->pending(), 0u);
+  // A0001: written 110 (the lowest, no rule recorded); the candidate 99, kept within 5 % of 91:
+  // 95,55. A0002: written 89.668,60, the candidate 10 % less with no cap.
+  EXPECT_EQ(totales, "Borradores: 2    Cambiarían: 2    Cambio promedio: 11,6 %    Mayor: 13,1 %    Con tope: 1");
   int err = 0;
   zip_t* z = zip_open(QFile::encodeName(ruta).constData(), ZIP_RDONLY, &err);
   ASSERT_NE(z, nullptr);
@@ -334,8 +404,10 @@ TEST_F(Preview, EnsayarFromTheRulesDialog) {
   for (zip_int64_t n; f && (n = zip_fread(f, buf, sizeof buf)) > 0;) hoja.append(buf, n);
   if (f) zip_fclose(f);
   zip_close(z);
-  EXPECT_TRUE(hoja.contains("<v>95.55</v>")) << hoja.toStdString();
-  EXPECT_TRUE(hoja.contains("<v>-13.1</v>")) << hoja.toStdString();
+  for (const char* v : {"<v>95.55</v>", "<v>-13.1</v>", "<v>89668.6</v>", "<v>80701.74</v>", "<v>-10</v>"})
+    EXPECT_TRUE(hoja.contains(v)) << v << "\n" << hoja.toStdString();
+  // No number cell (a shared text's index has t="s") holds 0: A0002's sale price is an empty cell.
+  EXPECT_FALSE(QString::fromUtf8(hoja).contains(QRegularExpression(R"(<c r="[A-Z]+\d+"( s="\d+")?><v>0</v>)"))) << hoja.toStdString();
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MA_PRECIOS_BORRADOR"), "0");
 }
 
