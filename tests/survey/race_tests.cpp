@@ -137,10 +137,12 @@ private:
 
 }  // namespace
 
-// One workstation, started by the race below in a process of its own.
-class DISABLED_CarreraPuesto : public SheetFixture {
+// One workstation, started by the race below in a process of its own; skipped anywhere else
+// (a skip, not a disabled test: ctest then lists no test as not run).
+class CarreraPuesto : public SheetFixture {
 protected:
   void SetUp() override {
+    if (!qEnvironmentVariableIsSet("COMPULSA_CARRERA_DB")) GTEST_SKIP() << "a workstation of Carrera.SeveralWorkstationsLoseNothing";
     ResetProcessState();
     kordo2::SetStateFilePath(state.filePath("state.ini"));
     puesto = qEnvironmentVariableIntValue("COMPULSA_CARRERA_PUESTO");
@@ -207,7 +209,7 @@ protected:
   std::shared_ptr<Operador> operador;
 };
 
-TEST_F(DISABLED_CarreraPuesto, Trabaja) {
+TEST_F(CarreraPuesto, Trabaja) {
   const int operaciones = qEnvironmentVariableIntValue("COMPULSA_CARRERA_OPS");
   QStringList salida;
   std::map<QString, int> cuenta;
@@ -299,7 +301,7 @@ TEST_F(Carrera, SeveralWorkstationsLoseNothing) {
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::MergedChannels);
     p->start(QCoreApplication::applicationFilePath(),
-             {"--gtest_also_run_disabled_tests", "--gtest_filter=DISABLED_CarreraPuesto.Trabaja"});
+             {"--gtest_filter=CarreraPuesto.Trabaja"});
     procesos.push_back(std::move(p));
   }
   std::map<QString, int> cuenta;
