@@ -179,13 +179,14 @@ void DlgReglas::mostrarFila(int fila) {
 void DlgReglas::mostrar() {
   const QString texto = txtRegla->text();
   const compulsa::LecturaRegla l = compulsa::LeerRegla(texto);
-  if (!l.error.isEmpty()) {
-    lblDescripcion->setText("No se puede leer: " + l.error);
+  // Too long for the server's column: said first, as what stops the save.
+  if (const QString e = compulsa::ErrorLargoRegla(texto); !e.isEmpty()) {
+    lblDescripcion->setText("No se puede guardar: " + e);
     lblEjemplo->clear();
     return;
   }
-  if (const QString e = compulsa::ErrorLargoRegla(texto); !e.isEmpty()) {
-    lblDescripcion->setText("No se puede guardar: " + e);
+  if (!l.error.isEmpty()) {
+    lblDescripcion->setText("No se puede leer: " + l.error);
     lblEjemplo->clear();
     return;
   }

@@ -99,8 +99,10 @@ TEST(SaveStatements, SqlServerGuards) {
       " IF EXISTS(SELECT * FROM V_MV_COMPULSA WHERE IDCOMPULSA=7 AND FINALIZADO=1) THROW 50002, 'La Compulsa 00000007 fue finalizada en otro "
       "puesto.', 1;\r\n";
   const QString lineas =
-      " IF (SELECT COUNT(*) FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=7) <> 3 OR (SELECT ISNULL(SUM(CAST(CHECKSUM(IDARTICULO,COMPULSA1,"
-      "COMPULSA2,COMPULSA3) AS BIGINT)),0) FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=7) <> -1234567890123 THROW 50003, 'La Compulsa "
+      " IF (SELECT COUNT(*) FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=7) <> 3 OR (SELECT ISNULL(SUM(CAST(CONVERT(INT, "
+      "SUBSTRING(HASHBYTES('SHA2_256', CONCAT(IDARTICULO, '|', CONVERT(BIGINT, ROUND(COMPULSA1 * 10000, 0)), '|', CONVERT(BIGINT, "
+      "ROUND(COMPULSA2 * 10000, 0)), '|', CONVERT(BIGINT, ROUND(COMPULSA3 * 10000, 0)))), 1, 4)) AS BIGINT)),0) FROM "
+      "V_MV_Compulsa_Detalle WHERE IDCOMPULSA=7) <> -1234567890123 THROW 50003, 'La Compulsa "
       "00000007 fue modificada en otro puesto desde que la abrió.', 1;\r\n";
   EXPECT_EQ(Guardas(7, &h).toStdString(), (bloqueo + estado + lineas).toStdString());
   EXPECT_EQ(Guardas(7, nullptr).toStdString(), (bloqueo + estado).toStdString());

@@ -78,6 +78,9 @@ for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
     console.error(`unknown dialect ${d}`);
     process.exit(2);
   }
+  // The embedded file's own upgrade (SQLite's trigger syntax) is sent only to a SQLite file, never
+  // to a server.
+  if (d === 'tsql' && /^\s*CREATE TRIGGER IF NOT EXISTS /i.test(s)) continue;
   const key = d + '\u0000' + shape(s);
   if (seen.has(key)) continue;
   seen.add(key);
