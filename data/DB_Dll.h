@@ -17,7 +17,6 @@ public:
   };
 
   // Public variables, in declaration order.
-  basic::Variant CmdDlg;  // declared for a file picker; unused
   bool gOpenFlag = false;
   basic::Variant gIgnoraPassWord;
   basic::Variant gCursorLocation;
@@ -34,12 +33,7 @@ public:
   // The session connection, created (closed) on first use.
   ado::ConnectionPtr& gCnn();
 
-  QString pSQLOLEDB() const { return "SQLOLEDB"; }
-  QString pJETOLEDB40() const { return "Microsoft.Jet.OLEDB.4.0"; }
-  QString pJETOLEDB35() const { return "Microsoft.Jet.OLEDB.3.51"; }
-
   void OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString& ConnString);
-  void OpenLocalADODB(const QString&, const QString&, const QString&) {}
   void AbrirRecordset(QString& SentenciaSQL, ado::Recordset& Lrcs, const std::optional<Conexion>& ConexionActiva,
                       int CursorType, int LockType, long Options, bool ConvOracle);
   void AbrirRecordset(QString& SentenciaSQL, ado::Recordset& Lrcs, int CursorType = 0, int LockType = 1,
@@ -48,8 +42,6 @@ public:
   }
   void CierraRecordset(ado::Recordset& LrcsTemp);
   void EjecutaConsultaSQL(QString& SentenciaSQL, long& RecordsAffected);
-  void QConsulta() {}
-  void QGridConsulta() {}
 
   // Value formatting and type classifiers.
   QString SQLValue(const basic::Variant& Valor, const QString& Tipo) const;

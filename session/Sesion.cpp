@@ -368,17 +368,3 @@ int PosicionEnLista(const QStringList& Lista, const QString& Valor, int Desde) {
 }
 
 QString FormatoFechaHora() { return "dd/mm/yy hh:mm"; }
-QString FormatoFecha() { return "dd/mm/yy"; }
-QString FormatoHora() { return "hh:mm"; }
-
-double MenorPrecio(const QStringList& Precios, bool IncluirCeros) {
-  // The prices are read as the stored line reads them, so "12,50" is 12.5.
-  double menor = 0;
-  bool any = false;
-  for (const QString& p : Precios) {
-    const double v = kordo2::utilities().TextToCurrency(p).toDouble();
-    if (v == 0 && !IncluirCeros) continue;
-    if (!any || v < menor) { menor = v; any = true; }
-  }
-  return any ? menor : 0;
-}

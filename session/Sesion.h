@@ -68,7 +68,3 @@ void RegistrarEgreso();
 void CrearMascarasConsultas();
 int PosicionEnLista(const QStringList& Lista, const QString& Valor, int Desde);
 QString FormatoFechaHora();
-QString FormatoFecha();
-QString FormatoHora();
-// The smallest of the prices that is not 0 (0 when all are 0); IncluirCeros counts zeros too.
-double MenorPrecio(const QStringList& Precios, bool IncluirCeros);

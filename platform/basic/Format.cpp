@@ -67,6 +67,5 @@ QString Format(const Variant& value, const QString& pattern) {
 }
 
 QString ShortDateText(const QDate& d) { return Format(QDateTime(d, QTime(0, 0)), "dd/mm/yyyy"); }
-QString ShortTimeText(const QTime& t) { return Format(QDateTime(QDate(2000, 1, 1), t), "hh:mm"); }
 
 }  // namespace basic

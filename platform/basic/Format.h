@@ -14,6 +14,5 @@ QString Format(const Variant& value, const QString& pattern);
 
 // Today's date in the system's short date form (dd/mm/yyyy in the Spanish locale).
 QString ShortDateText(const QDate& d);
-QString ShortTimeText(const QTime& t);
 
 }  // namespace basic

@@ -135,18 +135,33 @@ LecturaRegla LeerRegla(const QString& texto, const QStringList& titulos) {
   return l;
 }
 
+std::array<basic::Currency, kNumPrecios> Importes(const std::array<QString, kNumPrecios>& precios) {
+  std::array<basic::Currency, kNumPrecios> v;
+  for (size_t k = 0; k < v.size(); ++k) v[k] = kordo2::utilities().TextToCurrency(precios[k]);
+  return v;
+}
+
+std::optional<basic::Currency> MenorPrecio(const std::array<basic::Currency, kNumPrecios>& precios) {
+  std::optional<basic::Currency> menor;
+  for (const basic::Currency& v : precios)
+    if (v.raw() != 0 && (!menor || v < *menor)) menor = v;
+  return menor;
+}
+
 Calculo Aplicar(const Regla& r, const std::array<QString, kNumPrecios>& precios, double venta) {
   Calculo c;
   // Read as the stored line reads them; only the prices that are not 0 count.
-  std::vector<Exacto> p;
-  for (const QString& t : precios)
-    if (const basic::Currency v = kordo2::utilities().TextToCurrency(t); v.raw() != 0) p.push_back(exacto(v));
+  const std::array<basic::Currency, kNumPrecios> importes = Importes(precios);
+  const std::optional<basic::Currency> menor = MenorPrecio(importes);
   c.sinBorrador = true;
-  if (p.empty()) return c;
+  if (!menor) return c;
+  std::vector<Exacto> p;
+  for (const basic::Currency& v : importes)
+    if (v.raw() != 0) p.push_back(exacto(v));
   std::sort(p.begin(), p.end());
   Exacto ref;
   switch (r.referencia) {
-    case Regla::Referencia::Menor: ref = p.front(); break;
+    case Regla::Referencia::Menor: ref = exacto(*menor); break;
     case Regla::Referencia::Segundo: {
       const auto otro = std::upper_bound(p.begin(), p.end(), p.front());
       ref = otro == p.end() ? p.front() : *otro;
@@ -162,8 +177,8 @@ Calculo Aplicar(const Regla& r, const std::array<QString, kNumPrecios>& precios,
       break;
     }
     case Regla::Referencia::Columna: {
-      const basic::Currency v = kordo2::utilities().TextToCurrency(precios[size_t(r.columna)]);
-      ref = v.raw() != 0 ? exacto(v) : p.front();  // that shop's price; the lowest when it has none
+      const basic::Currency v = importes[size_t(r.columna)];
+      ref = exacto(v.raw() != 0 ? v : *menor);  // that shop's price; the lowest when it has none
       break;
     }
   }

@@ -1,5 +1,6 @@
 #pragma once
 #include "CompulsaLogic.h"
+#include "Currency.h"
 #include "LimitesRegla.h"
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,13 @@ struct LecturaRegla {
 };
 LecturaRegla LeerRegla(const QString& texto, const QStringList& titulos);
 LecturaRegla LeerRegla(const QString& texto);
+
+// A line's prices as the stored line reads them ("12,50" and "12.50" are 12.5); an empty or
+// unreadable price is 0.
+std::array<basic::Currency, kNumPrecios> Importes(const std::array<QString, kNumPrecios>& precios);
+// The lowest price that is not 0: the default rule's reference, the report's "Menor" and the
+// history's line. nullopt when every price is 0.
+std::optional<basic::Currency> MenorPrecio(const std::array<basic::Currency, kNumPrecios>& precios);
 
 // What a rule made of one line's prices for one list. The steps are exact; only the result is
 // rounded, to cents (half a cent up): a draft is a price the shop charges.

@@ -39,9 +39,10 @@ Guardado::Salida Guardado::enviar() {
   // always stops, and the operator's answer, with the differences shown, decides.
   static const Huella ninguna{-1, 0};
   const Huella* huella = concurrencia_.Para(n) ? concurrencia_.Para(n) : &ninguna;
-  // Every line of the sheet, from all pages, with what the operator typed and appended.
+  // Every line of the sheet, from all pages, with what the operator typed and appended. The drafts'
+  // price is left to Grabar: a finish takes it from the target's rules.
   const bool conLineas = op == Operacion::Nueva || op == Operacion::Existente;
-  const Resultado r = Grabar(op, {n, hoja_.fecha, e_.usuario, hoja_.objetivo, hoja_.finalizar, e_.clase, PrecioMenor(), {}}, huella,
+  const Resultado r = Grabar(op, {n, hoja_.fecha, e_.usuario, hoja_.objetivo, hoja_.finalizar, e_.clase, {}, {}}, huella,
                              conLineas ? filas() : std::vector<QStringList>{}, e_.avance, e_.vista);
   using T = Resultado::Tipo;
   switch (r.tipo) {

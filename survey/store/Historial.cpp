@@ -2,6 +2,7 @@
 #include <cmath>
 #include "CompulsaLogic.h"
 #include "DB_Dll.h"
+#include "Regla.h"
 #include <QDateTime>
 #include <QHash>
 #include <QMap>
@@ -55,10 +56,12 @@ Historial LeerHistorial(const QString& codigo, const QString& condicion, int cla
         PuntoHistorial p;
         p.hoja = qint64(num(1));
         p.fecha = f.isNull() ? QDate() : f.toDate().date();
+        std::array<basic::Currency, kNumPrecios> importes{};
         for (int k = 0; k < kNumPrecios; ++k) {
           p.precios[size_t(k)] = num(3 + k);
-          if (p.precios[size_t(k)] > 0 && (p.menor < 0 || p.precios[size_t(k)] < p.menor)) p.menor = p.precios[size_t(k)];
+          if (p.precios[size_t(k)] > 0) importes[size_t(k)] = basic::Currency::fromDouble(p.precios[size_t(k)]);
         }
+        if (const std::optional<basic::Currency> menor = MenorPrecio(importes)) p.menor = menor->toDouble();
         if (p.fecha.isValid()) h.puntos.push_back(p);
         continue;
       }

@@ -14,10 +14,6 @@ double numero(const basic::Variant& v) { return v.isNull() || v.isEmpty() ? 0.0 
 QString texto(const basic::Variant& v) { return v.isNull() ? QString() : v.toString(); }
 }  // namespace
 
-PrecioLinea PrecioMenor() {
-  return [](const Linea& l, const QString&) { return Aplicar(Regla{}, l.precios, -1); };
-}
-
 bool EsOracle() { return db().gCnn() && db().gCnn()->isOracle(); }
 
 qint64 ProximoNumeroLibre() {

@@ -11,8 +11,6 @@
 // header and state, today's prices for the finish preview.
 namespace compulsa {
 
-// What finishing writes by default: the lowest non-zero surveyed price.
-PrecioLinea PrecioMenor();
 bool EsOracle();
 
 // The highest stored number plus one (1 when none, or when the read fails).

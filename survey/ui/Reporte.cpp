@@ -3,6 +3,7 @@
 #include "Ado.h"
 #include "DB_Dll.h"
 #include "Format.h"
+#include "Regla.h"
 #include "Registry.h"
 #include "Sesion.h"
 #include "Text.h"
@@ -104,10 +105,15 @@ bool LeerInforme(qint64 n, const QStringList& formulas, Informe* inf) {
   for (; det.State() == ado::adStateOpen && !det.EOF_(); det.MoveNext()) {
     auto t = [&](int i) { const basic::Variant v = det.Fields(i).Value(); return v.isNull() ? QString() : v.toString(); };
     QStringList precios;
-    for (int k = 0; k < compulsa::kNumPrecios; ++k) precios << precio(det.Fields(4 + k).Value());
-    const double menor = MenorPrecio(precios, false);
+    std::array<basic::Currency, compulsa::kNumPrecios> importes{};
+    for (int k = 0; k < compulsa::kNumPrecios; ++k) {
+      const basic::Variant v = det.Fields(4 + k).Value();
+      precios << precio(v);
+      if (!precios.back().isEmpty()) importes[size_t(k)] = basic::Currency::fromDouble(v.toDouble());
+    }
+    const std::optional<basic::Currency> menor = compulsa::MenorPrecio(importes);
     const QStringList fila = QStringList{t(0).trimmed(), t(1).simplified(), t(2).trimmed(), t(3).trimmed()} + precios +
-                             QStringList{menor > 0 ? basic::Format(menor, "########0.00") : QString()};
+                             QStringList{menor && *menor > basic::Currency() ? basic::Format(menor->toDouble(), "########0.00") : QString()};
     std::array<QString, kColumnas> f;
     for (int c = 0; c < kColumnas; ++c) f[size_t(c)] = fila.value(c);
     inf->filas.push_back(std::move(f));

@@ -105,7 +105,7 @@ bool frmCompulsa::Form_Load(const QString& linea) {
         }
       },
       [&] { DecorarFormulario(this); },
-      [&] { TablaActiva = "V_MV_COMPULSA"; AbrirRecordset(TablaActiva); },
+      [&] { TablaActiva = "V_MV_COMPULSA"; },
       [&] { Inicializa(); },
       [&] { mostrarHojaVacia(); },
       [&] { kordo2::utilities().DecorateForm(this, 0); },
@@ -153,13 +153,6 @@ void frmCompulsa::Form_Unload() {
         else QApplication::exit(0);
       },
   });
-}
-
-void frmCompulsa::AbrirRecordset(const QString& Tabla) {
-  RunSteps(kordo2::utilities().HandleErrorRule("Abrir Recordser"), {[&] {
-             QString s = "SELECT * FROM " + Tabla + " WHERE 1=0";  // its columns, not a row
-             db().AbrirRecordset(s, RsCabecera, ado::adOpenDynamic, ado::adLockOptimistic, -1, true);
-           }});
 }
 
 void frmCompulsa::setFinalizada(bool on) {
@@ -418,23 +411,6 @@ void frmCompulsa::cmdFiltrar_Click() {
   });
 }
 
-// The rows on screen are scanned; a code on another page of the sheet is found at row 0.
-bool frmCompulsa::ExisteArticuloEnGrid(const QString& Articulo, int Fila, int& FilaEncontrada) {
-  const QString key = Articulo.trimmed().toUpper();
-  ui::FlexGrid* g = VxDbGrid1->MsFlexGrid;
-  for (int r = 1; r < g->Rows(); ++r)
-    if (r != Fila && g->TextMatrix(r, kColCodigo).trimmed().toUpper() == key) {
-      FilaEncontrada = r;
-      return true;
-    }
-  for (const QString& c : VxDbGrid1->Columna("IdArticulo"))
-    if (c.trimmed().toUpper() == key) {
-      FilaEncontrada = 0;
-      return true;
-    }
-  return false;
-}
-
 void frmCompulsa::CmdOpcion_Click(int Index) {
   QPushButton* boton = CmdOpcion.value(Index);
   if (!boton) return;
@@ -558,12 +534,8 @@ void frmCompulsa::conectarGrilla() {
   editor_->MostrarPrecios(&titulosPrecio_);
 }
 
-// The Parts' names of the grid's editing, kept as faces of the price editor.
-void frmCompulsa::MsflexGridEdt(int KeyAscii) { editor_->Abrir(KeyAscii); }
-void frmCompulsa::EditKeyCode(int KeyCode, int) { editor_->Mover(KeyCode); }
+// The original's names of the grid's editing, kept as faces of the price editor.
 bool frmCompulsa::ColEdit(int Col, int) const { return editor_->EsPrecio(Col); }
-void frmCompulsa::TextPropiedades(int Columna) { editor_->Propiedades(Columna); }
-void frmCompulsa::MsflexKey(int KeyCode) { editor_->TeclaGrilla(KeyCode); }
 void frmCompulsa::cmdCompletar_Click() { editor_->Completar(); }
 void frmCompulsa::VxDbGrid1_txtEditKeyDown(int& KeyCode, int) { editor_->TeclaEditor(KeyCode); }
 
@@ -707,7 +679,6 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
         [&] { Inicializa(); },
         [&] { mostrarHojaVacia(); },  // abandoned: its lines are no new sheet's
         [&] { lblEstado->clear(); },
-        [&] { AbrirRecordset(TablaActiva); },
         [&] { txtFields[kCampoNumero]->setFocus(); },
         [&] { hoja_.Lineas(0); mostrarAcciones(); },
     });

@@ -38,7 +38,6 @@ public:
   bool& Borrando = hoja_.borrando;
   bool& Grabando = hoja_.grabando;
   QString TablaActiva;
-  ado::Recordset RsCabecera;
   qint16 ClasePrecio = 0;
   QString NombreReporte;
   bool ErrorValidacion = false;
@@ -75,7 +74,6 @@ public:
   void CargarListas();
   void AsignarDatos();
   void DetalleOn(bool On);
-  void AbrirRecordset(const QString& Tabla);
   void Form_KeyDown(int& keyCode, int shift);
 
   // Action bar, saving, deleting and printing.
@@ -96,15 +94,10 @@ public:
   void cmdFiltrar_Click();
   void CmdOpcion_Click(int Index);
   QString buscar(const compulsa::Consulta& c);
-  bool ExisteArticuloEnGrid(const QString& Articulo, int Fila, int& FilaEncontrada);
   void CmdConsultar();
 
   // Editing the grid.
-  void MsflexGridEdt(int KeyAscii);
-  void EditKeyCode(int KeyCode, int Shift);
   bool ColEdit(int Col, int Row) const;
-  void TextPropiedades(int Columna);
-  void MsflexKey(int KeyCode);
   void cmdCompletar_Click();
   void VxDbGrid1_txtEditKeyDown(int& KeyCode, int Shift);
 

@@ -130,16 +130,12 @@ TEST(MasksFile, EightDefaultRecordsOf1202Bytes) {
   ResetSesion();
 }
 
-TEST(SmallFunctions, PositionInListAndLowestPrice) {
+TEST(SmallFunctions, PositionInList) {
   const QStringList l{"0001", "abc ", "ABC", "x"};
   EXPECT_EQ(PosicionEnLista(l, "abc", 0), 2);  // case ignored, blanks count
   EXPECT_EQ(PosicionEnLista(l, "0001", 1), -1);
   EXPECT_EQ(PosicionEnLista(l, "x", 9), -1);
   EXPECT_EQ(FormatoFechaHora(), "dd/mm/yy hh:mm");
-  struct Case { QStringList p; double out; } cases[] = {
-      {{"10", "", "8"}, 8}, {{"0", "0", ""}, 0}, {{"12,50", "13", "0"}, 12.5}, {{"abc", "7", "9"}, 7}, {{"12.5", "", ""}, 12.5}};
-  for (auto& c : cases) EXPECT_DOUBLE_EQ(MenorPrecio(c.p, false), c.out) << c.p.join(' ').toStdString();
-  EXPECT_DOUBLE_EQ(MenorPrecio({"10", "0", "8"}, true), 0);
 }
 
 // The connections' settings come from the settings file through the session: drivers and trace.

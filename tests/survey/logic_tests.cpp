@@ -11,6 +11,13 @@
 
 using namespace compulsa;
 
+namespace {
+// What finishing writes without a rule: the lowest non-zero surveyed price.
+PrecioLinea PrecioMenor() {
+  return [](const Linea& l, const QString&) { return Aplicar(Regla{}, l.precios, -1); };
+}
+}  // namespace
+
 TEST(Selector, EncodingOfListsSeparatorAndGroups) {
   const QString l = EntradaLista("LISTA GENERAL", "0001");
   EXPECT_EQ(l, "LISTA GENERAL" + QString(100, ' ') + "0001");

@@ -1,5 +1,6 @@
 #include "Regla.h"
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace compulsa;
 
@@ -94,6 +95,34 @@ TEST(Regla, ComputesTheDraftStepByStep) {
   }
   const Calculo vacio = Aplicar(Regla{}, {"", "0", ""}, 100);
   EXPECT_TRUE(vacio.sinBorrador);  // no price: nothing to write
+}
+
+// "The lowest price" has one definition: the lowest price that is not 0, read as the stored line
+// reads it; the default rule writes it, rounded to cents.
+TEST(Regla, TheLowestPriceIsTheLowestThatIsNotZero) {
+  struct Caso { std::array<QString, kNumPrecios> precios; double menor; } casos[] = {
+      {{"10", "", "8"}, 8}, {{"0", "0", ""}, -1}, {{"12,50", "13", "0"}, 12.5}, {{"abc", "7", "9"}, 7}, {{"12.5", "", ""}, 12.5},
+      {{"1.500", "1.499,99", ""}, 1499.99}, {{"", "", "0,0001"}, 0.0001}};
+  for (const Caso& c : casos) {
+    const std::optional<basic::Currency> m = MenorPrecio(Importes(c.precios));
+    EXPECT_EQ(m ? m->toDouble() : -1, c.menor) << c.precios[0].toStdString() << " " << c.precios[1].toStdString();
+  }
+  // Against a model: prices in cents, 0 or none for some, written with a comma or a point.
+  std::mt19937 azar(47);
+  for (int i = 0; i < 500; ++i) {
+    std::array<QString, kNumPrecios> precios;
+    qint64 modelo = -1;
+    for (QString& p : precios) {
+      const qint64 centavos = azar() % 4 == 0 ? 0 : qint64(azar() % 200000);
+      if (centavos == 0 && azar() % 2) continue;  // empty
+      p = QString::number(centavos / 100) + (azar() % 2 ? "," : ".") + QString::number(centavos % 100).rightJustified(2, '0');
+      if (centavos != 0 && (modelo < 0 || centavos < modelo)) modelo = centavos;
+    }
+    const std::optional<basic::Currency> m = MenorPrecio(Importes(precios));
+    ASSERT_EQ(m ? m->raw() / 100 : -1, modelo) << precios[0].toStdString();
+    const Calculo x = Aplicar(Regla{}, precios, -1);
+    ASSERT_EQ(x.sinBorrador ? -1 : x.centavos, modelo);
+  }
 }
 
 // A rule that gives 0 or less writes no draft, whatever its ending or cap.
