@@ -22,8 +22,13 @@
 namespace planilla {
 
 namespace {
+// The file's columns: the descriptive ones, then one per price column.
+constexpr const char* kDescriptivas[] = {"Código", "Descripción", "Presentación", "Marca"};
+constexpr int kNumDescriptivas = int(std::size(kDescriptivas));
+constexpr int kNumColumnas = kNumDescriptivas + compulsa::kNumPrecios;
 const QStringList kEncabezados = [] {
-  QStringList h = {"Código", "Descripción", "Presentación", "Marca"};
+  QStringList h;
+  for (const char* d : kDescriptivas) h << QString::fromUtf8(d);
   for (const compulsa::ColumnaPrecio& c : compulsa::kPrecios) h << c.titulo;
   return h;
 }();
@@ -59,7 +64,7 @@ namespace {
 // The headers of the file: the configured names of the price columns in place of "Compulsa n".
 QStringList encabezados(const Cabecera& c) {
   QStringList h = kEncabezados;
-  for (int k = 0; k < compulsa::kNumPrecios; ++k) h[4 + k] = compulsa::TituloArchivo(k, c.titulosPrecio);
+  for (int k = 0; k < compulsa::kNumPrecios; ++k) h[kNumDescriptivas + k] = compulsa::TituloArchivo(k, c.titulosPrecio);
   return h;
 }
 }  // namespace
@@ -82,7 +87,7 @@ QString EscribirXlsx(const QString& ruta, const Cabecera& c, const std::vector<F
   for (int i = 0; i < titulo.size(); ++i)
     worksheet_write_string(ws, lxw_row_t(i), 0, titulo[i].toUtf8().constData(), i == 0 ? negrita : nullptr);
   const lxw_row_t h = lxw_row_t(titulo.size() + 1);
-  std::array<int, 7> ancho{};
+  std::array<int, kNumColumnas> ancho{};
   const QStringList titulos = encabezados(c);
   for (int k = 0; k < titulos.size(); ++k) {
     worksheet_write_string(ws, h, lxw_col_t(k), titulos[k].toUtf8().constData(), encabezado);
@@ -90,23 +95,24 @@ QString EscribirXlsx(const QString& ruta, const Cabecera& c, const std::vector<F
   }
   lxw_row_t r = h + 1;
   for (const Fila& f : filas) {
-    const QString t[4] = {f.codigo.trimmed(), f.descripcion, f.presentacion, f.marca};
-    for (int k = 0; k < 4; ++k) {
+    const QString t[] = {f.codigo.trimmed(), f.descripcion, f.presentacion, f.marca};
+    static_assert(std::size(t) == kNumDescriptivas);
+    for (int k = 0; k < kNumDescriptivas; ++k) {
       worksheet_write_string(ws, r, lxw_col_t(k), t[k].toUtf8().constData(), texto);
       ancho[size_t(k)] = std::max(ancho[size_t(k)], int(t[k].size()));
     }
     for (int k = 0; k < compulsa::kNumPrecios; ++k) {
       double v = 0;
-      if (importe(f.precios[size_t(k)], &v)) worksheet_write_number(ws, r, lxw_col_t(4 + k), v, precio);
-      else worksheet_write_blank(ws, r, lxw_col_t(4 + k), precio);
+      if (importe(f.precios[size_t(k)], &v)) worksheet_write_number(ws, r, lxw_col_t(kNumDescriptivas + k), v, precio);
+      else worksheet_write_blank(ws, r, lxw_col_t(kNumDescriptivas + k), precio);
     }
     ++r;
   }
-  for (int k = 0; k < 7; ++k) worksheet_set_column(ws, lxw_col_t(k), lxw_col_t(k), std::min(60, ancho[size_t(k)] + 2) * 1.1, nullptr);
+  for (int k = 0; k < kNumColumnas; ++k) worksheet_set_column(ws, lxw_col_t(k), lxw_col_t(k), std::min(60, ancho[size_t(k)] + 2) * 1.1, nullptr);
   worksheet_freeze_panes(ws, h + 1, 0);
   // Not protected: sorting, filtering and resizing work in any spreadsheet program. The import
   // finds each row by its code, so an edited description or a moved row changes nothing.
-  worksheet_autofilter(ws, h, 0, r > h + 1 ? r - 1 : h, 6);
+  worksheet_autofilter(ws, h, 0, r > h + 1 ? r - 1 : h, kNumColumnas - 1);
   const lxw_error e = workbook_close(wb);
   return e == LXW_NO_ERROR ? QString() : "No se pudo escribir el archivo " + ruta + ": " + QString::fromUtf8(lxw_strerror(e));
 }
@@ -369,7 +375,7 @@ private:
       if (precio_[k] < 0 && !propio.isEmpty()) precio_[k] = col.value(clave(propio), -1);
     }
     if (std::all_of(std::begin(precio_), std::end(precio_), [](int p) { return p < 0; })) {
-      l_.error = "La fila de títulos no tiene columnas de precios (Compulsa 1, Compulsa 2, Compulsa 3).";
+      l_.error = "La fila de títulos no tiene columnas de precios (" + QStringList(kEncabezados.mid(kNumDescriptivas)).join(", ") + ").";
       return false;
     }
     for (int k = 0; k < compulsa::kNumPrecios; ++k)

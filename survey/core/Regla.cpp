@@ -89,6 +89,7 @@ LecturaRegla LeerRegla(const QString& texto, const QStringList& titulos) {
     if (vistas.contains(clave)) return falla("repite la clave " + clave + ".");
     vistas << clave;
     if (clave == "referencia") {
+      static_assert(kNumPrecios <= 9, "columnaN names a price column by one digit");
       static const QRegularExpression columna("^columna *([1-9])$");
       const qsizetype tienda = [&] {
         for (qsizetype k = 0; k < titulos.size() && k < kNumPrecios; ++k)

@@ -294,7 +294,7 @@ int Imprimir(const Informe& inf, QPrinter* p) {
       painter.setPen(borde);
       painter.drawRect(r);
       painter.setPen(Qt::black);
-      texto(r, inf.titulos.value(c), c >= 4 ? Qt::AlignRight : Qt::AlignLeft, negrita);
+      texto(r, inf.titulos.value(c), c >= kDescriptivas ? Qt::AlignRight : Qt::AlignLeft, negrita);
       x += w[size_t(c)];
     }
     y += alturaEncabezado;

@@ -13,7 +13,8 @@ namespace reporte {
 
 // What the report shows, read once from the database.
 // Code, description, presentation and brand, the price columns, and the lowest.
-inline constexpr int kColumnas = 5 + compulsa::kNumPrecios;
+inline constexpr int kDescriptivas = 4;
+inline constexpr int kColumnas = kDescriptivas + compulsa::kNumPrecios + 1;
 struct Informe {
   QString empresa, direccion, localidad, numero, emitido, fecha, destino, usuario, estado;
   QStringList titulos;  // the table's column headers

@@ -544,7 +544,11 @@ void frmCompulsa::VxDbGrid1_txtEditKeyDown(int& KeyCode, int) { editor_->TeclaEd
 int frmCompulsa::lineasConPrecio(int* total) const {
   int con = 0, todas = 0;
   VxDbGrid1->ContarFilas("IdArticulo", compulsa::kColumnasPrecio,
-                         [](const QStringList& p) { return compulsa::EsLinea({"x", {}, p.value(0), p.value(1), p.value(2)}); },
+                         [](const QStringList& p) {
+                           compulsa::Linea l{"x", {}, {}};
+                           for (int k = 0; k < compulsa::kNumPrecios; ++k) l.precios[size_t(k)] = p.value(k);
+                           return compulsa::EsLinea(l);
+                         },
                          &con, &todas);
   if (total) *total = todas;
   return con;
