@@ -2,7 +2,6 @@
 #include "Demo.h"
 #include "Espanol.h"
 #include "QtMessageService.h"
-#include "Reporte.h"
 #include "Text.h"
 #include "frmAcceso.h"
 #include "frmCompulsa.h"
@@ -52,7 +51,6 @@ int main(int argc, char** argv) {
   // Qt's own dialogs (print, preview, files) speak the tool's language.
   ui::InstalarTraducciones();
   InstallAccessDialog();
-  reporte::InstalarMotor();
 
   // The command line is one parameter string.
   QStringList args = app.arguments();

@@ -3,7 +3,6 @@
 #include "MessageService.h"
 #include "Sesion.h"
 #include "Registry.h"
-#include "ReportPrinter.h"
 #include "Reglas.h"
 #include "Steps.h"
 
@@ -116,15 +115,7 @@ Huella HuellaDeLineasVistas(qint64 n, Huella antes, const std::function<void()>&
   return antes;
 }
 
-void ImprimirTestigo(const QString& reporte, qint64 n, int parametros) {
-  const QStringList params = QVector<QString>(parametros).toList();
-  const QString f1 = "NombreEmpresa = '" + LeerConfiguracion("NOMBRE") + "'";
-  const QString f2 = "Direccion = '" + LeerConfiguracion("CALLE") + " " + LeerConfiguracion("NUMERO") + " " + LeerConfiguracion("PISO") + "'";
-  const QString f3 = "Localidad = '" + LeerConfiguracion("LOCALIDAD") + "'";
-  const QString seleccion = "{V_MV_COMPULSA.IDCOMPULSA} =" + QString::number(n);
-  kordo2::reportPrinter().PrepareFormulas(QStringList(5), 5);
-  kordo2::reportPrinter().PrintReport(reporte, params, seleccion, sesion().CadenaDSN, f1, f2, f3);
-}
+QString CadenaConexion() { return db().gCnn()->ConnectionString(); }
 
 EstadoGuardado LeerEstado(qint64 n, bool conLineas) {
   EstadoGuardado e;

@@ -39,8 +39,8 @@ QString UsuarioDeHoja(qint64 n, const QString& siNo);
 // summary `leida`) and the lines' read, `releer` reads the lines again (at most three times).
 Huella HuellaDeLineasVistas(qint64 n, Huella leida, const std::function<void()>& releer);
 
-// The witness report of sheet n, with the company's name and address.
-void ImprimirTestigo(const QString& reporte, qint64 n, int parametros);
+// The session connection's string, for the grid, which opens its pages with it.
+QString CadenaConexion();
 
 // The stored sheet as it is now, in one statement (its lines too when asked). A failed read
 // throws: the caller's action stops.

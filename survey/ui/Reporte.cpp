@@ -1,12 +1,9 @@
 #include "Reporte.h"
 #include "CompulsaLogic.h"
-#include "Ado.h"
-#include "DB_Dll.h"
 #include "Format.h"
+#include "MessageService.h"
 #include "Regla.h"
-#include "Registry.h"
-#include "Sesion.h"
-#include "Text.h"
+#include "Testigo.h"
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -16,7 +13,6 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QScreen>
 
 namespace reporte {
@@ -26,22 +22,8 @@ QString& salida() {
   static QString s;
   return s;
 }
-// "Name = 'value'" -> value
-QString valorFormula(const QStringList& formulas, const QString& nombre) {
-  for (const QString& f : formulas) {
-    const int eq = int(f.indexOf('='));
-    if (eq < 0 || !basic::TextEq(f.left(eq).trimmed(), nombre)) continue;
-    QString v = f.mid(eq + 1).trimmed();
-    if (v.startsWith('\'') && v.endsWith('\'') && v.size() >= 2) v = v.mid(1, v.size() - 2);
-    return v.trimmed();
-  }
-  return {};
-}
 // A save stores an empty price as 0: it prints blank, as the grid shows it.
-QString precio(const basic::Variant& v) {
-  if (v.isNull() || v.isEmpty() || v.toDouble() == 0) return {};
-  return basic::Format(v.toDouble(), "########0.00");
-}
+QString importe(const basic::Currency& v) { return v.raw() == 0 ? QString() : basic::Format(v.toDouble(), "########0.00"); }
 
 constexpr int kDescripcion = 1;
 // Texts that wrap in their cell instead of being cut: description, presentation, brand.
@@ -63,61 +45,41 @@ QFont fuente(double puntos, bool negrita = false) {
 
 }  // namespace
 
-bool LeerInforme(qint64 n, const QStringList& formulas, Informe* inf) {
-  ado::Recordset cab;
-  QString s = "SELECT c.IDCOMPULSA, c.FECHACARGA, c.USUARIO, c.IDLISTA, c.GRUPO, c.FINALIZADO, l.nombre AS NOMBRELISTA "
-              "FROM V_MV_COMPULSA c LEFT JOIN V_MA_PRECIOSCAB l ON l.IdLista = c.IDLISTA WHERE c.IDCOMPULSA = " + QString::number(n);
-  try {
-    cab.Open(s, db().gCnn());
-  } catch (const basic::BasicError&) {
-    return false;
-  }
-  if (cab.State() != ado::adStateOpen || cab.EOF_()) return false;
-  auto texto = [&](const char* f) {
-    const basic::Variant v = cab.Fields(f).Value();
-    return v.isNull() ? QString() : v.toString();
-  };
-  const bool finalizada = !cab.Fields("FINALIZADO").Value().isNull() && cab.Fields("FINALIZADO").Value().toDouble() != 0;
-  inf->destino = !texto("IDLISTA").isEmpty() ? "Lista " + texto("IDLISTA") + " - " + texto("NOMBRELISTA")
-                 : !texto("GRUPO").isEmpty() ? "Grupo de listas " + texto("GRUPO") : QString("Sin lista asignada");
-  const basic::Variant fv = cab.Fields("FECHACARGA").Value();
-  inf->fecha = fv.isNull() ? QString() : basic::Format(fv.toDate(), "dd/mm/yyyy");
-  inf->usuario = texto("USUARIO");
-  inf->estado = finalizada ? "Finalizada" : "Abierta";
-  inf->numero = basic::Format(double(n), "00000000");
-  inf->empresa = valorFormula(formulas, "NombreEmpresa");
-  inf->direccion = valorFormula(formulas, "Direccion");
-  inf->localidad = valorFormula(formulas, "Localidad");
-  inf->emitido = basic::Format(QDateTime::currentDateTime(), "dd/mm/yyyy hh:mm");
-  inf->titulos = {"Código", "Descripción", "Presentación", "Marca"};
+Informe InformeDe(const compulsa::Testigo& t) {
+  Informe inf;
+  inf.destino = !t.idLista.isEmpty() ? "Lista " + t.idLista + " - " + t.nombreLista
+                : !t.grupo.isEmpty()  ? "Grupo de listas " + t.grupo
+                                      : QString("Sin lista asignada");
+  inf.fecha = t.fecha.isValid() ? basic::Format(t.fecha, "dd/mm/yyyy") : QString();
+  inf.usuario = t.usuario;
+  inf.estado = t.finalizada ? "Finalizada" : "Abierta";
+  inf.numero = basic::Format(double(t.numero), "00000000");
+  inf.empresa = t.empresa;
+  inf.direccion = t.direccion;
+  inf.localidad = t.localidad;
+  inf.emitido = basic::Format(QDateTime::currentDateTime(), "dd/mm/yyyy hh:mm");
+  inf.titulos = {"Código", "Descripción", "Presentación", "Marca"};
   const QStringList titulos = compulsa::TitulosPrecio();
-  for (int k = 0; k < compulsa::kNumPrecios; ++k) inf->titulos << (titulos.value(k).isEmpty() ? "Precio " + QString::number(k + 1) : titulos.value(k));
-  inf->titulos << "Menor";
-
-  ado::Recordset det;
-  QString d = "SELECT v.IdArticulo, v.DESCRIPCION, v.PRESENTACION, v.MARCA, " + compulsa::ListaPrecios("v.", ", ") +
-              " FROM vt_mv_compulsa v WHERE v.IDcompulsa = " + QString::number(n) + " ORDER BY v.IdArticulo";
-  try {
-    det.Open(d, db().gCnn());
-  } catch (const basic::BasicError&) {
-    return false;
-  }
-  for (; det.State() == ado::adStateOpen && !det.EOF_(); det.MoveNext()) {
-    auto t = [&](int i) { const basic::Variant v = det.Fields(i).Value(); return v.isNull() ? QString() : v.toString(); };
-    QStringList precios;
-    std::array<basic::Currency, compulsa::kNumPrecios> importes{};
-    for (int k = 0; k < compulsa::kNumPrecios; ++k) {
-      const basic::Variant v = det.Fields(4 + k).Value();
-      precios << precio(v);
-      if (!precios.back().isEmpty()) importes[size_t(k)] = basic::Currency::fromDouble(v.toDouble());
-    }
-    const std::optional<basic::Currency> menor = compulsa::MenorPrecio(importes);
-    const QStringList fila = QStringList{t(0).trimmed(), t(1).simplified(), t(2).trimmed(), t(3).trimmed()} + precios +
-                             QStringList{menor && *menor > basic::Currency() ? basic::Format(menor->toDouble(), "########0.00") : QString()};
+  for (int k = 0; k < compulsa::kNumPrecios; ++k) inf.titulos << (titulos.value(k).isEmpty() ? "Precio " + QString::number(k + 1) : titulos.value(k));
+  inf.titulos << "Menor";
+  for (const compulsa::LineaTestigo& l : t.lineas) {
     std::array<QString, kColumnas> f;
-    for (int c = 0; c < kColumnas; ++c) f[size_t(c)] = fila.value(c);
-    inf->filas.push_back(std::move(f));
+    f[0] = l.codigo.trimmed();
+    f[1] = l.descripcion.simplified();
+    f[2] = l.presentacion.trimmed();
+    f[3] = l.marca.trimmed();
+    for (int k = 0; k < compulsa::kNumPrecios; ++k) f[size_t(kDescriptivas + k)] = importe(l.precios[size_t(k)]);
+    const std::optional<basic::Currency> menor = compulsa::MenorPrecio(l.precios);
+    f[kColumnas - 1] = menor && *menor > basic::Currency() ? importe(*menor) : QString();
+    inf.filas.push_back(std::move(f));
   }
+  return inf;
+}
+
+bool LeerInforme(qint64 n, Informe* inf) {
+  const std::optional<compulsa::Testigo> t = compulsa::LeerTestigo(n);
+  if (!t) return false;
+  *inf = InformeDe(*t);
   return true;
 }
 
@@ -359,38 +321,28 @@ bool GuardarPdf(const Informe& inf, const QString& ruta) {
 
 void SalidaPdf(const QString& ruta) { salida() = ruta; }
 
-void InstalarMotor() {
-  kordo2::ReportPrinter::SetEngine([](const kordo2::ReportRequest& r, QString* error) {
-    if (!basic::TextEq(r.name, "RP_COMPULSA")) {
-      *error = "No se encontró el informe " + r.name + ".";
-      return false;
-    }
-    static const QRegularExpression sel(R"(\{V_MV_COMPULSA\.IDCOMPULSA\}\s*=\s*(\d+))", QRegularExpression::CaseInsensitiveOption);
-    const auto m = sel.match(r.selection);
-    if (!m.hasMatch()) {
-      *error = "Fórmula de selección no válida: " + r.selection;
-      return false;
-    }
-    Informe inf;
-    if (!LeerInforme(m.captured(1).toLongLong(), r.formulas, &inf)) {
-      *error = "La Compulsa " + m.captured(1) + " no existe.";
-      return false;
-    }
-    if (!salida().isEmpty()) return GuardarPdf(inf, salida());
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
-    printer.setDocName("Compulsa " + m.captured(1));
-    QPrintPreviewDialog preview(&printer, QApplication::activeWindow());
-    preview.setWindowTitle("Testigo de Compulsa " + m.captured(1));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&inf](QPrinter* p) { Imprimir(inf, p); });
-    // Sized to the screen it opens on: a fixed size can be taller than the screen.
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-      const QRect a = s->availableGeometry();
-      preview.resize(std::min(900, a.width() - 40), a.height() - 60);
-    }
-    preview.exec();
-    return true;
-  });
+void MostrarTestigo(qint64 n) {
+  Informe inf;
+  if (!LeerInforme(n, &inf)) {
+    ui::MsgBox("La Compulsa " + QString::number(n) + " no existe.", ui::vbCritical, "Impresión");
+    return;
+  }
+  if (!salida().isEmpty()) {
+    GuardarPdf(inf, salida());
+    return;
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+  printer.setDocName("Compulsa " + QString::number(n));
+  QPrintPreviewDialog preview(&printer, QApplication::activeWindow());
+  preview.setWindowTitle("Testigo de Compulsa " + QString::number(n));
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&inf](QPrinter* p) { Imprimir(inf, p); });
+  // Sized to the screen it opens on: a fixed size can be taller than the screen.
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    const QRect a = s->availableGeometry();
+    preview.resize(std::min(900, a.width() - 40), a.height() - 60);
+  }
+  preview.exec();
 }
 
 }  // namespace reporte

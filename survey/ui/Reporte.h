@@ -1,5 +1,6 @@
 #pragma once
 #include "CompulsaLogic.h"
+#include "Testigo.h"
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -20,8 +21,10 @@ struct Informe {
   QStringList titulos;  // the table's column headers
   std::vector<std::array<QString, kColumnas>> filas;
 };
-// Read through the tool's open connection; false when the sheet is missing.
-bool LeerInforme(qint64 numero, const QStringList& formulas, Informe* out);
+// The report of the store's reading of a sheet: texts as printed, each line's lowest price.
+Informe InformeDe(const compulsa::Testigo& t);
+// Sheet n's report, read by the store; false when the sheet is missing or cannot be read.
+bool LeerInforme(qint64 numero, Informe* out);
 
 // How wide a text is, in points; `negrita` for the bold font of the headers.
 using Medida = std::function<double(const QString& texto, bool negrita)>;
@@ -39,9 +42,10 @@ QStringList Renglones(const QString& texto, const Medida& medir, double ancho);
 int Imprimir(const Informe& inf, QPrinter* p);
 // Renders the report to an A4 PDF file.
 bool GuardarPdf(const Informe& inf, const QString& ruta);
-// Plugs the engine into the report component: a print preview from which the person prints or
-// saves a PDF. With a file set, the report is written there instead (automation and tests).
-void InstalarMotor();
+// Sheet n's report in a print preview, from which the person prints or saves a PDF; with a file
+// set by SalidaPdf, written there instead (automation and tests). A sheet that cannot be read is
+// told in a message.
+void MostrarTestigo(qint64 numero);
 void SalidaPdf(const QString& ruta);
 
 }  // namespace reporte

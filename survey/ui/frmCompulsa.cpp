@@ -3,7 +3,6 @@
 #include "FormularioCompulsa.h"
 #include "InsertarArticulos.h"
 #include "CompulsaLogic.h"
-#include "DB_Dll.h"
 #include "Decoracion.h"
 #include "DlgReglas.h"
 #include "DlgVistaPrevia.h"
@@ -178,7 +177,7 @@ void frmCompulsa::Inicializa() {
   RunSteps(kordo2::utilities().HandleErrorRule("Inicializa"), {
       [&] { concurrencia_.Olvidar(); },
       [&] { kordo2::fieldBinder().ClearFields(this, "txtfields"); },
-      [&] { kordo2::fieldBinder().BindFields(txtFields, TablaActiva, db().gCnn()->ConnectionString()); },
+      [&] { kordo2::fieldBinder().BindFields(txtFields, TablaActiva, compulsa::CadenaConexion()); },
       [&] { DetalleOn(false); },
       [&] { txtFields[kCampoFecha]->setText(basic::ShortDateText(QDate::currentDate())); },
       [&] { ProximoNumero(); },
@@ -198,7 +197,7 @@ void frmCompulsa::mostrarHojaVacia() {
   RunSteps(basic::ErrorRule::Skip(), {
       // "Cargar Lista" is an empty sheet's next action: its filters are in sight.
       [&] { Plegado->Plegar(false); },
-      [&] { VxDbGrid1->setConString(db().gCnn()->ConnectionString()); },
+      [&] { VxDbGrid1->setConString(compulsa::CadenaConexion()); },
       [&] { VxDbGrid1->setSql(compulsa::SentenciaHoja(NumeroHoja())); },
       [&] { VxDbGrid1->LoadVxDBGrid(); },
       [&] { hoja_.SinCambios(); mostrarAcciones(); },
@@ -247,7 +246,7 @@ void frmCompulsa::AsignarDatos() {
         mostrarAcciones();
       },
       [&] {
-        VxDbGrid1->setConString(db().gCnn()->ConnectionString());
+        VxDbGrid1->setConString(compulsa::CadenaConexion());
         VxDbGrid1->setSql(compulsa::SentenciaHoja(n));
         VxDbGrid1->LoadVxDBGrid();
       },
@@ -392,7 +391,7 @@ void frmCompulsa::cmdFiltrar_Click() {
         f = compulsa::SentenciaCargar(objetivo(), valores);
       },
       [&] { DetalleOn(true); },
-      [&] { VxDbGrid1->setConString(db().gCnn()->ConnectionString()); },
+      [&] { VxDbGrid1->setConString(compulsa::CadenaConexion()); },
       [&] {
         VxDbGrid1->setSql(f);
       },
@@ -669,7 +668,7 @@ void frmCompulsa::Tolvan1_click(QString& Button) {
         ui::MsgBox("El reporte muestra la Compulsa " + txtFields[kCampoNumero]->text() +
                        " como está grabada: los precios escritos y no grabados no aparecen en él.",
                    ui::vbInformation, "Aviso al operador");
-      ImprimirTestigo(NumeroHoja(), 2);
+      ImprimirTestigo(NumeroHoja());
     }});
   } else if (basic::TextEq(key, "CERRAR")) {
     if (puedeCerrar()) Form_Unload();
@@ -747,7 +746,7 @@ bool frmCompulsa::ActualizarDatos() {
       if (vistaPreviaFinalizacion()) return ActualizarDatos();
       break;
     case compulsa::Guardado::Final::Grabada:
-      if (s.imprimir) ImprimirTestigo(n, 1);
+      if (s.imprimir) ImprimirTestigo(n);
       return true;
     case compulsa::Guardado::Final::Reabrir: abrirGuardada(); break;
     case compulsa::Guardado::Final::EliminadaEnOtroPuesto:
@@ -790,10 +789,7 @@ void frmCompulsa::abrirGuardada() {
   AsignarDatos();
 }
 
-void frmCompulsa::ImprimirTestigo(qint64 n, int parametros) {
-  NombreReporte = "RP_COMPULSA";
-  compulsa::ImprimirTestigo(NombreReporte, n, parametros);
-}
+void frmCompulsa::ImprimirTestigo(qint64 n) { reporte::MostrarTestigo(n); }
 
 void frmCompulsa::Planilla() {
   QMenu menu(this);

@@ -1,5 +1,4 @@
 #pragma once
-#include "Ado.h"
 #include "Concurrencia.h"
 #include "Hoja.h"
 #include "PlanillaHoja.h"
@@ -39,7 +38,6 @@ public:
   bool& Grabando = hoja_.grabando;
   QString TablaActiva;
   qint16 ClasePrecio = 0;
-  QString NombreReporte;
   bool ErrorValidacion = false;
   QWidget* ControlActivo = nullptr;
 
@@ -88,7 +86,7 @@ public:
   static const std::vector<AccionPropia>& AccionesPropias();
   // Sends the save or the delete; true when the batch wrote.
   bool ActualizarDatos();
-  void ImprimirTestigo(qint64 n, int parametros);
+  void ImprimirTestigo(qint64 n);
 
   // Loading articles.
   void cmdFiltrar_Click();

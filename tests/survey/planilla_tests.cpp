@@ -232,6 +232,6 @@ TEST_F(Titulos, NameThePriceColumnsEverywhere) {
   EXPECT_EQ(cell(1, columna("COMPULSA1")), "11");
   EXPECT_EQ(cell(1, columna("COMPULSA3")), "13");
   reporte::Informe inf;
-  ASSERT_TRUE(reporte::LeerInforme(7, {}, &inf));
+  ASSERT_TRUE(reporte::LeerInforme(7, &inf));
   EXPECT_EQ(inf.titulos.mid(4, 3), (QStringList{"Ferretería Norte", "Precio 2", "Corralón Sur"}));
 }

@@ -285,19 +285,42 @@ int paginasPdf(const QString& pdf) {
 TEST_F(Saving, TheWitnessReportRendersTheSheet) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("testigo.pdf");
-  reporte::InstalarMotor();
   reporte::SalidaPdf(pdf);
   teclearNumero("7");
   sent.clear();
   boton("REPORTE");
   reporte::SalidaPdf({});
-  kordo2::ReportPrinter::SetEngine({});
   const QString t = textoPdf(pdf);
   for (const char* s : {"COMERCIAL PRUEBA", "Rosario", "00000007", "05/03/2026", "Lista 0001 - LISTA GENERAL", "TORNILLO 42",
                         "12,50", "Cantidad de artículos: 3", "Abierta (no finalizada)", "ABIERTA: no finalizada", "Presentación", "Precio 1",
                         "Página 1 de 1", "Firma del responsable"})
     EXPECT_TRUE(t.contains(s)) << s << "\n" << t.toStdString();
   EXPECT_EQ(paginasPdf(pdf), 1);
+}
+
+// The report's data come typed from the store: the company, the header and each line's prices as
+// amounts; the report lays them out with each line's lowest price. A sheet not stored reads none.
+TEST_F(Saving, TheReportsDataComeTypedFromTheStore) {
+  const std::optional<compulsa::Testigo> t = compulsa::LeerTestigo(7);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->empresa, "COMERCIAL PRUEBA");
+  EXPECT_EQ(t->direccion, "Mitre 100 1");
+  EXPECT_EQ(t->localidad, "Rosario");
+  EXPECT_EQ(t->fecha.date(), QDate(2026, 3, 5));
+  EXPECT_EQ(t->usuario, "OPERADOR");
+  EXPECT_EQ(t->idLista, "0001");
+  EXPECT_EQ(t->nombreLista, "LISTA GENERAL");
+  EXPECT_FALSE(t->finalizada);
+  ASSERT_EQ(t->lineas.size(), 3u);
+  EXPECT_EQ(t->lineas[0].codigo.trimmed(), "A0042");
+  EXPECT_EQ(t->lineas[0].precios, (std::array<basic::Currency, compulsa::kNumPrecios>{basic::Currency::fromRaw(100000),
+                                                                                      basic::Currency::fromRaw(125000), {}}));
+  const reporte::Informe inf = reporte::InformeDe(*t);
+  EXPECT_EQ(inf.destino, "Lista 0001 - LISTA GENERAL");
+  EXPECT_EQ(inf.filas[0].back(), "10,00");
+  EXPECT_EQ(inf.filas[1].back(), "8,00");  // A0043's 0 is no price
+  EXPECT_EQ(inf.filas[1][size_t(reporte::kDescriptivas)], "");
+  EXPECT_FALSE(compulsa::LeerTestigo(999));
 }
 
 // 43 lines with long descriptions: the description column takes the room the others leave,
@@ -311,7 +334,7 @@ TEST_F(Saving, ALongReportKeepsItsDescriptionsReadable) {
   db().gCnn()->Execute("INSERT INTO MV_COMPULSA_DETALLE (IDCOMPULSA, IDARTICULO, COMPULSA1, COMPULSA2, COMPULSA3) SELECT 30, IDARTICULO, 7264669.5, 99, 0 "
                        "FROM V_MA_ARTICULOS WHERE trim(IDARTICULO) BETWEEN 'A0001' AND 'A0043'");
   reporte::Informe inf;
-  ASSERT_TRUE(reporte::LeerInforme(30, {}, &inf));
+  ASSERT_TRUE(reporte::LeerInforme(30, &inf));
   ASSERT_EQ(inf.filas.size(), 43u);
   QTemporaryDir dir;
   const QString pdf = dir.filePath("largo.pdf");
