@@ -2,7 +2,6 @@
 #include "VxDbGrid.h"
 #include "CeldasGrilla.h"
 #include "Colors.h"
-#include "DB_Dll.h"
 #include "FrmCampos.h"
 #include "Keys.h"
 #include "MessageService.h"
@@ -190,10 +189,28 @@ void VxDbGrid::buildUi() {
 
 // ---- Properties --------------------------------------------------------------------------
 
-QString VxDbGrid::ConString() const { return db().gConnString; }
-void VxDbGrid::setConString(const QString& v) {
-  if (!db().gOpenFlag) db().OpenServerADODB(false, 3, v);
+namespace {
+// A grid not given a reader: every statement leaves its recordset closed, so it shows nothing.
+class SinLector : public ado::Lector {
+public:
+  void Abrir(QString&, ado::Recordset&, bool) override {}
+  void Cerrar(ado::Recordset&) override {}
+  ado::Errors& Errores() override { return errores_; }
+  QString CadenaConexion() const override { return {}; }
+  void Conectar(const QString&) override {}
+
+private:
+  ado::Errors errores_;
+};
+}  // namespace
+
+ado::Lector& VxDbGrid::lector() const {
+  static SinLector ninguno;
+  return lector_ ? *lector_ : ninguno;
 }
+
+QString VxDbGrid::ConString() const { return lector().CadenaConexion(); }
+void VxDbGrid::setConString(const QString& v) { lector().Conectar(v); }
 
 namespace {
 // The item whose number is the value gets the marker; the other loses it.
@@ -328,16 +345,15 @@ void VxDbGrid::LoadVxDBGrid() {
     // In the pages' order, so that the rows kept for the save and the export come as the pages do;
     // a key the statement lacks leaves it in its own order (the pages then fall back to it whole).
     try {
-      const DB_Dll::LecturaEstricta estricta(db());
       QString todo = gridsql::ConOrdenEstable(sql_, clave());
-      db().AbrirRecordset(todo, rs);
+      lector().Abrir(todo, rs, true);
       return;
     } catch (const basic::BasicError&) {
-      ado::Errors& errs = db().gCnn()->errors();
+      ado::Errors& errs = lector().Errores();
       if (errs.Count() == 0 || errs.Item(0).NativeError != 207) throw;
       errs.Clear();
     }
-    db().AbrirRecordset(sql_, rs);
+    lector().Abrir(sql_, rs);
   }});
   if (!leida || rs.State() != ado::adStateOpen) return;
   CargarCampos(&rs);
@@ -354,7 +370,7 @@ void VxDbGrid::CargarCampos(ado::Recordset* leida) {
         campos_.clear();
         if (leida) return;
         discovery = gridsql::Descubrimiento(sql_);
-        db().AbrirRecordset(discovery, rs);
+        lector().Abrir(discovery, rs);
       },
       [&] {
         for (int i = 0; i < rs.FieldCount(); ++i) {
@@ -369,7 +385,7 @@ void VxDbGrid::CargarCampos(ado::Recordset* leida) {
       },
       [&] {
         campos_ += (campos_.isEmpty() ? "" : ", ") + (primaryKey_.isEmpty() ? QString("ID") : primaryKey_);
-        if (!leida) db().CierraRecordset(rs);
+        if (!leida) lector().Cerrar(rs);
       },
       [&] {
         if (!camposSel_.trimmed().isEmpty()) {
@@ -391,11 +407,11 @@ void VxDbGrid::CargarPaginas(ado::Recordset* leida) {
         if (!contar || &rs != &propia) return;
         if (filtro_.isEmpty()) {
           QApplication::setOverrideCursor(Qt::WaitCursor);
-          db().AbrirRecordset(sql_, rs);  // Sql takes the rewritten text
+          lector().Abrir(sql_, rs);  // Sql takes the rewritten text
         } else {
           conteo = gridsql::Conteo(sql_, filtro_, listaColumnas());
           QApplication::setOverrideCursor(Qt::WaitCursor);
-          db().AbrirRecordset(conteo, rs);
+          lector().Abrir(conteo, rs);
         }
         QApplication::restoreOverrideCursor();
       },
@@ -437,7 +453,7 @@ void VxDbGrid::CargarPaginas(ado::Recordset* leida) {
         }
         buffer_.TomarCarga(campos, claveCampo, rs.TakeRows());
       },
-      [&] { if (contar) db().CierraRecordset(rs); },
+      [&] { if (contar) lector().Cerrar(rs); },
       [&] {
         const QStringList pages = gridsql::ListaPaginas(totalRegistros_, pageSize_);
         rebuilding_ = true;
@@ -552,12 +568,12 @@ void VxDbGrid::CargarGrid() {
   });
   if (!built) return;
   ado::Recordset rs;
-  db().AbrirRecordset(stmt, rs);
-  ado::Errors& errs = db().gCnn()->errors();
+  lector().Abrir(stmt, rs);
+  ado::Errors& errs = lector().Errores();
   if (errs.Count() > 0 && errs.Item(0).NativeError == 207) {
     errs.Clear();
     QString todo = sql_;
-    db().AbrirRecordset(todo, rs);
+    lector().Abrir(todo, rs);
   }
   // A page that could not be read leaves the grid as it was.
   if (rs.State() != ado::adStateOpen) return;
@@ -574,7 +590,7 @@ void VxDbGrid::CargarGrid() {
           MsFlexGrid->BindRecordset(rs);
         }
       },
-      [&] { db().CierraRecordset(rs); },
+      [&] { lector().Cerrar(rs); },
       [&] { restaurarEdiciones(); },
       [&] { if (!anchoColFijo_) AjustarColumnas(); },
       [&] { if (filtro_.isEmpty()) buffer_.OlvidarBusquedas(); },  // nothing met the search: it is dropped
@@ -959,7 +975,7 @@ BufferEdicion::Releer VxDbGrid::releer() {
   return [this](const QStringList& headers) -> std::optional<std::vector<QStringList>> {
     QString stmt = gridsql::SentenciaCompleta(sql_, listaColumnas(), clave());
     ado::Recordset rs;
-    if (!sql_.trimmed().isEmpty()) db().AbrirRecordset(stmt, rs);
+    if (!sql_.trimmed().isEmpty()) lector().Abrir(stmt, rs);
     if (rs.State() != ado::adStateOpen) return std::nullopt;
     std::vector<QStringList> filas;
     for (; !rs.EOF_(); rs.MoveNext()) {
@@ -972,7 +988,7 @@ BufferEdicion::Releer VxDbGrid::releer() {
       }
       filas.push_back(std::move(row));
     }
-    db().CierraRecordset(rs);
+    lector().Cerrar(rs);
     return filas;
   };
 }

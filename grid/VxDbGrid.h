@@ -2,6 +2,7 @@
 #include "FlexGrid.h"
 #include "BufferEdicion.h"
 #include "GridSql.h"
+#include "Lector.h"
 #include "PropertyBag.h"
 #include <QHash>
 #include <QSet>
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include "Variant.h"
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QComboBox;
@@ -30,6 +32,10 @@ public:
   // Host's handles on the inner grid and the in-cell editor.
   ui::FlexGrid* MsFlexGrid;
   QLineEdit* txtEdit;
+
+  // Where the grid reads its pages, given by its owner (the store's reader over the session
+  // connection); without one it reads nothing.
+  void setLector(std::shared_ptr<ado::Lector> l) { lector_ = std::move(l); }
 
   // Properties.
   QString ConString() const;
@@ -212,4 +218,6 @@ private:
   bool rebuilding_ = false;
 
   BufferEdicion buffer_;
+  std::shared_ptr<ado::Lector> lector_;
+  ado::Lector& lector() const;
 };

@@ -1,13 +1,16 @@
 # Fails when a source file of the given folders reaches the data access class: includes DB_Dll.h
 # or Ado.h, calls db(), opens a recordset or takes the session connection (gCnn). Those folders
-# get their data from the store. Run as
-#   cmake -DCARPETAS="dir1|dir2" [-DMARCA=stamp] -P SinAccesoADatos.cmake
+# get their data from the store. With CON_LECTOR a folder may hold recordsets that a reader given
+# by its owner (ado::Lector) fills. Run as
+#   cmake -DCARPETAS="dir1|dir2" [-DCON_LECTOR=1] [-DMARCA=stamp] -P SinAccesoADatos.cmake
 string(REPLACE "|" ";" _carpetas "${CARPETAS}")
 set(_prohibido
-    "#[ \t]*include[ \t]*[<\"](DB_Dll|Ado)\\.h[>\"]"
+    "#[ \t]*include[ \t]*[<\"]DB_Dll\\.h[>\"]"
     "(^|[^A-Za-z0-9_:.>])db[ \t]*\\([ \t]*\\)"
-    "Recordset"
     "gCnn")
+if(NOT CON_LECTOR)
+  list(APPEND _prohibido "#[ \t]*include[ \t]*[<\"]Ado\\.h[>\"]" "Recordset")
+endif()
 set(_hallados "")
 foreach(_carpeta IN LISTS _carpetas)
   file(GLOB_RECURSE _archivos "${_carpeta}/*.cpp" "${_carpeta}/*.h")

@@ -1,5 +1,6 @@
 #include "LecturaHoja.h"
 #include "DB_Dll.h"
+#include "LectorSesion.h"
 #include "MessageService.h"
 #include "Sesion.h"
 #include "Registry.h"
@@ -116,6 +117,8 @@ Huella HuellaDeLineasVistas(qint64 n, Huella antes, const std::function<void()>&
 }
 
 QString CadenaConexion() { return db().gCnn()->ConnectionString(); }
+
+std::shared_ptr<ado::Lector> LectorDeLaSesion() { return std::make_shared<LectorSesion>(); }
 
 EstadoGuardado LeerEstado(qint64 n, bool conLineas) {
   EstadoGuardado e;

@@ -4,7 +4,9 @@
 #include "Concurrencia.h"
 #include "VistaPrevia.h"
 #include <QStringList>
+#include "Lector.h"
 #include <functional>
+#include <memory>
 #include <optional>
 
 // What the sheet reads, through DB_Dll: its number, the lists it may target, a stored sheet's
@@ -41,6 +43,8 @@ Huella HuellaDeLineasVistas(qint64 n, Huella leida, const std::function<void()>&
 
 // The session connection's string, for the grid, which opens its pages with it.
 QString CadenaConexion();
+// Where the grid reads its pages: the session connection.
+std::shared_ptr<ado::Lector> LectorDeLaSesion();
 
 // The stored sheet as it is now, in one statement (its lines too when asked). A failed read
 // throws: the caller's action stops.

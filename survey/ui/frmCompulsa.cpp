@@ -497,6 +497,7 @@ void frmCompulsa::CmdConsultar() {
 
 void frmCompulsa::conectarGrilla() {
   VxDbGrid* v = VxDbGrid1;
+  v->setLector(compulsa::LectorDeLaSesion());
   editor_ = std::make_unique<EditorPrecios>(
       v, EditorPrecios::Ganchos{
              [this] { return Finalizada(); }, [this] { return chkRetorno->isChecked(); },

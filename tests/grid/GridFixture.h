@@ -1,6 +1,7 @@
 #pragma once
 #include "DB_Dll.h"
 #include "Kordo2.h"
+#include "LectorSesion.h"
 #include "TestDb.h"
 #include "VxDbGrid.h"
 #include <QApplication>
@@ -19,6 +20,7 @@ protected:
     db().gOpenFlag = true;
     db().gCnn()->setObserver([this](const QString& s) { sent << s; });
     grid = new VxDbGrid;
+    grid->setLector(std::make_shared<LectorSesion>());
     grid->resize(900, 600);
     grid->show();
   }
