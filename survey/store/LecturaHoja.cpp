@@ -6,6 +6,7 @@
 #include "Registry.h"
 #include "Reglas.h"
 #include "Steps.h"
+#include "Text.h"
 
 namespace compulsa {
 
@@ -119,6 +120,10 @@ Huella HuellaDeLineasVistas(qint64 n, Huella antes, const std::function<void()>&
 QString CadenaConexion() { return db().gCnn()->ConnectionString(); }
 
 std::shared_ptr<ado::Lector> LectorDeLaSesion() { return std::make_shared<LectorSesion>(); }
+
+int ClasePrecioConfigurada() { return basic::CInt(basic::CDblText(LeerConfiguracion("CLASEPRECIOCOMPULSA"))); }
+
+QString NombreEmpresa() { return LeerConfiguracion("NOMBRE").trimmed(); }
 
 EstadoGuardado LeerEstado(qint64 n, bool conLineas) {
   EstadoGuardado e;

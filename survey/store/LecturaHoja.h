@@ -45,6 +45,10 @@ Huella HuellaDeLineasVistas(qint64 n, Huella leida, const std::function<void()>&
 QString CadenaConexion();
 // Where the grid reads its pages: the session connection.
 std::shared_ptr<ado::Lector> LectorDeLaSesion();
+// From the configuration: the price class the drafts are written to (CLASEPRECIOCOMPULSA; a
+// value that is no number throws), and the company's name as the files and the report show it.
+int ClasePrecioConfigurada();
+QString NombreEmpresa();
 
 // The stored sheet as it is now, in one statement (its lines too when asked). A failed read
 // throws: the caller's action stops.

@@ -1,5 +1,6 @@
 #include "Testigo.h"
 #include "DB_Dll.h"
+#include "LecturaHoja.h"
 #include "Sesion.h"
 
 namespace compulsa {
@@ -8,7 +9,7 @@ std::optional<Testigo> LeerTestigo(qint64 n) {
   Testigo t;
   t.numero = n;
   // A missing key reads as a blank.
-  t.empresa = LeerConfiguracion("NOMBRE").trimmed();
+  t.empresa = NombreEmpresa();
   t.direccion = (LeerConfiguracion("CALLE") + " " + LeerConfiguracion("NUMERO") + " " + LeerConfiguracion("PISO")).trimmed();
   t.localidad = LeerConfiguracion("LOCALIDAD").trimmed();
 

@@ -108,7 +108,7 @@ QString Exportar(QWidget* parent, VxDbGrid* grilla, const DatosHoja& h, const El
   // The sheet's own user (who created it), and who exported it when another.
   const QString usuario = h.guardada ? compulsa::UsuarioDeHoja(h.numero, sesion().UsuarioLogeado) : sesion().UsuarioLogeado;
   const QString exportador = basic::TextEq(usuario, sesion().UsuarioLogeado) ? QString() : sesion().UsuarioLogeado;
-  const Cabecera cab{LeerConfiguracion("NOMBRE").trimmed(), numero, h.fecha, compulsa::NombreObjetivo(h.objetivo), usuario,
+  const Cabecera cab{compulsa::NombreEmpresa(), numero, h.fecha, compulsa::NombreObjetivo(h.objetivo), usuario,
                      h.finalizada ? "Finalizada" : "Abierta", exportador, h.titulosPrecio};
   int articulos = 0;
   if (const QString error = ExportarHoja(grilla, cab, ruta, &articulos); !error.isEmpty()) {

@@ -108,7 +108,7 @@ bool frmCompulsa::Form_Load(const QString& linea) {
       [&] { Inicializa(); },
       [&] { mostrarHojaVacia(); },
       [&] { kordo2::utilities().DecorateForm(this, 0); },
-      [&] { ClasePrecio = basic::CInt(basic::CDblText(LeerConfiguracion("CLASEPRECIOCOMPULSA"))); },
+      [&] { ClasePrecio = compulsa::ClasePrecioConfigurada(); },
   });
   return seguir;
 }
