@@ -6,6 +6,7 @@
 #include "DB_Dll.h"
 #include "Decoracion.h"
 #include "DlgReglas.h"
+#include "DlgTelefono.h"
 #include "DlgVistaPrevia.h"
 #include "Guardado.h"
 #include "LecturaHoja.h"
@@ -47,6 +48,7 @@ frmCompulsa::frmCompulsa(QWidget* parent) : QWidget(parent) {
 }
 
 frmCompulsa::~frmCompulsa() {
+  cerrarTelefono();
   qApp->removeEventFilter(this);
   // A box that loses the focus as the window goes (the page size) would reload the grid into a
   // window half destroyed: it loses it now, while the window is whole, and the grid stops calling.
@@ -61,6 +63,7 @@ const std::vector<frmCompulsa::AccionPropia>& frmCompulsa::AccionesPropias() {
       {{"PLANILLA", "Planilla", QStyle::SP_FileDialogListView, basic::vbKeyF4, ui::Tolvan::kPlanilla}, "CANCELAR", &frmCompulsa::Planilla},
       {{"HISTORIAL", "Historial", QStyle::SP_FileDialogInfoView, basic::vbKeyF11, ui::Tolvan::kPlanilla}, "CERRAR", &frmCompulsa::VerHistorial},
       {{"REGLAS", "Reglas", QStyle::SP_FileDialogDetailedView, 0, 0}, "CERRAR", &frmCompulsa::Reglas},
+      {{"TELEFONO", "Teléfono", QStyle::SP_DriveNetIcon, 0, ui::Tolvan::kPlanilla}, "CERRAR", &frmCompulsa::Telefono},
   };
   return acciones;
 }
@@ -140,6 +143,7 @@ bool frmCompulsa::puedeDescartar(const QString& pregunta) {
 void frmCompulsa::Form_Unload() {
   if (unloading_) return;
   unloading_ = true;
+  cerrarTelefono();
   RunSteps(kordo2::utilities().HandleErrorRule("Form_Unload"), {
       [&] {
         ui::PropertyBag bag(kordo2::StateFilePath(), "frmCompulsa/VxDbGrid1");
@@ -182,6 +186,7 @@ void frmCompulsa::mostrarAcciones() {
 qint64 frmCompulsa::NumeroHoja() const { return qint64(basic::Val(txtFields[kCampoNumero]->text())); }
 
 void frmCompulsa::Inicializa() {
+  cerrarTelefono();
   RunSteps(kordo2::utilities().HandleErrorRule("Inicializa"), {
       [&] { concurrencia_.Olvidar(); },
       [&] { kordo2::fieldBinder().ClearFields(this, "txtfields"); },
@@ -235,6 +240,7 @@ compulsa::Objetivo frmCompulsa::objetivo(int i) const {
 }
 
 void frmCompulsa::AsignarDatos() {
+  cerrarTelefono();
   const qint64 n = NumeroHoja();
   compulsa::CabeceraGuardada c;
   RunSteps(kordo2::utilities().HandleErrorRule("Asignar Datos"), {
@@ -849,4 +855,35 @@ void frmCompulsa::ImportarPlanilla() {
   if (leidos > 0) hoja_.Cambiada();
   contarPrecios();
   lblEstado->setText(estado);
+}
+
+void frmCompulsa::Telefono() {
+  if (Finalizada()) {
+    ui::MsgBox("La compulsa está finalizada: no admite precios del teléfono.", ui::vbExclamation, "Aviso al operador");
+    return;
+  }
+  if (DialogoTelefono) {
+    DialogoTelefono->raise();
+    DialogoTelefono->activateWindow();
+    return;
+  }
+  // The phones' prices land on the grid as typed ones: counted, flagged and saved with Grabar.
+  DialogoTelefono = new DlgTelefono(
+      VxDbGrid1,
+      {[this] { return NumeroHoja(); }, titulosPrecio_, [this] { return compulsa::CondicionPrecios(objetivo()); }, ClasePrecio,
+       [this](const telefono::Llegada& l) {
+         hoja_.Cambiada();
+         contarPrecios();
+         ayuda_->Mostrar(VxDbGrid1->MsFlexGrid->Row(), true);
+         VxDbGrid1->MsFlexGrid->update();
+         lblEstado->setText("Teléfono: " + l.codigo + " " + compulsa::TituloArchivo(l.columna, titulosPrecio_) + " " + l.texto +
+                            " (sin grabar).");
+       }},
+      this);
+  DialogoTelefono->Servir();
+  DialogoTelefono->show();
+}
+
+void frmCompulsa::cerrarTelefono() {
+  if (DialogoTelefono) delete DialogoTelefono.data();
 }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
@@ -129,6 +130,9 @@ public:
   // "Reglas": the price rules that finishing applies, per list, group or all.
   void Reglas();
   void ImportarPlanilla();
+  // "Teléfono": the sheet served to the surveyors' phones while its dialog is open.
+  void Telefono();
+  QPointer<class DlgTelefono> DialogoTelefono;
   // Tests: the file a person would pick (save or open), in place of the file dialog.
   std::function<QString(bool guardar, const QString& sugerido)> ElegirArchivo;
 
@@ -152,6 +156,7 @@ private:
   bool puedeDescartar(const QString& pregunta);
   planilla::DatosHoja datosPlanilla() const;
   void contarPrecios();
+  void cerrarTelefono();  // the sheet on screen changes or closes: the phones stop
   // Lines of the sheet (all pages) that a save writes; total: rows with an article.
   int lineasConPrecio(int* total = nullptr) const;
   bool numeroConfirmado();
