@@ -253,7 +253,7 @@ QHttpServerResponse Servidor::hoja(const QHttpServerRequest& r) {
     arts.append(o);
   }
   const QStringList titulos = hoja_->Titulos();
-  QHttpServerResponse resp(QJsonObject{{"numero", QString::number(hoja_->Numero())},
+  QHttpServerResponse resp(QJsonObject{{"numero", basic::Format(double(hoja_->Numero()), "00000000")},
                                        {"columna", t.columna},
                                        {"titulo", titulos.value(t.columna)},
                                        {"telefono", t.nombre},

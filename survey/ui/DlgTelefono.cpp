@@ -61,7 +61,7 @@ DlgTelefono::DlgTelefono(VxDbGrid* grilla, Ganchos g, QWidget* parent)
   arriba->addLayout(form, 1);
   lblQr = new QLabel(this);
   lblQr->setObjectName("lblQr");
-  lblQr->setFixedSize(220, 220);
+  lblQr->setFixedSize(190, 190);
   lblQr->setAlignment(Qt::AlignCenter);
   arriba->addWidget(lblQr);
   raiz->addLayout(arriba);
@@ -89,7 +89,7 @@ DlgTelefono::DlgTelefono(VxDbGrid* grilla, Ganchos g, QWidget* parent)
   botones->addStretch();
   botones->addWidget(cmdCerrar);
   raiz->addLayout(botones);
-  resize(760, 640);
+  resize(720, 560);
 
   connect(cmdTomar, &QPushButton::clicked, this, [this] { decidir(true); });
   connect(cmdDejar, &QPushButton::clicked, this, [this] { decidir(false); });
@@ -110,6 +110,11 @@ DlgTelefono::~DlgTelefono() { servidor_.Detener(); }
 void DlgTelefono::closeEvent(QCloseEvent* e) {
   servidor_.Detener();
   QDialog::closeEvent(e);
+}
+
+void DlgTelefono::done(int r) {
+  servidor_.Detener();
+  QDialog::done(r);
 }
 
 void DlgTelefono::Servir(const QString& direccion) {
@@ -167,6 +172,7 @@ void DlgTelefono::mostrarListas() {
     celda(tblTelefonos, r, 3, QString::number(t.recibidos));
     celda(tblTelefonos, r, 4, t.ultimo.toString("HH:mm:ss"));
   }
+  tblTelefonos->resizeColumnsToContents();
   auto nombreTel = [&](const QString& id) {
     for (const telefono::Telefono& t : tels)
       if (t.id == id) return t.nombre;
@@ -190,6 +196,7 @@ void DlgTelefono::mostrarListas() {
     }
     celda(tblPrecios, i, 5, res);
   }
+  tblPrecios->resizeColumnsToContents();
   const auto& pend = servidor_.Pendientes();
   tblDecidir->setRowCount(int(pend.size()));
   for (int r = 0; r < int(pend.size()); ++r) {

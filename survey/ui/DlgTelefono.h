@@ -44,6 +44,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* e) override;
+  void done(int r) override;  // Escape: the serving stops as with Cerrar
 
 private:
   // The sheet as the server sees it.

@@ -11,7 +11,7 @@ const puppeteer = require("puppeteer-core");
 const [direccion, planFile, captura] = process.argv.slice(2);
 const plan = JSON.parse(fs.readFileSync(planFile, "utf8"));
 const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
-const TELEFONO = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const TELEFONO = { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
 
 async function abrir(browser) {
   const page = await browser.newPage();
