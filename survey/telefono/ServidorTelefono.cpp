@@ -351,7 +351,7 @@ Llegada Servidor::Recibir(const QString& tel, const QString& id, const QString& 
       hechos_.remove(x.id);
       return true;
     });
-    registrar(Estado::Decidir, actual);
+    registrar(Estado::Decidir, actual.isEmpty() || actual == "0" ? QString("(el operador la está escribiendo)") : actual);
     pendientes_.push_back(l);
     hechos_.insert(id, l);
     return l;
