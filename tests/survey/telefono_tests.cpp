@@ -211,7 +211,9 @@ TEST_F(Telefonos, APhoneFillsItsColumnThroughALostSignalAndAClosedTab) {
 
   // The surveyor, in headless Chromium at a phone's size, while the window goes on serving.
   QProcess node;
-  node.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+  entorno.insert("CHROMIUM", chromium);
+  node.setProcessEnvironment(entorno);
   QStringList args{herramienta + "/surveyor.js", direccion, plan.fileName()};
   if (const QString captura = qEnvironmentVariable("COMPULSA_CAPTURA_TELEFONO"); !captura.isEmpty()) args << captura;
   QEventLoop loop;
