@@ -191,6 +191,7 @@ ado::Settings AjustesDeConexion() {
   bool hay = false;
   const int rtt = qEnvironmentVariableIntValue("COMPULSA_RTT_MS", &hay);
   a.latenciaMs = hay ? rtt : -1;
+  a.kbps = qEnvironmentVariableIntValue("COMPULSA_KBPS");
   return a;
 }
 

@@ -69,29 +69,29 @@ QString ArmadoLote::Linea(const compulsa::Linea& l, const std::function<const Li
   if (!EsLinea(l)) return {};
   const Objetivo& o = h_.objetivo;
   auto borrador = [&](const QString& idLista, const QString& nombre, const QString* grupo, double precio) {
-    return Oracle() ? plsql::Borrador(l, h_.clase, idLista, nombre, grupo, precio) : Borrador(l, h_.clase, idLista, nombre, grupo, precio);
+    return Oracle() ? plsql::RegistroBorrador(l, idLista, nombre, grupo, precio) : Borrador(l, h_.clase, idLista, nombre, grupo, precio);
   };
-  QString borradores;
+  QStringList borradores;
   // A list whose rule gives 0 or less for the line keeps its draft.
   if (h_.finalizar) {
     if (o.tipo == Entrada::Lista) {
-      if (const Calculo c = h_.precio(l, o.codigoLista); !c.sinBorrador) borradores = borrador(o.codigoLista, o.nombreLista, nullptr, c.resultado);
+      if (const Calculo c = h_.precio(l, o.codigoLista); !c.sinBorrador) borradores << borrador(o.codigoLista, o.nombreLista, nullptr, c.resultado);
     } else if (o.tipo == Entrada::Grupo) {
       for (const auto& [idLista, nombre] : listas().value(l.codigo.trimmed().toUpper())) {
         const Calculo c = h_.precio(l, idLista);
         if (c.sinBorrador) continue;
         QString b = borrador(idLista, nombre, &o.grupo, c.resultado);
         if (aparte) aparte->append({idLista, std::move(b)});
-        else borradores += "\r\n" + b;
+        else borradores << std::move(b);
       }
     }
   }
-  return Oracle() ? plsql::GuardaArticulo(h_.numero, l.codigo) + plsql::TextoLinea(h_.numero, l, borradores)
-                  : GuardaArticulo(h_.numero, l.codigo) + TextoLinea(h_.numero, l, borradores);
+  if (Oracle()) return plsql::Registros(QStringList{plsql::RegistroLinea(l)} + borradores);
+  return GuardaArticulo(h_.numero, l.codigo) + TextoLinea(h_.numero, l, borradores.isEmpty() ? QString() : borradores.join("\r\n"));
 }
 
 QStringList ArmadoLote::Envio(const QString& cabecera, const QStringList& lineas) const {
-  return Oracle() ? plsql::Bloques(cabecera, lineas) : QStringList{Lote(cabecera, lineas)};
+  return Oracle() ? plsql::Bloques(h_.numero, h_.clase, cabecera, lineas) : QStringList{Lote(cabecera, lineas)};
 }
 
 }  // namespace compulsa
