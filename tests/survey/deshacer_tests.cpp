@@ -2,6 +2,7 @@
 // open again, and the history shows who wrote what.
 #include "Deshacer.h"
 #include "DeshacerFinalizacion.h"
+#include "OracleSobreSqlite.h"
 #include "SheetFixture.h"
 #include "VentanaHistorial.h"
 #include <QProcess>
@@ -234,4 +235,44 @@ TEST_F(Deshacer, AKillDuringTheUndoLeavesAllOrNothing) {
   deshacer(*m, hoja);
   EXPECT_EQ(borradores(), "A0001|0001||80");
   EXPECT_EQ(finalizado(n), "0");
+}
+
+// On Oracle the finish's records and the undo go as PL/SQL blocks of one transaction, and no read
+// speaks SQL Server's words.
+TEST_F(Deshacer, OnOracleTheFinishAndTheUndoArePlsql) {
+  db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA_FINALIZACION (IDCOMPULSA, VEZ, USUARIO, FECHA) VALUES (8, 1, 'ANA', '2026-04-10 10:00:00')");
+  db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA_BORRADOR (IDCOMPULSA, VEZ, IDLISTA, IDARTICULO, CLASE, FILA, ANTERIOR, PRECIO) VALUES (8, 1, "
+                       "'0001', " + articulo(1) + ", 3, 1, 80, 90), (8, 1, '0001', " + articulo(2) + ", 3, 0, NULL, 50)");
+  db().gCnn()->Execute("INSERT INTO V_MA_PRECIOS_BORRADOR (IDLISTA, IDARTICULO, Precio3) VALUES ('0001', " + articulo(1) + ", 90), ('0001', " +
+                       articulo(2) + ", 55)");
+  auto* oracle = new OracleSobreSqlite(fx.path());
+  auto cn = std::make_shared<ado::Connection>();
+  cn->OpenWith(std::unique_ptr<ado::Transport>(oracle), "Provider=OraOLEDB.Oracle.1;Data Source=ORCL;");
+  cn->setObserver([this](const QString& s) { sent << s; });
+  db().gCnn() = cn;
+  ScopedMessages m;
+  finalizar(*m, {{1, "95"}});
+  const QString fin = oracle->bloques.join("\n");
+  EXPECT_TRUE(fin.contains(" INSERT INTO V_MV_COMPULSA_FINALIZACION (IDCOMPULSA,VEZ,USUARIO,FECHA) SELECT 9,NVL(MAX(VEZ),0)+1,'OPERADOR',SYSDATE"))
+      << fin.toStdString();
+  EXPECT_TRUE(fin.contains(" FOR r IN (SELECT 1 AS X FROM SS_V_MA_PRECIOS_BORRADOR WHERE IDARTICULO=" + articulo(1) +
+                           " AND IDLISTA='0001' FOR UPDATE) LOOP NULL; END LOOP;\r\n INSERT INTO V_MV_COMPULSA_BORRADOR"))
+      << fin.toStdString();
+
+  // The undo of sheet 8, as the window asks for it.
+  oracle->bloques.clear();
+  m->answer(ui::vbYes, "¿Desea deshacer la finalización de la Compulsa 00000008?");
+  m->answer(ui::vbYes, "¿Confirma que desea deshacer la finalización?");
+  EXPECT_EQ(compulsa::DeshacerFinalizacion(8, "OPERADOR").Ejecutar().final, compulsa::DeshacerFinalizacion::Final::Deshecha);
+  const QString pregunta = m->shown()[m->shown().size() - 2].text;
+  EXPECT_TRUE(pregunta.contains("La finalizó ANA el 10/04/2026 10:00.")) << pregunta.toStdString();
+  EXPECT_TRUE(pregunta.contains("Artículo A0002, lista 0001: la finalización escribió 50,00, hoy 55,00")) << pregunta.toStdString();
+  const QString undo = oracle->bloques.join("\n");
+  EXPECT_TRUE(undo.contains(" FOR r IN (SELECT FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA=8 FOR UPDATE) LOOP")) << undo.toStdString();
+  EXPECT_TRUE(undo.contains(" UPDATE SS_V_MA_PRECIOS_BORRADOR SET Precio3=(SELECT ANTERIOR FROM V_MV_COMPULSA_BORRADOR WHERE IDCOMPULSA=8 AND "
+                            "VEZ=1 AND IDLISTA='0001' AND IDARTICULO=" + articulo(1) + ") WHERE IDLISTA='0001' AND IDARTICULO=" + articulo(1) +
+                            " AND Precio3=(SELECT PRECIO FROM V_MV_COMPULSA_BORRADOR WHERE IDCOMPULSA=8 AND VEZ=1 AND IDLISTA='0001' AND "
+                            "IDARTICULO=" + articulo(1) + ");\r\n IF SQL%ROWCOUNT = 0 THEN RAISE_APPLICATION_ERROR(-20007, "))
+      << undo.toStdString();
+  for (const QString& s : oracle->log) EXPECT_EQ(OracleSobreSqlite::soloSqlServer(s), "") << s.toStdString();
 }
