@@ -68,7 +68,11 @@ void VentanaHistorial::Mostrar(const compulsa::Historial& h) {
   const std::vector<QStringList> filas = compulsa::FilasEscrituras(h.escrituras);
   tblBorradores->setRowCount(int(filas.size()));
   for (int r = 0; r < int(filas.size()); ++r)
-    for (int c = 0; c < filas[size_t(r)].size(); ++c) tblBorradores->setItem(r, c, new QTableWidgetItem(filas[size_t(r)][c]));
+    for (int c = 0; c < filas[size_t(r)].size(); ++c) {
+      auto* item = new QTableWidgetItem(filas[size_t(r)][c]);
+      item->setToolTip(item->text());  // a long rule reads whole
+      tblBorradores->setItem(r, c, item);
+    }
   tblBorradores->resizeColumnsToContents();
   tblBorradores->setVisible(!filas.empty());
   lblRegistroHoja->setText(compulsa::TextoRegistroHoja(h.hoja, h.registroHoja));
