@@ -55,11 +55,13 @@ QString ArmadoLote::guardaReglas() const {
 
 QString ArmadoLote::CabeceraNueva() const {
   const int fin = h_.finalizar ? 1 : 0;
-  if (Oracle()) return guardaReglas() + plsql::CabeceraNueva(h_.numero, h_.fecha, h_.usuario, h_.objetivo, fin) + registroReglas() +
-                         registroFinalizacion();
+  if (Oracle())
+    return guardaReglas() + plsql::CabeceraNueva(h_.numero, h_.fecha, h_.usuario, h_.objetivo, fin) + registroReglas() +
+           registroFinalizacion();
   // Lines left under this number without a header (by an older version) are no part of it.
   return guardaReglas() + compulsa::CabeceraNueva(h_.numero, h_.fecha, h_.usuario, h_.objetivo, fin) +
-         "\r\n DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + QString::number(h_.numero) + registroReglas() + registroFinalizacion();
+         "\r\n DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + QString::number(h_.numero) + registroReglas() +
+         registroFinalizacion();
 }
 
 QString ArmadoLote::CabeceraExistente(const Huella* h) const {
@@ -83,7 +85,8 @@ QString ArmadoLote::Linea(const compulsa::Linea& l, const std::function<const Li
       if (lista == idLista) regla = r.second;
     return RegistroBorrador(Oracle(), h_.numero, idLista, ArticuloLiteral(l.codigo), h_.clase, Importe(basic::NumberText(precio)), regla,
                             h_.usuario) +
-           (Oracle() ? plsql::Borrador(l, h_.clase, idLista, nombre, grupo, precio) : Borrador(l, h_.clase, idLista, nombre, grupo, precio));
+           (Oracle() ? plsql::Borrador(l, h_.clase, idLista, nombre, grupo, precio)
+                     : Borrador(l, h_.clase, idLista, nombre, grupo, precio));
   };
   QString borradores;
   // A list whose rule gives 0 or less for the line keeps its draft.

@@ -22,8 +22,8 @@ QString borrador(const BorradorEscrito& b) {
   return " WHERE IDLISTA=" + Literal(b.lista) + " AND IDARTICULO=" + ArticuloLiteral(b.articulo);
 }
 QString claveRegistro(const PlanDeshacer& p, const BorradorEscrito& b) {
-  return " WHERE IDCOMPULSA=" + QString::number(p.hoja) + " AND VEZ=" + QString::number(p.finalizacion.vez) + " AND IDLISTA=" +
-         Literal(b.lista) + " AND IDARTICULO=" + ArticuloLiteral(b.articulo);
+  return " WHERE IDCOMPULSA=" + QString::number(p.hoja) + " AND VEZ=" + QString::number(p.finalizacion.vez) +
+         " AND IDLISTA=" + Literal(b.lista) + " AND IDARTICULO=" + ArticuloLiteral(b.articulo);
 }
 QString registro(const PlanDeshacer& p, const BorradorEscrito& b) { return " FROM " + QString(kTablaEscritos) + claveRegistro(p, b); }
 bool antes(const BorradorEscrito& a, const BorradorEscrito& b) {
@@ -54,14 +54,14 @@ QString RegistroBorrador(bool oracle, qint64 n, const QString& idLista, const QS
   const QString donde = " WHERE IDARTICULO=" + articulo + " AND IDLISTA=" + L;
   // The draft's row as it is before the write that follows: whether there is one and its value
   // in the class (NULL: none). The lock taken here is the one the write takes next.
-  const QString hay = oracle ? " FOR r IN (SELECT 1 AS X FROM " + QString(kBorradores) + donde + " FOR UPDATE) LOOP NULL; END LOOP;" + CRLF
-                             : QString();
+  const QString hay =
+      oracle ? " FOR r IN (SELECT 1 AS X FROM " + QString(kBorradores) + donde + " FOR UPDATE) LOOP NULL; END LOOP;" + CRLF : QString();
   return hay + " INSERT INTO " + kTablaEscritos +
          " (IDCOMPULSA,VEZ,IDLISTA,IDARTICULO,CLASE,FILA,ANTERIOR,PRECIO,REGLA,USUARIO,FECHA) SELECT " + id + ",(SELECT MAX(VEZ) FROM " +
-         kTablaFinalizaciones + " WHERE IDCOMPULSA=" + id + ")," + L + "," + articulo + "," + QString::number(clase) + ",b.FILA,b.ANTERIOR," +
-         precio + "," + Literal(regla) + "," + Literal(usuario) + "," + (oracle ? "SYSDATE" : "GETDATE()") + " FROM (SELECT COUNT(*) AS FILA, MAX(" +
-         columna(clase) + ") AS ANTERIOR FROM " + kBorradores + (oracle ? "" : " WITH (UPDLOCK, HOLDLOCK)") + donde + ") b" +
-         (oracle ? ";" : "") + CRLF;
+         kTablaFinalizaciones + " WHERE IDCOMPULSA=" + id + ")," + L + "," + articulo + "," + QString::number(clase) +
+         ",b.FILA,b.ANTERIOR," + precio + "," + Literal(regla) + "," + Literal(usuario) + "," + (oracle ? "SYSDATE" : "GETDATE()") +
+         " FROM (SELECT COUNT(*) AS FILA, MAX(" + columna(clase) + ") AS ANTERIOR FROM " + kBorradores +
+         (oracle ? "" : " WITH (UPDLOCK, HOLDLOCK)") + donde + ") b" + (oracle ? ";" : "") + CRLF;
 }
 
 PlanDeshacer Planear(qint64 n, const RegistroFinalizacionHoja& f, std::vector<BorradorEscrito> escritos) {
@@ -75,11 +75,12 @@ PlanDeshacer Planear(qint64 n, const RegistroFinalizacionHoja& f, std::vector<Bo
 
 QString PreguntaDeshacer(const PlanDeshacer& p) {
   const qsizetype vacios = std::count_if(p.restaurar.begin(), p.restaurar.end(), [](const BorradorEscrito& b) { return !b.anterior; });
-  QString s = "¿Desea deshacer la finalización de la Compulsa " + hoja(p.hoja) + "?" + CRLF + "La finalizó " +
-              p.finalizacion.usuario.trimmed() + " el " + cuando(p.finalizacion.fecha) + "." + CRLF + CRLF +
-              QString::number(p.restaurar.size()) +
-              (p.restaurar.size() == 1 ? " precio de borrador vuelve al valor que tenía" : " precios de borrador vuelven al valor que tenían");
-  if (vacios > 0) s += " (" + QString::number(vacios) + (vacios == 1 ? " no tenía borrador y queda sin él)" : " no tenían borrador y quedan sin él)");
+  QString s =
+      "¿Desea deshacer la finalización de la Compulsa " + hoja(p.hoja) + "?" + CRLF + "La finalizó " + p.finalizacion.usuario.trimmed() +
+      " el " + cuando(p.finalizacion.fecha) + "." + CRLF + CRLF + QString::number(p.restaurar.size()) +
+      (p.restaurar.size() == 1 ? " precio de borrador vuelve al valor que tenía" : " precios de borrador vuelven al valor que tenían");
+  if (vacios > 0)
+    s += " (" + QString::number(vacios) + (vacios == 1 ? " no tenía borrador y queda sin él)" : " no tenían borrador y quedan sin él)");
   s += " y la compulsa queda abierta.";
   if (!p.conservar.empty())
     s += CRLF + CRLF + QString::number(p.conservar.size()) +
@@ -116,11 +117,10 @@ QString EstadoDeshecha(const PlanDeshacer& p) {
 }
 
 QString MensajeNoFinalizada(qint64 n) { return "La Compulsa " + hoja(n) + " ya no está finalizada: se reabrió en otro puesto."; }
-QString MensajeDeshacerCambio(qint64 n) {
-  return "Los precios de borrador de la Compulsa " + hoja(n) + " cambiaron desde que se leyeron.";
-}
+QString MensajeDeshacerCambio(qint64 n) { return "Los precios de borrador de la Compulsa " + hoja(n) + " cambiaron desde que se leyeron."; }
 QString MensajeSinRegistro(qint64 n) {
-  return "La Compulsa " + hoja(n) + " se finalizó sin registrar los precios de borrador que reemplazó: su finalización no puede deshacerse.";
+  return "La Compulsa " + hoja(n) +
+         " se finalizó sin registrar los precios de borrador que reemplazó: su finalización no puede deshacerse.";
 }
 
 QStringList LoteDeshacer(bool oracle, const PlanDeshacer& p, const QString& usuario) {
@@ -135,11 +135,11 @@ QStringList LoteDeshacer(bool oracle, const PlanDeshacer& p, const QString& usua
   const QString recuento = "SUM(CASE WHEN VEZ=" + vez + " AND DESHECHA IS NULL THEN 1 WHEN VEZ>" + vez + " THEN 2 ELSE 0 END)";
   if (oracle) {
     cabecera = " v_fin := NULL;" + CRLF + " FOR r IN (SELECT FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA=" + id +
-               " FOR UPDATE) LOOP v_fin := NVL(TO_CHAR(r.FINALIZADO),'0'); END LOOP;" + CRLF +
-               " IF v_fin IS NULL THEN" + falla(0, plsql::kErrorEliminada, MensajeEliminadaEnOtroPuesto(p.hoja)) + " END IF;" + CRLF +
-               " IF v_fin <> '1' THEN" + falla(0, kErrorNoFinalizadaOracle, MensajeNoFinalizada(p.hoja)) + " END IF;" + CRLF +
-               " SELECT NVL(" + recuento + ",0) INTO v_lineas FROM " + kTablaFinalizaciones + " WHERE IDCOMPULSA=" + id + ";" + CRLF +
-               " IF v_lineas <> 1 THEN" + cambio + " END IF;" + CRLF;
+               " FOR UPDATE) LOOP v_fin := NVL(TO_CHAR(r.FINALIZADO),'0'); END LOOP;" + CRLF + " IF v_fin IS NULL THEN" +
+               falla(0, plsql::kErrorEliminada, MensajeEliminadaEnOtroPuesto(p.hoja)) + " END IF;" + CRLF + " IF v_fin <> '1' THEN" +
+               falla(0, kErrorNoFinalizadaOracle, MensajeNoFinalizada(p.hoja)) + " END IF;" + CRLF + " SELECT NVL(" + recuento +
+               ",0) INTO v_lineas FROM " + kTablaFinalizaciones + " WHERE IDCOMPULSA=" + id + ";" + CRLF + " IF v_lineas <> 1 THEN" +
+               cambio + " END IF;" + CRLF;
   } else {
     cabecera = " UPDATE V_MV_COMPULSA SET FINALIZADO=FINALIZADO WHERE IDCOMPULSA=" + id + ";" + CRLF +
                " IF NOT EXISTS(SELECT * FROM V_MV_COMPULSA WHERE IDCOMPULSA=" + id + ")" +
@@ -152,8 +152,9 @@ QStringList LoteDeshacer(bool oracle, const PlanDeshacer& p, const QString& usua
   }
   const QString ahora = oracle ? "SYSDATE" : "GETDATE()";
   cabecera += " UPDATE " + QString(kTablaEscritos) + " SET RESTAURADO=1 WHERE IDCOMPULSA=" + id + " AND VEZ=" + vez + ";" + CRLF +
-              " UPDATE " + kTablaFinalizaciones + " SET DESHECHA_POR=" + Literal(usuario) + ", DESHECHA=" + ahora + " WHERE IDCOMPULSA=" + id +
-              " AND VEZ=" + vez + ";" + CRLF + " UPDATE V_MV_COMPULSA SET FINALIZADO=0 WHERE IDCOMPULSA=" + id + ";" + CRLF;
+              " UPDATE " + kTablaFinalizaciones + " SET DESHECHA_POR=" + Literal(usuario) + ", DESHECHA=" + ahora +
+              " WHERE IDCOMPULSA=" + id + " AND VEZ=" + vez + ";" + CRLF + " UPDATE V_MV_COMPULSA SET FINALIZADO=0 WHERE IDCOMPULSA=" + id +
+              ";" + CRLF;
 
   // Each draft in the key's order: two batches that share drafts lock them in one order.
   std::vector<std::pair<const BorradorEscrito*, bool>> todos;
@@ -170,8 +171,8 @@ QStringList LoteDeshacer(bool oracle, const PlanDeshacer& p, const QString& usua
         s = " UPDATE " + QString(kBorradores) + " SET " + C + "=(SELECT ANTERIOR" + registro(p, *b) + ")" + clave + " AND " + propio + ";" +
             CRLF + " IF SQL%ROWCOUNT = 0 THEN" + cambio + " END IF;" + CRLF;
       else
-        s = " IF NOT EXISTS(SELECT * FROM " + QString(kBorradores) + " WITH (UPDLOCK, HOLDLOCK)" + clave + " AND " + propio + ")" + cambio + CRLF +
-            " UPDATE " + kBorradores + " SET " + C + "=(SELECT ANTERIOR" + registro(p, *b) + ")" + clave + ";" + CRLF;
+        s = " IF NOT EXISTS(SELECT * FROM " + QString(kBorradores) + " WITH (UPDLOCK, HOLDLOCK)" + clave + " AND " + propio + ")" + cambio +
+            CRLF + " UPDATE " + kBorradores + " SET " + C + "=(SELECT ANTERIOR" + registro(p, *b) + ")" + clave + ";" + CRLF;
       // A draft row the finish made goes again once no class holds a price in it.
       if (!b->habia) {
         QStringList vacio;
@@ -181,9 +182,11 @@ QStringList LoteDeshacer(bool oracle, const PlanDeshacer& p, const QString& usua
     } else {
       // Changed since the finish: left alone, its value now kept in the record.
       if (oracle)
-        s = " FOR r IN (SELECT 1 AS X FROM " + QString(kBorradores) + clave + " AND " + propio + " FOR UPDATE) LOOP" + cambio + " END LOOP;" + CRLF;
+        s = " FOR r IN (SELECT 1 AS X FROM " + QString(kBorradores) + clave + " AND " + propio + " FOR UPDATE) LOOP" + cambio +
+            " END LOOP;" + CRLF;
       else
-        s = " IF EXISTS(SELECT * FROM " + QString(kBorradores) + " WITH (UPDLOCK, HOLDLOCK)" + clave + " AND " + propio + ")" + cambio + CRLF;
+        s = " IF EXISTS(SELECT * FROM " + QString(kBorradores) + " WITH (UPDLOCK, HOLDLOCK)" + clave + " AND " + propio + ")" + cambio +
+            CRLF;
       s += " UPDATE " + QString(kTablaEscritos) + " SET RESTAURADO=0, ACTUAL=(SELECT " + C + " FROM " + kBorradores + clave + ")" +
            claveRegistro(p, *b) + ";" + CRLF;
     }
@@ -203,16 +206,22 @@ std::vector<QStringList> FilasEscrituras(const std::vector<EscrituraBorrador>& e
   std::vector<Fila> f;
   for (const EscrituraBorrador& x : e) {
     const QString regla = LeerRegla(x.regla).regla.Describir();
-    f.push_back({x.fecha, x.hoja, 0,
+    f.push_back({x.fecha,
+                 x.hoja,
+                 0,
                  {cuando(x.fecha), hoja(x.hoja), x.lista,
                   "Finalizó: " + precio(x.precio) + " (antes " + (x.anterior ? precio(*x.anterior) : QString("sin borrador")) + ")",
                   x.usuario.trimmed(), regla}});
     if (x.restaurado == 1)
-      f.push_back({x.deshecha, x.hoja, 1,
+      f.push_back({x.deshecha,
+                   x.hoja,
+                   1,
                    {cuando(x.deshecha), hoja(x.hoja), x.lista,
                     "Deshizo: volvió a " + (x.anterior ? precio(*x.anterior) : QString("sin borrador")), x.deshechaPor.trimmed(), regla}});
     else if (x.restaurado == 0)
-      f.push_back({x.deshecha, x.hoja, 1,
+      f.push_back({x.deshecha,
+                   x.hoja,
+                   1,
                    {cuando(x.deshecha), hoja(x.hoja), x.lista,
                     "Deshizo: conservó " + opcional(x.actual) + " (cambió desde la finalización)", x.deshechaPor.trimmed(), regla}});
   }

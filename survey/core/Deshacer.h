@@ -36,7 +36,7 @@ QString RegistroBorrador(bool oracle, qint64 n, const QString& idLista, const QS
 
 // One draft the finish wrote, as the undo finds it.
 struct BorradorEscrito {
-  QString lista, articulo;        // articulo trimmed
+  QString lista, articulo;  // articulo trimmed
   int clase = 1;
   bool habia = false;              // a draft row existed before the finish
   std::optional<double> anterior;  // the value it replaced; none: there was none
@@ -84,7 +84,7 @@ struct EscrituraBorrador {
   bool habia = false;
   std::optional<double> anterior;
   double precio = 0;
-  int restaurado = -1;  // -1 in force; 1 the undo restored it; 0 the undo kept it (changed since)
+  int restaurado = -1;           // -1 in force; 1 the undo restored it; 0 the undo kept it (changed since)
   std::optional<double> actual;  // the kept draft's value at the undo
   QString deshechaPor;
   QDateTime deshecha;

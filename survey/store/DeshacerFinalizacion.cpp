@@ -159,17 +159,19 @@ void LeerEscrituras(const QString& codigo, const QString& condicion, qint64 n, s
                     std::vector<RegistroFinalizacionHoja>* registroHoja) {
   QStringList partes;
   if (escrituras && !codigo.trimmed().isEmpty())
-    partes << "SELECT 'B' AS TIPO, h.IDCOMPULSA AS HOJA, h.VEZ AS VEZ, h.IDLISTA AS LISTA, h.USUARIO AS USUARIO, h.FECHA AS FECHA, "
-              "h.FILA AS FILA, h.ANTERIOR AS ANTERIOR, h.PRECIO AS PRECIO, h.RESTAURADO AS RESTAURADO, h.ACTUAL AS ACTUAL, h.REGLA AS REGLA, "
-              "f.DESHECHA_POR AS DESHECHA_POR, f.DESHECHA AS DESHECHA FROM " +
-                  QString(kTablaEscritos) + " h JOIN " + kTablaFinalizaciones +
-                  " f ON f.IDCOMPULSA = h.IDCOMPULSA AND f.VEZ = h.VEZ WHERE h.IDARTICULO=" + ArticuloLiteral(codigo.trimmed()) +
-                  (condicion.isEmpty() ? QString() : " AND h.IDLISTA IN (SELECT IdLista FROM V_MA_PRECIOSCAB WHERE " + condicion + ")");
+    partes
+        << "SELECT 'B' AS TIPO, h.IDCOMPULSA AS HOJA, h.VEZ AS VEZ, h.IDLISTA AS LISTA, h.USUARIO AS USUARIO, h.FECHA AS FECHA, "
+           "h.FILA AS FILA, h.ANTERIOR AS ANTERIOR, h.PRECIO AS PRECIO, h.RESTAURADO AS RESTAURADO, h.ACTUAL AS ACTUAL, h.REGLA AS REGLA, "
+           "f.DESHECHA_POR AS DESHECHA_POR, f.DESHECHA AS DESHECHA FROM " +
+               QString(kTablaEscritos) + " h JOIN " + kTablaFinalizaciones +
+               " f ON f.IDCOMPULSA = h.IDCOMPULSA AND f.VEZ = h.VEZ WHERE h.IDARTICULO=" + ArticuloLiteral(codigo.trimmed()) +
+               (condicion.isEmpty() ? QString() : " AND h.IDLISTA IN (SELECT IdLista FROM V_MA_PRECIOSCAB WHERE " + condicion + ")");
   if (registroHoja && n > 0)
-    partes << "SELECT 'F' AS TIPO, f.IDCOMPULSA AS HOJA, f.VEZ AS VEZ, NULL AS LISTA, f.USUARIO AS USUARIO, f.FECHA AS FECHA, NULL AS FILA, "
-              "NULL AS ANTERIOR, NULL AS PRECIO, NULL AS RESTAURADO, NULL AS ACTUAL, NULL AS REGLA, f.DESHECHA_POR AS DESHECHA_POR, "
-              "f.DESHECHA AS DESHECHA FROM " +
-                  QString(kTablaFinalizaciones) + " f WHERE f.IDCOMPULSA=" + QString::number(n);
+    partes
+        << "SELECT 'F' AS TIPO, f.IDCOMPULSA AS HOJA, f.VEZ AS VEZ, NULL AS LISTA, f.USUARIO AS USUARIO, f.FECHA AS FECHA, NULL AS FILA, "
+           "NULL AS ANTERIOR, NULL AS PRECIO, NULL AS RESTAURADO, NULL AS ACTUAL, NULL AS REGLA, f.DESHECHA_POR AS DESHECHA_POR, "
+           "f.DESHECHA AS DESHECHA FROM " +
+               QString(kTablaFinalizaciones) + " f WHERE f.IDCOMPULSA=" + QString::number(n);
   if (partes.isEmpty()) return;
   leer(partes.join(" UNION ALL ") + " ORDER BY TIPO, HOJA, VEZ, LISTA", [&](ado::Recordset& rs) {
     auto v = [&](int i) { return rs.Fields(i).Value(); };
@@ -201,9 +203,7 @@ Historial LeerHistorialConEscrituras(const QString& codigo, const QString& condi
   h.hoja = n;
   try {
     LeerEscrituras(h.codigo, condicion, n, &h.escrituras, &h.registroHoja);
-  } catch (const basic::BasicError& e) {
-    h.error = e.Description;
-  }
+  } catch (const basic::BasicError& e) { h.error = e.Description; }
   return h;
 }
 

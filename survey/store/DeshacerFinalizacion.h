@@ -21,9 +21,9 @@ PlanDeshacer LeerPlanDeshacer(qint64 n);
 class DeshacerFinalizacion {
 public:
   enum class Final {
-    Deshecha,   // the batch wrote: the sheet is open again
-    NoDeshecha, // nothing was written; the sheet stays as shown
-    Reabrir     // nothing was written: the sheet is not as shown (reopened or deleted elsewhere)
+    Deshecha,    // the batch wrote: the sheet is open again
+    NoDeshecha,  // nothing was written; the sheet stays as shown
+    Reabrir      // nothing was written: the sheet is not as shown (reopened or deleted elsewhere)
   };
   struct Salida {
     Final final = Final::NoDeshecha;

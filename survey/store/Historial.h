@@ -33,8 +33,8 @@ struct Historial {
   QString codigo;
   std::vector<PuntoHistorial> puntos;  // oldest first
   std::vector<ListaHistorial> listas;  // the target's lists that price, draft or were finished for the article, by code
-  std::vector<EscrituraBorrador> escrituras;            // the drafts finishes wrote for it in those lists, and what undos did
-  qint64 hoja = 0;                                       // the sheet on screen, and its finishes and undos
+  std::vector<EscrituraBorrador> escrituras;  // the drafts finishes wrote for it in those lists, and what undos did
+  qint64 hoja = 0;                            // the sheet on screen, and its finishes and undos
   std::vector<RegistroFinalizacionHoja> registroHoja;
   QString error;
 };

@@ -61,7 +61,8 @@ TEST_F(Deshacer, FinishThenUndoAtTheWindow) {
   EXPECT_EQ(borradores(), "A0001|0001||95;A0002|0001||276;A0003|0001|5|50;A0004|0001||60");
   // Each draft's value before the finish (none: no row, or no price in the class), in its transaction.
   EXPECT_EQ(scalar("SELECT trim(IDARTICULO), VEZ, CLASE, FILA, ANTERIOR, PRECIO, USUARIO, RESTAURADO FROM V_MV_COMPULSA_BORRADOR "
-                   "WHERE IDCOMPULSA = " + n + " ORDER BY IDARTICULO"),
+                   "WHERE IDCOMPULSA = " +
+                   n + " ORDER BY IDARTICULO"),
             "A0001|1|3|1|80|95|OPERADOR|;A0002|1|3|0||276|OPERADOR|;A0003|1|3|1||50|OPERADOR|;A0004|1|3|1|70|60|OPERADOR|");
   EXPECT_EQ(scalar("SELECT VEZ, USUARIO, DESHECHA_POR FROM V_MV_COMPULSA_FINALIZACION WHERE IDCOMPULSA = " + n), "1|OPERADOR|");
 
@@ -82,9 +83,11 @@ TEST_F(Deshacer, FinishThenUndoAtTheWindow) {
   deshacer(*m, hoja);
   const QString pregunta = m->shown()[m->shown().size() - 2].text;
   EXPECT_TRUE(pregunta.contains("La finalizó OPERADOR el " + QDate::currentDate().toString("dd/MM/yyyy"))) << pregunta.toStdString();
-  EXPECT_TRUE(pregunta.contains("3 precios de borrador vuelven al valor que tenían (2 no tenían borrador y quedan sin él)")) << pregunta.toStdString();
-  EXPECT_TRUE(pregunta.endsWith("1 precio de borrador cambió desde la finalización y no se toca:\r\n"
-                                "Artículo A0004, lista 0001: la finalización escribió 60,00, hoy 75,00"))
+  EXPECT_TRUE(pregunta.contains("3 precios de borrador vuelven al valor que tenían (2 no tenían borrador y quedan sin él)"))
+      << pregunta.toStdString();
+  EXPECT_TRUE(
+      pregunta.endsWith("1 precio de borrador cambió desde la finalización y no se toca:\r\n"
+                        "Artículo A0004, lista 0001: la finalización escribió 60,00, hoy 75,00"))
       << pregunta.toStdString();
   EXPECT_EQ(borradores(), "A0001|0001||80;A0003|0001|5|;A0004|0001||75");
   EXPECT_EQ(finalizado(n), "0");
@@ -92,10 +95,12 @@ TEST_F(Deshacer, FinishThenUndoAtTheWindow) {
   EXPECT_FALSE(w->Tolvan1->Habilitado("DESHACER"));
   EXPECT_EQ(w->lblEstado->text(),
             "Finalización de la Compulsa " + hoja + " deshecha: 3 borradores restaurados, 1 conservado (cambió desde la finalización).");
-  EXPECT_EQ(scalar("SELECT trim(IDARTICULO), RESTAURADO, ACTUAL FROM V_MV_COMPULSA_BORRADOR WHERE IDCOMPULSA = " + n + " ORDER BY IDARTICULO"),
-            "A0001|1|;A0002|1|;A0003|1|;A0004|0|75");
-  EXPECT_EQ(scalar("SELECT DESHECHA_POR, COUNT(DESHECHA) FROM V_MV_COMPULSA_FINALIZACION WHERE IDCOMPULSA = " + n + " GROUP BY DESHECHA_POR"),
-            "OPERADOR|1");
+  EXPECT_EQ(
+      scalar("SELECT trim(IDARTICULO), RESTAURADO, ACTUAL FROM V_MV_COMPULSA_BORRADOR WHERE IDCOMPULSA = " + n + " ORDER BY IDARTICULO"),
+      "A0001|1|;A0002|1|;A0003|1|;A0004|0|75");
+  EXPECT_EQ(
+      scalar("SELECT DESHECHA_POR, COUNT(DESHECHA) FROM V_MV_COMPULSA_FINALIZACION WHERE IDCOMPULSA = " + n + " GROUP BY DESHECHA_POR"),
+      "OPERADOR|1");
 
   // The history of A0001 on the reopened sheet.
   clicCelda(1, columna("DESCRIPCION"));
@@ -135,9 +140,9 @@ TEST(DeshacerUsuarios, OnlyTheConfiguredUsers) {
     const char* usuario;
     bool puede;
   } casos[] = {
-      {"", "OPERADOR", false},        {" ", "OPERADOR", false},         {"operador", "OPERADOR", true},
-      {" JEFE ; Operador ", "operador", true}, {"JEFE,ANA", "ANA", true}, {"JEFE,ANA", "AN", false},
-      {"JUANA", "JUAN", false},       {"JUAN", "", false},              {";;", "", false},
+      {"", "OPERADOR", false},   {" ", "OPERADOR", false},  {"operador", "OPERADOR", true}, {" JEFE ; Operador ", "operador", true},
+      {"JEFE,ANA", "ANA", true}, {"JEFE,ANA", "AN", false}, {"JUANA", "JUAN", false},       {"JUAN", "", false},
+      {";;", "", false},
   };
   for (const auto& c : casos) EXPECT_EQ(compulsa::PuedeDeshacer(c.valor, c.usuario), c.puede) << c.valor << " / " << c.usuario;
 }
@@ -240,11 +245,14 @@ TEST_F(Deshacer, AKillDuringTheUndoLeavesAllOrNothing) {
 // On Oracle the finish's records and the undo go as PL/SQL blocks of one transaction, and no read
 // speaks SQL Server's words.
 TEST_F(Deshacer, OnOracleTheFinishAndTheUndoArePlsql) {
-  db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA_FINALIZACION (IDCOMPULSA, VEZ, USUARIO, FECHA) VALUES (8, 1, 'ANA', '2026-04-10 10:00:00')");
-  db().gCnn()->Execute("INSERT INTO V_MV_COMPULSA_BORRADOR (IDCOMPULSA, VEZ, IDLISTA, IDARTICULO, CLASE, FILA, ANTERIOR, PRECIO) VALUES (8, 1, "
-                       "'0001', " + articulo(1) + ", 3, 1, 80, 90), (8, 1, '0001', " + articulo(2) + ", 3, 0, NULL, 50)");
-  db().gCnn()->Execute("INSERT INTO V_MA_PRECIOS_BORRADOR (IDLISTA, IDARTICULO, Precio3) VALUES ('0001', " + articulo(1) + ", 90), ('0001', " +
-                       articulo(2) + ", 55)");
+  db().gCnn()->Execute(
+      "INSERT INTO V_MV_COMPULSA_FINALIZACION (IDCOMPULSA, VEZ, USUARIO, FECHA) VALUES (8, 1, 'ANA', '2026-04-10 10:00:00')");
+  db().gCnn()->Execute(
+      "INSERT INTO V_MV_COMPULSA_BORRADOR (IDCOMPULSA, VEZ, IDLISTA, IDARTICULO, CLASE, FILA, ANTERIOR, PRECIO) VALUES (8, 1, "
+      "'0001', " +
+      articulo(1) + ", 3, 1, 80, 90), (8, 1, '0001', " + articulo(2) + ", 3, 0, NULL, 50)");
+  db().gCnn()->Execute("INSERT INTO V_MA_PRECIOS_BORRADOR (IDLISTA, IDARTICULO, Precio3) VALUES ('0001', " + articulo(1) +
+                       ", 90), ('0001', " + articulo(2) + ", 55)");
   auto* oracle = new OracleSobreSqlite(fx.path());
   auto cn = std::make_shared<ado::Connection>();
   cn->OpenWith(std::unique_ptr<ado::Transport>(oracle), "Provider=OraOLEDB.Oracle.1;Data Source=ORCL;");
@@ -253,7 +261,8 @@ TEST_F(Deshacer, OnOracleTheFinishAndTheUndoArePlsql) {
   ScopedMessages m;
   finalizar(*m, {{1, "95"}});
   const QString fin = oracle->bloques.join("\n");
-  EXPECT_TRUE(fin.contains(" INSERT INTO V_MV_COMPULSA_FINALIZACION (IDCOMPULSA,VEZ,USUARIO,FECHA) SELECT 9,NVL(MAX(VEZ),0)+1,'OPERADOR',SYSDATE"))
+  EXPECT_TRUE(
+      fin.contains(" INSERT INTO V_MV_COMPULSA_FINALIZACION (IDCOMPULSA,VEZ,USUARIO,FECHA) SELECT 9,NVL(MAX(VEZ),0)+1,'OPERADOR',SYSDATE"))
       << fin.toStdString();
   EXPECT_TRUE(fin.contains(" FOR r IN (SELECT 1 AS X FROM SS_V_MA_PRECIOS_BORRADOR WHERE IDARTICULO=" + articulo(1) +
                            " AND IDLISTA='0001' FOR UPDATE) LOOP NULL; END LOOP;\r\n INSERT INTO V_MV_COMPULSA_BORRADOR"))
@@ -269,10 +278,13 @@ TEST_F(Deshacer, OnOracleTheFinishAndTheUndoArePlsql) {
   EXPECT_TRUE(pregunta.contains("Artículo A0002, lista 0001: la finalización escribió 50,00, hoy 55,00")) << pregunta.toStdString();
   const QString undo = oracle->bloques.join("\n");
   EXPECT_TRUE(undo.contains(" FOR r IN (SELECT FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA=8 FOR UPDATE) LOOP")) << undo.toStdString();
-  EXPECT_TRUE(undo.contains(" UPDATE SS_V_MA_PRECIOS_BORRADOR SET Precio3=(SELECT ANTERIOR FROM V_MV_COMPULSA_BORRADOR WHERE IDCOMPULSA=8 AND "
-                            "VEZ=1 AND IDLISTA='0001' AND IDARTICULO=" + articulo(1) + ") WHERE IDLISTA='0001' AND IDARTICULO=" + articulo(1) +
-                            " AND Precio3=(SELECT PRECIO FROM V_MV_COMPULSA_BORRADOR WHERE IDCOMPULSA=8 AND VEZ=1 AND IDLISTA='0001' AND "
-                            "IDARTICULO=" + articulo(1) + ");\r\n IF SQL%ROWCOUNT = 0 THEN RAISE_APPLICATION_ERROR(-20007, "))
+  EXPECT_TRUE(
+      undo.contains(" UPDATE SS_V_MA_PRECIOS_BORRADOR SET Precio3=(SELECT ANTERIOR FROM V_MV_COMPULSA_BORRADOR WHERE IDCOMPULSA=8 AND "
+                    "VEZ=1 AND IDLISTA='0001' AND IDARTICULO=" +
+                    articulo(1) + ") WHERE IDLISTA='0001' AND IDARTICULO=" + articulo(1) +
+                    " AND Precio3=(SELECT PRECIO FROM V_MV_COMPULSA_BORRADOR WHERE IDCOMPULSA=8 AND VEZ=1 AND IDLISTA='0001' AND "
+                    "IDARTICULO=" +
+                    articulo(1) + ");\r\n IF SQL%ROWCOUNT = 0 THEN RAISE_APPLICATION_ERROR(-20007, "))
       << undo.toStdString();
   for (const QString& s : oracle->log) EXPECT_EQ(OracleSobreSqlite::soloSqlServer(s), "") << s.toStdString();
 }
