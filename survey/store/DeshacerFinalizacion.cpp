@@ -84,14 +84,6 @@ bool UsuarioPuedeDeshacer(const QString& usuario) {
   return PuedeDeshacer(valor, usuario);
 }
 
-PlanDeshacer LeerPlanDeshacer(qint64 n) { return leerPlan(n).plan; }
-
-std::vector<RegistroFinalizacionHoja> LeerFinalizaciones(qint64 n) {
-  std::vector<RegistroFinalizacionHoja> r;
-  LeerEscrituras({}, {}, n, nullptr, &r);
-  return r;
-}
-
 DeshacerFinalizacion::Salida DeshacerFinalizacion::Ejecutar() {
   Salida s;
   const QString noDeshecha = "No se deshizo la finalización de la Compulsa " + hoja(n_) + "; no se guardó ningún cambio.\r\n";

@@ -12,12 +12,6 @@ namespace compulsa {
 // Whether the logged user may undo finishes, as the configuration says now.
 bool UsuarioPuedeDeshacer(const QString& usuario);
 
-// The sheet's finishes as recorded, oldest first.
-std::vector<RegistroFinalizacionHoja> LeerFinalizaciones(qint64 n);
-// The finish in force of sheet n and its drafts as they are now; finalizacion.vez 0 when none is
-// recorded (a finish made before the record existed, or none).
-PlanDeshacer LeerPlanDeshacer(qint64 n);
-
 class DeshacerFinalizacion {
 public:
   enum class Final {
