@@ -64,7 +64,7 @@ const QString kLinea = "L", kBorrador = "B";
 // The values, as the arrays' constructors take them.
 struct Columnas {
   QStringList a, p[kNumPrecios];          // lines: code, prices
-  QStringList bl, bn, bg, ba, bd, bp;     // drafts: list, its name, group, code, description, price
+  QStringList bl, bn, bg, ba, bd, bp, br; // drafts: list, its name, group, code, description, price, rule
   bool vacio() const { return a.isEmpty() && ba.isEmpty(); }
   void tomar(const QString& r) {
     const QStringList v = r.split(kSep);
@@ -72,7 +72,7 @@ struct Columnas {
       a << v.value(1);
       for (int k = 0; k < kNumPrecios; ++k) p[k] << v.value(2 + k, "NULL");
     } else if (v.value(0) == kBorrador) {
-      bl << v.value(1); bn << v.value(2); bg << v.value(3); ba << v.value(4); bd << v.value(5); bp << v.value(6);
+      bl << v.value(1); bn << v.value(2); bg << v.value(3); ba << v.value(4); bd << v.value(5); bp << v.value(6); br << v.value(7, "NULL");
     }
   }
 };
@@ -80,7 +80,7 @@ QString arreglo(const QString& nombre, const char* tipo, const QStringList& v) {
   return " " + nombre + " " + tipo + " := " + tipo + "(" + v.join(',') + ");" + CRLF;
 }
 
-QString bloque(qint64 n, int clase, const Columnas& c) {
+QString bloque(qint64 n, int clase, const Columnas& c, const QString& antesDeBorradores) {
   const QString id = QString::number(n), C = QString::number(clase);
   QString s = "DECLARE" + CRLF + " TYPE t_txt IS TABLE OF NVARCHAR2(255);" + CRLF + " TYPE t_num IS TABLE OF NUMBER;" + CRLF +
               arreglo("a", "t_txt", c.a);
@@ -103,7 +103,9 @@ QString bloque(qint64 n, int clase, const Columnas& c) {
     // MERGE decides update or insert on the row it locks: two finishes of one article and list
     // update in turn.
     s.insert(s.indexOf("BEGIN" + CRLF), arreglo("bl", "t_txt", c.bl) + arreglo("bn", "t_txt", c.bn) + arreglo("bg", "t_txt", c.bg) +
-                                                arreglo("ba", "t_txt", c.ba) + arreglo("bd", "t_txt", c.bd) + arreglo("bp", "t_num", c.bp));
+                                                arreglo("ba", "t_txt", c.ba) + arreglo("bd", "t_txt", c.bd) + arreglo("bp", "t_num", c.bp) +
+                                                arreglo("br", "t_txt", c.br));
+    s += antesDeBorradores;
     s += " FORALL i IN 1..ba.COUNT MERGE INTO " + QString(kBorradores) +
          " b USING (SELECT ba(i) AS IDARTICULO, bl(i) AS IDLISTA FROM DUAL) s ON (b.IDARTICULO = s.IDARTICULO AND b.IDLISTA = s.IDLISTA)" + CRLF +
          "  WHEN MATCHED THEN UPDATE SET b.PRECIO" + C + "=bp(i)" + CRLF +
@@ -122,13 +124,15 @@ QString RegistroLinea(const Linea& l) {
   return v.join(kSep);
 }
 
-QString RegistroBorrador(const Linea& l, const QString& idLista, const QString& nombreLista, const QString* grupo, double precio) {
+QString RegistroBorrador(const Linea& l, const QString& idLista, const QString& nombreLista, const QString* grupo, double precio,
+                         const QString& regla) {
   return QStringList{kBorrador, Q(idLista), Q(nombreLista), grupo ? Q(*grupo) : QString("NULL"), ArticuloLiteral(l.codigo),
-                     Q(l.descripcion), M(basic::NumberText(precio))}
+                     Q(l.descripcion), M(basic::NumberText(precio)), Q(regla)}
       .join(kSep);
 }
 
-QStringList Bloques(qint64 n, int clase, const QString& cabecera, const QStringList& registros, int porBloque) {
+QStringList Bloques(qint64 n, int clase, const QString& cabecera, const QStringList& registros, const QString& antesDeBorradores,
+                    int porBloque) {
   static const QString declarar = "DECLARE" + CRLF + " v_fin VARCHAR2(10); v_lineas NUMBER; v_suma NUMBER; v_regla NVARCHAR2(2000);" + CRLF + "BEGIN" + CRLF;
   QStringList out{declarar + cabecera + " NULL;" + CRLF + "END;"};
   Columnas c;
@@ -138,12 +142,12 @@ QStringList Bloques(qint64 n, int clase, const QString& cabecera, const QStringL
       if (!r.startsWith(kLinea) && !r.startsWith(kBorrador)) continue;
       c.tomar(r);
       if (++enBloque == porBloque) {
-        out << bloque(n, clase, c);
+        out << bloque(n, clase, c, antesDeBorradores);
         c = Columnas();
         enBloque = 0;
       }
     }
-  if (!c.vacio()) out << bloque(n, clase, c);
+  if (!c.vacio()) out << bloque(n, clase, c, antesDeBorradores);
   return out;
 }
 

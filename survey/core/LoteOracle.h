@@ -30,14 +30,18 @@ QString CabeceraBorrado(qint64 n);
 // in every block and every finish, so the server parses them once (a statement per line would be
 // parsed 20,000 times in a 20,000-line finish). These give a row's values as SQL literals.
 QString RegistroLinea(const Linea& l);
-QString RegistroBorrador(const Linea& l, const QString& idLista, const QString& nombreLista, const QString* grupo, double precio);
+QString RegistroBorrador(const Linea& l, const QString& idLista, const QString& nombreLista, const QString* grupo, double precio,
+                         const QString& regla);
 // Several rows as one text (a line with its drafts).
 QString Registros(const QStringList& filas);
 // The anonymous blocks to run in order in one transaction: the header's with the guards first,
 // then the rows `porBloque` at a time, in the order given (lines in the key's order, a group's
 // drafts after them list by list). Before writing its lines a block stops every block (-20004)
-// when one of their articles is in another open sheet. No block commits: a failure in any of
-// them rolls every one back.
-QStringList Bloques(qint64 n, int clase, const QString& cabecera, const QStringList& registros, int porBloque = 1000);
+// when one of their articles is in another open sheet; before writing its drafts it runs
+// `antesDeBorradores` (the record of what they held), which reads the drafts' arrays: ba (code),
+// bl (list), bp (price), br (the list's rule). No block commits: a failure in any of them rolls
+// every one back.
+QStringList Bloques(qint64 n, int clase, const QString& cabecera, const QStringList& registros, const QString& antesDeBorradores = {},
+                    int porBloque = 1000);
 
 }  // namespace compulsa::plsql
