@@ -202,7 +202,7 @@ QStringList LoteDeshacer(bool oracle, const PlanDeshacer& p, const QString& usua
     lineas << s;
   }
   lineas << QString();
-  return oracle ? plsql::Bloques(cabecera, lineas) : QStringList{Lote(cabecera, lineas)};
+  return oracle ? plsql::BloquesSentencias(cabecera, lineas) : QStringList{Lote(cabecera, lineas)};
 }
 
 std::vector<QStringList> FilasEscrituras(const std::vector<EscrituraBorrador>& e) {

@@ -131,10 +131,31 @@ QString RegistroBorrador(const Linea& l, const QString& idLista, const QString& 
       .join(kSep);
 }
 
+namespace {
+const QString kDeclarar = "DECLARE" + CRLF + " v_fin VARCHAR2(10); v_lineas NUMBER; v_suma NUMBER; v_regla NVARCHAR2(2000);" + CRLF + "BEGIN" + CRLF;
+}  // namespace
+
+QStringList BloquesSentencias(const QString& cabecera, const QStringList& sentencias, int porBloque) {
+  QStringList out{kDeclarar + cabecera + " NULL;" + CRLF + "END;"};
+  QString b;
+  int enBloque = 0;
+  for (const QString& l : sentencias) {
+    if (QString(l).remove('\r').remove('\n').trimmed().isEmpty()) continue;
+    b += l;
+    if (!b.endsWith(CRLF)) b += CRLF;
+    if (++enBloque == porBloque) {
+      out << "BEGIN" + CRLF + b + "END;";
+      b.clear();
+      enBloque = 0;
+    }
+  }
+  if (enBloque) out << "BEGIN" + CRLF + b + "END;";
+  return out;
+}
+
 QStringList Bloques(qint64 n, int clase, const QString& cabecera, const QStringList& registros, const QString& antesDeBorradores,
                     int porBloque) {
-  static const QString declarar = "DECLARE" + CRLF + " v_fin VARCHAR2(10); v_lineas NUMBER; v_suma NUMBER; v_regla NVARCHAR2(2000);" + CRLF + "BEGIN" + CRLF;
-  QStringList out{declarar + cabecera + " NULL;" + CRLF + "END;"};
+  QStringList out{kDeclarar + cabecera + " NULL;" + CRLF + "END;"};
   Columnas c;
   int enBloque = 0;
   for (const QString& texto : registros)

@@ -41,6 +41,8 @@ QString Registros(const QStringList& filas);
 // `antesDeBorradores` (the record of what they held), which reads the drafts' arrays: ba (code),
 // bl (list), bp (price), br (the list's rule). No block commits: a failure in any of them rolls
 // every one back.
+// Statements of their own (an undo's) in blocks: the header's first, then `porBloque` at a time.
+QStringList BloquesSentencias(const QString& cabecera, const QStringList& sentencias, int porBloque = 250);
 QStringList Bloques(qint64 n, int clase, const QString& cabecera, const QStringList& registros, const QString& antesDeBorradores = {},
                     int porBloque = 1000);
 

@@ -149,9 +149,9 @@ TEST(SaveStatements, OracleBlocks) {
   // block here: each block fills its arrays and writes them with statements whose text is the
   // same in every block (parsed once by the server), the lines' article checked first.
   const Linea m{"A0002", "Tenaza", "", "3", ""};
-  const QStringList filas{P::Registros({P::RegistroLinea(l), P::RegistroBorrador(l, "0001", "Lista O'Brien", nullptr, 8)}),
-                          P::Registros({P::RegistroLinea(m), P::RegistroBorrador(m, "0003", "LISTA MAYORISTA", &g, 3)}), ""};
-  const QStringList b = P::Bloques(12, 3, "H;\r\n", filas, 2);
+  const QStringList filas{P::Registros({P::RegistroLinea(l), P::RegistroBorrador(l, "0001", "Lista O'Brien", nullptr, 8, "")}),
+                          P::Registros({P::RegistroLinea(m), P::RegistroBorrador(m, "0003", "LISTA MAYORISTA", &g, 3, "ajuste=+1%")}), ""};
+  const QStringList b = P::Bloques(12, 3, "H;\r\n", filas, " R;\r\n", 2);
   ASSERT_EQ(b.size(), 3);
   EXPECT_EQ(b[0], "DECLARE\r\n v_fin VARCHAR2(10); v_lineas NUMBER; v_suma NUMBER; v_regla NVARCHAR2(2000);\r\nBEGIN\r\nH;\r\n NULL;\r\nEND;");
   const QString guarda =
@@ -169,11 +169,13 @@ TEST(SaveStatements, OracleBlocks) {
             ("DECLARE\r\n TYPE t_txt IS TABLE OF NVARCHAR2(255);\r\n TYPE t_num IS TABLE OF NUMBER;\r\n a t_txt := t_txt(" + A +
              ");\r\n p1 t_num := t_num(12.5);\r\n p2 t_num := t_num(0);\r\n p3 t_num := t_num(8);\r\n bl t_txt := t_txt('0001');\r\n"
              " bn t_txt := t_txt('Lista O''Brien');\r\n bg t_txt := t_txt(NULL);\r\n ba t_txt := t_txt(" + A +
-             ");\r\n bd t_txt := t_txt('Pinza d''Angelo');\r\n bp t_num := t_num(8);\r\nBEGIN\r\n" + guarda + lineas + borradores + "END;")
+             ");\r\n bd t_txt := t_txt('Pinza d''Angelo');\r\n bp t_num := t_num(8);\r\n br t_txt := t_txt('');\r\nBEGIN\r\n" + guarda + lineas +
+             " R;\r\n" + borradores + "END;")
                 .toStdString());
   // The second block: the other row, a group's draft; the same statements.
   EXPECT_TRUE(b[2].contains(" a t_txt := t_txt(" + B + ");") && b[2].contains(" bg t_txt := t_txt('MAYORISTA');"));
-  EXPECT_TRUE(b[2].endsWith("BEGIN\r\n" + guarda + lineas + borradores + "END;")) << b[2].toStdString();
+  EXPECT_TRUE(b[2].contains(" br t_txt := t_txt('ajuste=+1%');"));
+  EXPECT_TRUE(b[2].endsWith("BEGIN\r\n" + guarda + lineas + " R;\r\n" + borradores + "END;")) << b[2].toStdString();
   for (long e : {P::kErrorEliminada, P::kErrorFinalizada, P::kErrorModificada}) EXPECT_NE(CambioDeError(e), Cambio::Ninguno) << e;
   EXPECT_EQ(CambioDeError(P::kErrorEnOtraAbierta), Cambio::EnOtraAbierta);
   EXPECT_EQ(CambioDeError(kErrorEnOtraAbierta), Cambio::EnOtraAbierta);
