@@ -4,6 +4,7 @@
 #include "InsertarArticulos.h"
 #include "CompulsaLogic.h"
 #include "DB_Dll.h"
+#include "DeshacerFinalizacion.h"
 #include "Decoracion.h"
 #include "DlgReglas.h"
 #include "DlgTelefono.h"
@@ -63,6 +64,7 @@ const std::vector<frmCompulsa::AccionPropia>& frmCompulsa::AccionesPropias() {
       {{"PLANILLA", "Planilla", QStyle::SP_FileDialogListView, basic::vbKeyF4, ui::Tolvan::kPlanilla}, "CANCELAR", &frmCompulsa::Planilla},
       {{"HISTORIAL", "Historial", QStyle::SP_FileDialogInfoView, basic::vbKeyF11, ui::Tolvan::kPlanilla}, "CERRAR", &frmCompulsa::VerHistorial},
       {{"REGLAS", "Reglas", QStyle::SP_FileDialogDetailedView, 0, 0}, "CERRAR", &frmCompulsa::Reglas},
+      {{"DESHACER", "Deshacer finalización", QStyle::SP_ArrowBack, 0, kFlagDeshacer}, "CERRAR", &frmCompulsa::Deshacer},
       {{"TELEFONO", "Teléfono", QStyle::SP_DriveNetIcon, 0, ui::Tolvan::kPlanilla}, "CERRAR", &frmCompulsa::Telefono},
   };
   return acciones;
@@ -113,6 +115,12 @@ bool frmCompulsa::Form_Load(const QString& linea) {
       [&] { mostrarHojaVacia(); },
       [&] { kordo2::utilities().DecorateForm(this, 0); },
       [&] { ClasePrecio = basic::CInt(basic::CDblText(LeerConfiguracion("CLASEPRECIOCOMPULSA"))); },
+      // Only the users the configuration names see the undo (the click asks the configuration again).
+      [&] {
+        puedeDeshacer_ = compulsa::PuedeDeshacer(LeerConfiguracion(compulsa::kClaveDeshacer), sesion().UsuarioLogeado);
+        Tolvan1->Boton("DESHACER")->setVisible(puedeDeshacer_);
+        mostrarAcciones();
+      },
   });
   return seguir;
 }
@@ -180,6 +188,7 @@ void frmCompulsa::mostrarAcciones() {
   Tolvan1->setFlag(ui::Tolvan::kConsultar, a.consultar);
   Tolvan1->setFlag(ui::Tolvan::kReporte, a.reporte);
   Tolvan1->setFlag(ui::Tolvan::kCancelar, a.cancelar);
+  Tolvan1->setFlag(kFlagDeshacer, a.deshacer && puedeDeshacer_);
   Tolvan1->setFlag(ui::Tolvan::kSinBoton, false);
 }
 
@@ -553,7 +562,10 @@ void frmCompulsa::conectarGrilla() {
              }});
   ayuda_ = std::make_unique<TiraAyuda>(
       v, lblAyuda, [this](int r) { return editor_->CodigoDeFila(r); },
-      [this](const QString& codigo) { return compulsa::LeerHistorial(codigo, compulsa::CondicionPrecios(objetivo()), ClasePrecio); }, this);
+      [this](const QString& codigo) {
+        return compulsa::LeerHistorialConEscrituras(codigo, compulsa::CondicionPrecios(objetivo()), ClasePrecio, hoja_.esNueva ? 0 : hoja_.numero);
+      },
+      this);
   v->CargarPagina = [this](qint16&) {
     ayuda_->LeerPagina(compulsa::CondicionPrecios(objetivo()), ClasePrecio, NumeroHoja());
     ayuda_->Mostrar(VxDbGrid1->MsFlexGrid->Row(), true);
@@ -600,6 +612,14 @@ void frmCompulsa::Reglas() {
   d.exec();
 }
 
+
+void frmCompulsa::Deshacer() {
+  if (!Finalizada() || !puedeModificar()) return;
+  const compulsa::DeshacerFinalizacion::Salida s = compulsa::DeshacerFinalizacion(hoja_.numero, sesion().UsuarioLogeado).Ejecutar();
+  // Undone, or not as shown: the sheet as it is stored now.
+  if (s.final != compulsa::DeshacerFinalizacion::Final::NoDeshecha) abrirGuardada();
+  if (!s.estado.isEmpty()) lblEstado->setText(s.estado);
+}
 
 void frmCompulsa::Tolvan1_click(QString& Button) {
   const QString key = Button.toUpper();

@@ -129,6 +129,9 @@ public:
   void VerHistorial();
   // "Reglas": the price rules that finishing applies, per list, group or all.
   void Reglas();
+  // "Deshacer finalización": the finished sheet's drafts back as they were, the sheet open again.
+  void Deshacer();
+  static constexpr int kFlagDeshacer = 9;  // the action bar's flag of "Deshacer finalización"
   void ImportarPlanilla();
   // "Teléfono": the sheet served to the surveyors' phones while its dialog is open.
   void Telefono();
@@ -179,5 +182,6 @@ private:
   bool unloading_ = false;
   std::unique_ptr<class TiraAyuda> ayuda_;  // help while typing prices
   QStringList titulosPrecio_;               // the price columns' configured names, read at start-up
+  bool puedeDeshacer_ = false;              // the logged user may undo finishes (the configuration at start-up)
 };
 
