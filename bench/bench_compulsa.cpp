@@ -320,10 +320,12 @@ int main(int argc, char** argv) {
   if (qgetenv("BENCH_CASO") == "Viajes") {
     auto medir = [](const char* accion, const std::function<void()>& f) {
       const long antes = ado::ViajesContados();
+      const qint64 bytes = ado::BytesContados();
       QElapsedTimer t;
       t.start();
       f();
-      std::printf("%-38s %4ld viajes  %8.0f ms\n", accion, ado::ViajesContados() - antes, t.nsecsElapsed() / 1e6);
+      std::printf("%-38s %4ld viajes %9.1f kB %8.0f ms\n", accion, ado::ViajesContados() - antes,
+                  double(ado::BytesContados() - bytes) / 1000.0, t.nsecsElapsed() / 1e6);
       std::fflush(stdout);
     };
     const QString copia = state.filePath("viajes.db");
@@ -442,8 +444,8 @@ int main(int argc, char** argv) {
        },
        [&] {
          return bare(path, {"SELECT IdArticulo FROM VT_MV_COMPULSA_DISPONIBLES WHERE idlista='0005'",
-                            "SELECT IdArticulo, Descripcion, presentacion FROM V_MA_ARTICULOS ORDER BY IDARTICULO",
-                            "SELECT IDARTICULO FROM VT_MV_COMPULSA_ABIERTO"});
+                            "SELECT a.IdArticulo, a.Descripcion, a.presentacion FROM V_MA_ARTICULOS a WHERE NOT EXISTS (SELECT 1 FROM "
+                            "VT_MV_COMPULSA_ABIERTO o WHERE o.IDARTICULO = a.IdArticulo) ORDER BY a.IDARTICULO"});
        });
   // Typing on the page that received every article: each key still answers at once.
   if (qgetenv("BENCH_CASO") == "Teclas") {

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# bench/run.sh [--rtt MS] [N ...]: builds databases of N articles shaped like the demo (10000 and 100000 by
+# bench/run.sh [--rtt MS] [--kbps KBITS] [N ...]: builds databases of N articles shaped like the demo (10000 and 100000 by
 # default) and runs every benchmark on each, printing the project against the bare SQL work.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --build build -j"$(nproc)" --target make_db bench_compulsa >/dev/null
 rtt=""
+kbps=0
 if [ "${1:-}" = "--rtt" ]; then rtt="$2"; shift 2; fi
+if [ "${1:-}" = "--kbps" ]; then kbps="$2"; shift 2; fi
 sizes=("$@"); [ ${#sizes[@]} -gt 0 ] || sizes=(10000 100000)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -15,8 +17,8 @@ for n in "${sizes[@]}"; do
   # Each case in a process of its own: one case's memory does not weigh on the next.
   # Round trips per action, counted at no latency and timed at the latency asked for.
   for ms in 0 ${rtt}; do
-    echo "-- viajes al servidor, ${ms} ms por viaje"
-    COMPULSA_RTT_MS="$ms" BENCH_CASO=Viajes QT_QPA_PLATFORM=offscreen build/bench/bench_compulsa "$dir/bench_$n.db" 2>/dev/null
+    if [ "$ms" != 0 ] && [ "$kbps" != 0 ]; then echo "-- viajes al servidor, ${ms} ms por viaje, ${kbps} kbit/s"; else echo "-- viajes al servidor, ${ms} ms por viaje"; fi
+    COMPULSA_KBPS="$([ "$ms" != 0 ] && echo "$kbps" || echo 0)" COMPULSA_RTT_MS="$ms" BENCH_CASO=Viajes QT_QPA_PLATFORM=offscreen build/bench/bench_compulsa "$dir/bench_$n.db" 2>/dev/null
   done
   for caso in "Cargar Lista" "Última página" "Todos los Articulos" "Importar planilla" "Vista previa" "Grabar y finalizar" "Ensayar"; do
     BENCH_CASO="$caso" QT_QPA_PLATFORM=offscreen build/bench/bench_compulsa "$dir/bench_$n.db" "${REPS:-3}" 2>/dev/null

@@ -10,7 +10,7 @@ INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES
  ('EXIGECLAVECONSULTALIKEARTICULOS', 'NO'), ('UsaConsultaLike', 'SI'), ('CantidadDecimales', '2'),
  ('UsaMultilesMonedas', 'NO'), ('UsaFacturaProforma', 'NO'), ('USACCOSTO', 'NO'),
  ('UNIDADDEMEDIDA_M3', 'M3'), ('UNIDADDEMEDIDA_BL', 'BL'), ('UNIDADDEMEDIDA_KG', 'KG'), ('PERIODO', '2026'),
- ('CFondo', '0'), ('CLetra', '0'), ('ModuloOrdenDeTrabajo', 'NO');
+ ('CFondo', '0'), ('CLetra', '0'), ('ModuloOrdenDeTrabajo', 'NO'), ('COMPULSA_DESHACER_USUARIOS', 'OPERADOR, ADMIN');
 
 INSERT INTO TA_USUARIOS (NOMBRE, UNEGOCIO, NOMBRECOMPLETO) VALUES
  ('OPERADOR', '   1', 'Operador de Compras'), ('JUAN', '   2', 'Juan Pérez'), ('ADMIN', NULL, 'Administrador');

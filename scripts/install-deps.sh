@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and runs with; runs apt-get only when one is missing.
-# Then the SQL grammars the tests check statements with (npm, versions pinned by the lock file).
+# Then the SQL grammars the tests check statements with and the browser driver of the phone page's
+# test (npm, versions pinned by the lock files).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 pkgs=(cmake g++ make pkg-config qt6-base-dev libgl-dev libsqlite3-dev sqlite3 unixodbc unixodbc-dev
       tdsodbc libsqliteodbc libgtest-dev libinih-dev fonts-dejavu-core qt6-translations-l10n
-      libxlsxwriter-dev libzip-dev libgmp-dev poppler-utils dpkg-dev binutils qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev lintian)
+      libxlsxwriter-dev libzip-dev libgmp-dev poppler-utils dpkg-dev binutils qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev lintian
+      qt6-httpserver-dev qt6-websockets-dev libqrencode-dev chromium)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -32,6 +34,17 @@ if ! (cd "$grammar" && node -e '
   echo "Installing the SQL grammars into $grammar"
   (cd "$grammar" && npm ci --no-audit --no-fund --ignore-scripts --fetch-retries=2 --fetch-timeout=60000) || {
     echo "ERROR: npm could not install the SQL grammars (is the npm registry reachable?)" >&2
+    exit 1
+  }
+fi
+# The driver of the phone page's browser test, exactly as locked; it drives Debian's chromium and
+# never downloads a browser of its own.
+phone=tools/phonebrowser
+if ! (cd "$phone" && node -e '
+  process.exit(require("./node_modules/puppeteer-core/package.json").version === "24.43.1" ? 0 : 1);' 2>/dev/null); then
+  echo "Installing the browser driver into $phone"
+  (cd "$phone" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts --fetch-retries=2 --fetch-timeout=60000) || {
+    echo "ERROR: npm could not install puppeteer-core (is the npm registry reachable?)" >&2
     exit 1
   }
 fi

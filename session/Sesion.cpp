@@ -58,6 +58,17 @@ const char* const kTablaReglas =
     "CREATE TABLE V_MV_COMPULSA_REGLA (IDCOMPULSA INT NOT NULL, IDLISTA NVARCHAR(4) COLLATE NOCASE NOT NULL, "
     "CLAVE NVARCHAR(50), REGLA NVARCHAR(255), FECHA DATETIME, PRIMARY KEY (IDCOMPULSA, IDLISTA))";
 const char* const kColumnaFechaRegla = "ALTER TABLE V_MV_COMPULSA_REGLA ADD FECHA DATETIME NULL";
+// Each finish numbered with who ran it, and the draft values it replaced: what an undo restores
+// (as db/schema.sql has them).
+const char* const kTablaFinalizaciones =
+    "CREATE TABLE V_MV_COMPULSA_FINALIZACION (IDCOMPULSA INT NOT NULL, VEZ INT NOT NULL, USUARIO NVARCHAR(20) COLLATE NOCASE, "
+    "FECHA DATETIME, DESHECHA_POR NVARCHAR(20) COLLATE NOCASE, DESHECHA DATETIME, PRIMARY KEY (IDCOMPULSA, VEZ))";
+const char* const kTablaEscritos =
+    "CREATE TABLE V_MV_COMPULSA_BORRADOR (IDCOMPULSA INT NOT NULL, VEZ INT NOT NULL, IDLISTA NVARCHAR(4) COLLATE NOCASE NOT NULL, "
+    "IDARTICULO NVARCHAR(25) COLLATE NOCASE NOT NULL, CLASE INT NOT NULL, FILA INT NOT NULL, ANTERIOR MONEY, PRECIO MONEY, "
+    "REGLA NVARCHAR(255), USUARIO NVARCHAR(20) COLLATE NOCASE, FECHA DATETIME, RESTAURADO INT, ACTUAL MONEY, "
+    "PRIMARY KEY (IDCOMPULSA, VEZ, IDLISTA, IDARTICULO));\n"
+    "CREATE INDEX IX_COMPULSA_BORRADOR_ARTICULO ON V_MV_COMPULSA_BORRADOR (IDARTICULO)";
 
 namespace {
 // True when the statement fails (an object or column the database lacks); the errors are cleared.
@@ -145,6 +156,8 @@ bool ConectarSesion(const QString& lineaComandos) {
             ado::ConnectionPtr cn = db().gCnn();
             if (falla(cn, "SELECT 1 AS X FROM V_MV_COMPULSA_REGLA WHERE 1 = 0")) falla(cn, kTablaReglas);
             else if (falla(cn, "SELECT FECHA FROM V_MV_COMPULSA_REGLA WHERE 1 = 0")) falla(cn, kColumnaFechaRegla);
+            if (falla(cn, "SELECT 1 AS X FROM V_MV_COMPULSA_FINALIZACION WHERE 1 = 0")) falla(cn, kTablaFinalizaciones);
+            if (falla(cn, "SELECT 1 AS X FROM V_MV_COMPULSA_BORRADOR WHERE 1 = 0")) falla(cn, kTablaEscritos);
             falla(cn, kSinonimoBorradores);
           });
         // One clear word for a database that is not the suite's, before anything reads it.
@@ -191,6 +204,7 @@ ado::Settings AjustesDeConexion() {
   bool hay = false;
   const int rtt = qEnvironmentVariableIntValue("COMPULSA_RTT_MS", &hay);
   a.latenciaMs = hay ? rtt : -1;
+  a.kbps = qEnvironmentVariableIntValue("COMPULSA_KBPS");
   return a;
 }
 
@@ -199,6 +213,7 @@ QStringList ObjetosFaltantes() {
   static const char* kObjetos[] = {"TA_CONFIGURACION", "TA_USUARIOS", "AUX_ERR", "CONTROL_ACCESO", "V_TA_RUBROS",
                                    "V_TA_TIPOARTICULO", "V_TA_FAMILIAS", "VT_PROVEEDORES", "V_MA_ARTICULOS",
                                    "V_MA_PRECIOSCAB", "V_MA_PRECIOS", "V_MA_PRECIOS_BORRADOR", "V_MV_COMPULSA", "V_MV_COMPULSA_REGLA",
+                                   "V_MV_COMPULSA_FINALIZACION", "V_MV_COMPULSA_BORRADOR",
                                    "V_MV_COMPULSA_DETALLE", "VT_MV_COMPULSA", "VT_MV_COMPULSA_ABIERTO",
                                    "VT_MV_COMPULSA_DISPONIBLES", "VT_MV_COMPULSA_DISPONIBLE_GRUPOS"};
   // Columns added since the suite's tables were first made: a server not yet upgraded lacks them

@@ -3,6 +3,7 @@
 #include "Text.h"
 #include "Transport.h"
 #include "Latencia.h"
+#include "SqlTokens.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -103,7 +104,7 @@ void Connection::Open(const QString& cs, const QString& userId, const QString& p
     fail(e.errors);
   }
   if (transport_) kind_ = info.kind;
-  transport_ = ConLatencia(std::move(transport_), CurrentSettings().latenciaMs);
+  transport_ = ConLatencia(std::move(transport_), CurrentSettings().latenciaMs, CurrentSettings().kbps);
   if (!info.database.isEmpty()) defaultDatabase_ = info.database;
   // Support staff may switch on a statement trace; the session says where.
   traceFile_ = CurrentSettings().traceFile;
@@ -170,8 +171,10 @@ std::function<void(const QString&, ServerKind)>& tap() {
 }  // namespace
 void Connection::setTap(std::function<void(const QString&, ServerKind)> t) { tap() = std::move(t); }
 
-ExecResult Connection::run(const QString& sql, const QList<basic::Variant>& params) {
-  if (observer_) observer_(sql);
+ExecResult Connection::run(const QString& written, const QList<basic::Variant>& params) {
+  if (observer_) observer_(written);
+  // Text literals go national to the servers that speak T-SQL: their text columns are NVARCHAR.
+  const QString sql = kind_ == ServerKind::SqlServer || kind_ == ServerKind::Embedded ? sql::National(written) : written;
   if (tap()) tap()(sql, kind_);
   requireOpen();
   // Each statement's diagnostics replace the previous ones, so callers that look at Errors after

@@ -107,6 +107,39 @@ Token StringToken(const QString& value) {
   return {Token::String, '\'' + v.replace('\'', "''") + '\''};
 }
 
+QString National(const QString& text) {
+  const int n = int(text.size());
+  QString out;
+  int copied = 0;
+  // The last significant word and whether an opening parenthesis followed it.
+  QStringView lastWord;
+  bool afterOpen = false;
+  for (int pos = 0, len = 0; pos < n; pos += len) {
+    const Token::Kind k = NextToken(text, pos, &len);
+    if (len <= 0) break;
+    if (k == Token::Space || k == Token::Comment) continue;
+    if (k == Token::String && text[pos] == '\'') {
+      const bool name = afterOpen && (lastWord.compare(QLatin1String("HASHBYTES"), Qt::CaseInsensitive) == 0 ||
+                                      lastWord.compare(QLatin1String("SERVERPROPERTY"), Qt::CaseInsensitive) == 0);
+      if (!name) {
+        if (out.isEmpty()) out.reserve(n + n / 16 + 16);
+        out.append(QStringView(text).mid(copied, pos - copied));
+        out.append(QLatin1Char('N'));
+        copied = pos;
+      }
+    }
+    if (k == Token::Punct && text[pos] == '(') {
+      afterOpen = true;
+      continue;
+    }
+    afterOpen = false;
+    lastWord = k == Token::Word ? QStringView(text).mid(pos, len) : QStringView();
+  }
+  if (copied == 0 && out.isEmpty()) return text;
+  out.append(QStringView(text).mid(copied));
+  return out;
+}
+
 int FindKeyword(const QString& text, const QStringList& words, int from, bool anyDepth) {
   const int n = int(text.size());
   int depth = 0;

@@ -24,6 +24,11 @@ QString Join(const std::vector<Token>& tokens, size_t from = 0, size_t to = size
 QString StringValue(const Token& t);
 Token StringToken(const QString& value);
 
+// T-SQL with every text literal national (N'...'): the server's text columns are NVARCHAR, and
+// a plain literal is read in the database's code page first (outside it a character becomes ?).
+// The literal naming HASHBYTES' algorithm or a SERVERPROPERTY stays as written.
+QString National(const QString& text);
+
 // Where the statement's own keyword sequence starts (such as {"ORDER", "BY"}): outside quoted
 // literals, bracketed names, comments and parentheses. -1 when the statement has none.
 int FindKeyword(const QString& text, const QStringList& words, int from = 0, bool anyDepth = false);

@@ -38,6 +38,9 @@ struct Settings {
   // For measuring: a wait on every round trip, as over a slow network (0: round trips only
   // counted; negative: neither).
   int latenciaMs = -1;
+  // With a wait: the link's speed in kilobits a second; each round trip also waits the time its
+  // bytes (the statement sent, the rows returned) take at that speed (0: no limit).
+  int kbps = 0;
 };
 void SetSettings(const Settings& s);
 const Settings& CurrentSettings();

@@ -62,6 +62,26 @@ bool isComparison(const Token& t) {
 
 }  // namespace
 
+namespace {
+// The characters of Windows-1252 beyond Latin-1's printable ones (its 0x80-0x9F).
+bool InWindows1252(QChar c) {
+  const char16_t u = c.unicode();
+  if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return true;
+  static const char16_t extra[] = {0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+                                   0x0160, 0x2039, 0x0152, 0x017D, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                   0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178};
+  return std::find(std::begin(extra), std::end(extra), u) != std::end(extra);
+}
+bool InWindows1252(const QString& s) {
+  return std::all_of(s.begin(), s.end(), [](QChar c) { return InWindows1252(c); });
+}
+QString ToWindows1252(QString s) {
+  for (QChar& c : s)
+    if (!InWindows1252(c)) c = QLatin1Char('?');
+  return s;
+}
+}  // namespace
+
 QString CanonicalDate(const QString& text) {
   static const QRegularExpression re(
       R"(^\s*(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$)");
@@ -265,9 +285,14 @@ private:
   }
 
   // N'text' is text as any other: outside the places a literal is bound it is written plainly.
+  // A plain 'text' is read in the code page of the suite's databases (Windows-1252) first, as the
+  // server reads it: a character outside it arrives as '?'.
   void national() {
-    for (auto& tok : t_)
-      if (tok.kind == Token::String && !tok.text.startsWith('\'')) tok = StringToken(StringValue(tok));
+    for (auto& tok : t_) {
+      if (tok.kind != Token::String) continue;
+      if (!tok.text.startsWith('\'')) tok = StringToken(StringValue(tok));
+      else if (!InWindows1252(tok.text)) tok = StringToken(ToWindows1252(StringValue(tok)));
+    }
   }
 
   // Text columns made by CREATE TABLE or ALTER TABLE ... ADD compare as the server's default

@@ -1,5 +1,7 @@
 #include "ArmadoLote.h"
+#include "Deshacer.h"
 #include "LoteOracle.h"
+#include "Text.h"
 
 namespace compulsa {
 
@@ -14,6 +16,11 @@ QString ArmadoLote::registroReglas() const {
     s += "\r\n INSERT INTO V_MV_COMPULSA_REGLA (IDCOMPULSA,IDLISTA,CLAVE,REGLA,FECHA) VALUES(" + n + "," + Literal(lista) + "," +
          Literal(regla.first) + "," + Literal(regla.second) + "," + ahora + ")" + fin;
   return s;
+}
+
+// The finish is numbered with who ran it: its drafts' records hang from it, and an undo names it.
+QString ArmadoLote::registroFinalizacion() const {
+  return h_.finalizar ? RegistroFinalizacion(Oracle(), h_.numero, h_.usuario) : QString();
 }
 
 // Each list's rule as the configuration gives it inside the transaction (the first key that holds
@@ -48,17 +55,20 @@ QString ArmadoLote::guardaReglas() const {
 
 QString ArmadoLote::CabeceraNueva() const {
   const int fin = h_.finalizar ? 1 : 0;
-  if (Oracle()) return guardaReglas() + plsql::CabeceraNueva(h_.numero, h_.fecha, h_.usuario, h_.objetivo, fin) + registroReglas();
+  if (Oracle())
+    return guardaReglas() + plsql::CabeceraNueva(h_.numero, h_.fecha, h_.usuario, h_.objetivo, fin) + registroReglas() +
+           registroFinalizacion();
   // Lines left under this number without a header (by an older version) are no part of it.
   return guardaReglas() + compulsa::CabeceraNueva(h_.numero, h_.fecha, h_.usuario, h_.objetivo, fin) +
-         "\r\n DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + QString::number(h_.numero) + registroReglas();
+         "\r\n DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + QString::number(h_.numero) + registroReglas() +
+         registroFinalizacion();
 }
 
 QString ArmadoLote::CabeceraExistente(const Huella* h) const {
   const int fin = h_.finalizar ? 1 : 0;
   return (Oracle() ? plsql::Guardas(h_.numero, h) + guardaReglas() + plsql::CabeceraExistente(h_.numero, h_.fecha, h_.objetivo, fin)
                    : Guardas(h_.numero, h) + guardaReglas() + compulsa::CabeceraExistente(h_.numero, h_.fecha, h_.objetivo, fin)) +
-         registroReglas();
+         registroReglas() + registroFinalizacion();
 }
 
 QString ArmadoLote::Borrado(const Huella* h) const {
@@ -69,29 +79,37 @@ QString ArmadoLote::Linea(const compulsa::Linea& l, const std::function<const Li
   if (!EsLinea(l)) return {};
   const Objetivo& o = h_.objetivo;
   auto borrador = [&](const QString& idLista, const QString& nombre, const QString* grupo, double precio) {
-    return Oracle() ? plsql::Borrador(l, h_.clase, idLista, nombre, grupo, precio) : Borrador(l, h_.clase, idLista, nombre, grupo, precio);
+    // What the draft held goes on record first, in the same transaction.
+    QString regla;
+    for (const auto& [lista, r] : h_.reglas)
+      if (lista == idLista) regla = r.second;
+    if (Oracle()) return plsql::RegistroBorrador(l, idLista, nombre, grupo, precio, regla);
+    return RegistroBorrador(h_.numero, idLista, ArticuloLiteral(l.codigo), h_.clase, Importe(basic::NumberText(precio)), regla,
+                            h_.usuario) +
+           Borrador(l, h_.clase, idLista, nombre, grupo, precio);
   };
-  QString borradores;
+  QStringList borradores;
   // A list whose rule gives 0 or less for the line keeps its draft.
   if (h_.finalizar) {
     if (o.tipo == Entrada::Lista) {
-      if (const Calculo c = h_.precio(l, o.codigoLista); !c.sinBorrador) borradores = borrador(o.codigoLista, o.nombreLista, nullptr, c.resultado);
+      if (const Calculo c = h_.precio(l, o.codigoLista); !c.sinBorrador) borradores << borrador(o.codigoLista, o.nombreLista, nullptr, c.resultado);
     } else if (o.tipo == Entrada::Grupo) {
       for (const auto& [idLista, nombre] : listas().value(l.codigo.trimmed().toUpper())) {
         const Calculo c = h_.precio(l, idLista);
         if (c.sinBorrador) continue;
         QString b = borrador(idLista, nombre, &o.grupo, c.resultado);
         if (aparte) aparte->append({idLista, std::move(b)});
-        else borradores += "\r\n" + b;
+        else borradores << std::move(b);
       }
     }
   }
-  return Oracle() ? plsql::GuardaArticulo(h_.numero, l.codigo) + plsql::TextoLinea(h_.numero, l, borradores)
-                  : GuardaArticulo(h_.numero, l.codigo) + TextoLinea(h_.numero, l, borradores);
+  if (Oracle()) return plsql::Registros(QStringList{plsql::RegistroLinea(l)} + borradores);
+  return GuardaArticulo(h_.numero, l.codigo) + TextoLinea(h_.numero, l, borradores.isEmpty() ? QString() : borradores.join("\r\n"));
 }
 
 QStringList ArmadoLote::Envio(const QString& cabecera, const QStringList& lineas) const {
-  return Oracle() ? plsql::Bloques(cabecera, lineas) : QStringList{Lote(cabecera, lineas)};
+  return Oracle() ? plsql::Bloques(h_.numero, h_.clase, cabecera, lineas, RegistroBorradoresOracle(h_.numero, h_.clase, h_.usuario))
+                  : QStringList{Lote(cabecera, lineas)};
 }
 
 }  // namespace compulsa

@@ -53,6 +53,7 @@ public:
 
 private:
   QString registroReglas() const;
+  QString registroFinalizacion() const;
   QString guardaReglas() const;
   Dialecto d_;
   Hoja h_;

@@ -9,6 +9,7 @@ void Hoja::Nueva(qint64 n) {
   finalizada = false;
   finalizar = false;  // finishing is asked for each sheet anew
   acciones_.nuevo = true;
+  acciones_.deshacer = false;
 }
 
 void Hoja::Abrir() {
@@ -21,6 +22,7 @@ void Hoja::Abrir() {
 void Hoja::Leida(bool fin) {
   finalizada = fin;
   acciones_.grabarBorrar = !fin;
+  acciones_.deshacer = fin;
 }
 
 void Hoja::Borrar() {

@@ -34,6 +34,7 @@ public:
   // The actions the sheet allows, each governing buttons of the action bar.
   struct Acciones {
     bool nuevo = true, grabarBorrar = false, planilla = false, consultar = true, reporte = true, cancelar = true;
+    bool deshacer = false;  // a stored finished sheet: its finish may be undone (by a user the configuration allows)
   };
   const Acciones& acciones() const { return acciones_; }
   // Lines loaded (true) or an empty sheet shown (false).

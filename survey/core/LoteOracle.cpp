@@ -40,13 +40,6 @@ QString Guardas(qint64 n, const Huella* huella) {
   return s;
 }
 
-QString GuardaArticulo(qint64 n, const QString& codigo) {
-  return " FOR r IN (SELECT 1 AS X FROM V_MV_COMPULSA_DETALLE o JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = o.IDCOMPULSA WHERE o.IDARTICULO=" +
-         ArticuloLiteral(codigo) + " AND o.IDCOMPULSA<>" + QString::number(n) +
-         " AND NVL(TO_CHAR(c.FINALIZADO),'0')='0' AND ROWNUM = 1) LOOP" + raise(kErrorEnOtraAbierta, MensajeArticuloEnOtraAbierta(codigo)) +
-         " END LOOP;" + CRLF;
-}
-
 QString CabeceraNueva(qint64 n, const QString& fecha, const QString& usuario, const Objetivo& o, int fin) {
   return " INSERT INTO V_MV_COMPULSA (IDCOMPULSA,FECHACARGA,USUARIO,IDLISTA,GRUPO,FINALIZADO) VALUES(" + QString::number(n) + "," +
          Fecha(fecha) + "," + Q(usuario) + "," + t1(o) + "," + t2(o) + "," + Q(QString::number(fin)) + ");" + CRLF +
@@ -63,37 +56,90 @@ QString CabeceraBorrado(qint64 n) {
   return " DELETE" + detalle(n) + ";" + CRLF + " DELETE FROM V_MV_COMPULSA WHERE IDCOMPULSA=" + QString::number(n) + ";" + CRLF;
 }
 
-QString Borrador(const Linea& l, int clase, const QString& idLista, const QString& nombreLista, const QString* grupo,
-                 double precio) {
-  const QString A = ArticuloLiteral(l.codigo), L = Q(idLista), P = M(basic::NumberText(precio)), C = QString::number(clase);
-  // MERGE decides update or insert on the row it locks: two finishes of one article and list
-  // update in turn.
-  QString s = " MERGE INTO " + QString(kBorradores) + " b USING (SELECT " + A + " AS IDARTICULO, " + L +
-              " AS IDLISTA FROM DUAL) s ON (b.IDARTICULO = s.IDARTICULO AND b.IDLISTA = s.IDLISTA)" + CRLF +
-              " WHEN MATCHED THEN UPDATE SET b.PRECIO" + C + "=" + P + CRLF + " WHEN NOT MATCHED THEN INSERT ";
-  if (grupo)
-    s += "(IDLISTA,NOMBRE,GRUPO,IDARTICULO,DESCRIPCIONARTICULO,PRECIO" + C + ") VALUES(" + L + "," + Q(nombreLista) + "," + Q(*grupo) +
-         "," + A + "," + Q(l.descripcion) + "," + P + ");";
-  else
-    s += "(IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,PRECIO" + C + ") VALUES(" + L + "," + Q(nombreLista) + "," + A + "," +
-         Q(l.descripcion) + "," + P + ");";
-  return s;
+namespace {
+// A row of the arrays: its kind, then its values (SQL literals), apart by the control characters
+// meant for it; rows apart by the record separator.
+constexpr QChar kSep = QChar(0x1F), kFila = QChar(0x1E);
+const QString kLinea = "L", kBorrador = "B";
+// The values, as the arrays' constructors take them.
+struct Columnas {
+  QStringList a, p[kNumPrecios];          // lines: code, prices
+  QStringList bl, bn, bg, ba, bd, bp, br; // drafts: list, its name, group, code, description, price, rule
+  bool vacio() const { return a.isEmpty() && ba.isEmpty(); }
+  void tomar(const QString& r) {
+    const QStringList v = r.split(kSep);
+    if (v.value(0) == kLinea) {
+      a << v.value(1);
+      for (int k = 0; k < kNumPrecios; ++k) p[k] << v.value(2 + k, "NULL");
+    } else if (v.value(0) == kBorrador) {
+      bl << v.value(1); bn << v.value(2); bg << v.value(3); ba << v.value(4); bd << v.value(5); bp << v.value(6); br << v.value(7, "NULL");
+    }
+  }
+};
+QString arreglo(const QString& nombre, const char* tipo, const QStringList& v) {
+  return " " + nombre + " " + tipo + " := " + tipo + "(" + v.join(',') + ");" + CRLF;
 }
 
-QString TextoLinea(qint64 n, const Linea& l, const QString& borradores) {
-  QString valores;
-  for (const QString& p : l.precios) valores += "," + M(p);
-  return " INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA,IDARTICULO," + ListaPrecios() + ") VALUES(" + QString::number(n) + "," +
-         ArticuloLiteral(l.codigo) + valores + ");" + CRLF + borradores;
+QString bloque(qint64 n, int clase, const Columnas& c, const QString& antesDeBorradores) {
+  const QString id = QString::number(n), C = QString::number(clase);
+  QString s = "DECLARE" + CRLF + " TYPE t_txt IS TABLE OF NVARCHAR2(255);" + CRLF + " TYPE t_num IS TABLE OF NUMBER;" + CRLF +
+              arreglo("a", "t_txt", c.a);
+  for (int k = 0; k < kNumPrecios; ++k) s += arreglo("p" + QString::number(k + 1), "t_num", c.p[k]);
+  s += "BEGIN" + CRLF;
+  if (!c.a.isEmpty()) {
+    QString valores;
+    for (int k = 0; k < kNumPrecios; ++k) valores += ", p" + QString::number(k + 1) + "(i)";
+    // Two open sheets never hold one article. The message names the article as the T-SQL batch's does.
+    const QString enOtra = Q(MensajeArticuloEnOtraAbierta("%1")).replace("%1", "' || TRIM(a(i)) || '");
+    s += " FOR i IN 1..a.COUNT LOOP" + CRLF +
+         "  FOR r IN (SELECT 1 AS X FROM V_MV_COMPULSA_DETALLE o JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = o.IDCOMPULSA WHERE o.IDARTICULO=a(i)"
+         " AND o.IDCOMPULSA<>" + id + " AND NVL(TO_CHAR(c.FINALIZADO),'0')='0' AND ROWNUM = 1) LOOP" +
+         raise(kErrorEnOtraAbierta, "%1").replace("'%1'", enOtra) +
+         " END LOOP;" + CRLF + " END LOOP;" + CRLF +
+         " FORALL i IN 1..a.COUNT INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA,IDARTICULO," + ListaPrecios() + ") VALUES(" + id + ", a(i)" +
+         valores + ");" + CRLF;
+  }
+  if (!c.ba.isEmpty()) {
+    // MERGE decides update or insert on the row it locks: two finishes of one article and list
+    // update in turn.
+    s.insert(s.indexOf("BEGIN" + CRLF), arreglo("bl", "t_txt", c.bl) + arreglo("bn", "t_txt", c.bn) + arreglo("bg", "t_txt", c.bg) +
+                                                arreglo("ba", "t_txt", c.ba) + arreglo("bd", "t_txt", c.bd) + arreglo("bp", "t_num", c.bp) +
+                                                arreglo("br", "t_txt", c.br));
+    s += antesDeBorradores;
+    s += " FORALL i IN 1..ba.COUNT MERGE INTO " + QString(kBorradores) +
+         " b USING (SELECT ba(i) AS IDARTICULO, bl(i) AS IDLISTA FROM DUAL) s ON (b.IDARTICULO = s.IDARTICULO AND b.IDLISTA = s.IDLISTA)" + CRLF +
+         "  WHEN MATCHED THEN UPDATE SET b.PRECIO" + C + "=bp(i)" + CRLF +
+         "  WHEN NOT MATCHED THEN INSERT (IDLISTA,NOMBRE,GRUPO,IDARTICULO,DESCRIPCIONARTICULO,PRECIO" + C +
+         ") VALUES(bl(i), bn(i), bg(i), ba(i), bd(i), bp(i));" + CRLF;
+  }
+  return s + "END;";
+}
+}  // namespace
+
+QString Registros(const QStringList& filas) { return filas.join(kFila); }
+
+QString RegistroLinea(const Linea& l) {
+  QStringList v{kLinea, ArticuloLiteral(l.codigo)};
+  for (const QString& p : l.precios) v << M(p);
+  return v.join(kSep);
 }
 
-QStringList Bloques(const QString& cabecera, const QStringList& lineas, int porBloque) {
-  static const QString declarar = "DECLARE" + CRLF + " v_fin VARCHAR2(10); v_lineas NUMBER; v_suma NUMBER; v_regla NVARCHAR2(2000);" + CRLF + "BEGIN" + CRLF;
-  static const QString fin = "END;";
-  QStringList out{declarar + cabecera + " NULL;" + CRLF + fin};
+QString RegistroBorrador(const Linea& l, const QString& idLista, const QString& nombreLista, const QString* grupo, double precio,
+                         const QString& regla) {
+  return QStringList{kBorrador, Q(idLista), Q(nombreLista), grupo ? Q(*grupo) : QString("NULL"), ArticuloLiteral(l.codigo),
+                     Q(l.descripcion), M(basic::NumberText(precio)), Q(regla)}
+      .join(kSep);
+}
+
+namespace {
+const QString kDeclarar = "DECLARE" + CRLF + " v_fin VARCHAR2(10); v_lineas NUMBER; v_suma NUMBER; v_regla NVARCHAR2(2000);" + CRLF + "BEGIN" + CRLF;
+}  // namespace
+
+QStringList BloquesSentencias(const QString& cabecera, const QStringList& sentencias, int porBloque) {
+  QStringList out{kDeclarar + cabecera + " NULL;" + CRLF + "END;"};
   QString b;
   int enBloque = 0;
-  for (const QString& l : lineas) {
+  for (const QString& l : sentencias) {
     if (QString(l).remove('\r').remove('\n').trimmed().isEmpty()) continue;
     b += l;
     if (!b.endsWith(CRLF)) b += CRLF;
@@ -104,6 +150,25 @@ QStringList Bloques(const QString& cabecera, const QStringList& lineas, int porB
     }
   }
   if (enBloque) out << "BEGIN" + CRLF + b + "END;";
+  return out;
+}
+
+QStringList Bloques(qint64 n, int clase, const QString& cabecera, const QStringList& registros, const QString& antesDeBorradores,
+                    int porBloque) {
+  QStringList out{kDeclarar + cabecera + " NULL;" + CRLF + "END;"};
+  Columnas c;
+  int enBloque = 0;
+  for (const QString& texto : registros)
+    for (const QString& r : texto.split(kFila, Qt::SkipEmptyParts)) {
+      if (!r.startsWith(kLinea) && !r.startsWith(kBorrador)) continue;
+      c.tomar(r);
+      if (++enBloque == porBloque) {
+        out << bloque(n, clase, c, antesDeBorradores);
+        c = Columnas();
+        enBloque = 0;
+      }
+    }
+  if (!c.vacio()) out << bloque(n, clase, c, antesDeBorradores);
   return out;
 }
 

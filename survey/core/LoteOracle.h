@@ -22,17 +22,28 @@ QString Fecha(const QString& fecha);
 // LINEAS and SUMA (count and sum of row hashes) of sheet n: the summary the guards compare.
 QString ColumnasHuella(qint64 n);
 QString Guardas(qint64 n, const Huella* huella);
-// Before a line is written: its article in another open sheet stops the blocks (-20004).
-QString GuardaArticulo(qint64 n, const QString& codigo);
 QString CabeceraNueva(qint64 n, const QString& fecha, const QString& usuario, const Objetivo& o, int finalizado);
 QString CabeceraExistente(qint64 n, const QString& fecha, const Objetivo& o, int finalizado);
 QString CabeceraBorrado(qint64 n);
-QString Borrador(const Linea& l, int clase, const QString& idLista, const QString& nombreLista, const QString* grupo,
-                 double precio);
-QString TextoLinea(qint64 n, const Linea& l, const QString& borradores);
+// A line and a draft are not statements of their own but rows of the blocks' arrays: each block
+// fills its arrays and writes them with one INSERT and one MERGE (FORALL), whose texts are the same
+// in every block and every finish, so the server parses them once (a statement per line would be
+// parsed 20,000 times in a 20,000-line finish). These give a row's values as SQL literals.
+QString RegistroLinea(const Linea& l);
+QString RegistroBorrador(const Linea& l, const QString& idLista, const QString& nombreLista, const QString* grupo, double precio,
+                         const QString& regla);
+// Several rows as one text (a line with its drafts).
+QString Registros(const QStringList& filas);
 // The anonymous blocks to run in order in one transaction: the header's with the guards first,
-// then the lines `porBloque` at a time (a block of 20,000 lines is more than PL/SQL compiles).
-// No block commits: a failure in any of them rolls every one back.
-QStringList Bloques(const QString& cabecera, const QStringList& lineas, int porBloque = 250);
+// then the rows `porBloque` at a time, in the order given (lines in the key's order, a group's
+// drafts after them list by list). Before writing its lines a block stops every block (-20004)
+// when one of their articles is in another open sheet; before writing its drafts it runs
+// `antesDeBorradores` (the record of what they held), which reads the drafts' arrays: ba (code),
+// bl (list), bp (price), br (the list's rule). No block commits: a failure in any of them rolls
+// every one back.
+// Statements of their own (an undo's) in blocks: the header's first, then `porBloque` at a time.
+QStringList BloquesSentencias(const QString& cabecera, const QStringList& sentencias, int porBloque = 250);
+QStringList Bloques(qint64 n, int clase, const QString& cabecera, const QStringList& registros, const QString& antesDeBorradores = {},
+                    int porBloque = 1000);
 
 }  // namespace compulsa::plsql

@@ -16,27 +16,32 @@ Agregado LeerAgregado(const OpcionInsertar& o, const QString& valor, QSet<QStrin
   // nor held in memory, for them. Articles as "Cargar Lista" takes them: none suspended. The
   // brand comes with them, so that an appended row shows as a loaded one does.
   const QString vigentes = (s.isEmpty() ? " WHERE" : s + " AND") + " ISNULL(a.SUSPENDIDO,0)=0";
-  QString sql = o.otraCompulsa ? "SELECT IdArticulo, Descripcion, presentacion, MARCA FROM vt_mv_compulsa " + s + " ORDER BY IDARTICULO"
+  // The articles of an open sheet are left out by the statement itself: one round trip, and
+  // only the rows appended cross the network.
+  const QString libre = " NOT EXISTS (SELECT 1 FROM VT_MV_COMPULSA_ABIERTO o WHERE o.IDARTICULO = ";
+  QString sql = o.otraCompulsa ? "SELECT c.IdArticulo, c.Descripcion, c.presentacion, c.MARCA FROM vt_mv_compulsa c " + s + " AND" +
+                                     libre + "c.IdArticulo) ORDER BY c.IDARTICULO"
                                : "SELECT a.IdArticulo, a.Descripcion, a.presentacion, (SELECT t.DESCRIPCION FROM V_TA_TIPOARTICULO t "
-                                 "WHERE t.IDTIPO = a.TIPO) AS MARCA from v_ma_articulos a " + vigentes + " ORDER BY a.IDARTICULO";
+                                 "WHERE t.IDTIPO = a.TIPO) AS MARCA from v_ma_articulos a " + vigentes + " AND" + libre +
+                                     "a.IdArticulo) ORDER BY a.IDARTICULO";
   ado::Recordset fuente;
   basic::SkipErrors([&] { db().AbrirRecordset(sql, fuente); });
   if (fuente.State() != ado::adStateOpen) return a;
   if (fuente.EOF_()) {
     fuente.Close();
+    // Nothing to append: whether the source has articles at all (all already on a sheet) says
+    // which message the operator gets.
+    QString hay = o.otraCompulsa ? "SELECT TOP 1 c.IdArticulo FROM vt_mv_compulsa c " + s + " ORDER BY c.IDARTICULO"
+                                       : "SELECT TOP 1 a.IdArticulo FROM v_ma_articulos a " + vigentes + " ORDER BY a.IDARTICULO";
+    basic::SkipErrors([&] {
+      ado::Recordset r;
+      db().AbrirRecordset(hay, r);
+      a.habiaFilas = r.State() == ado::adStateOpen && !r.EOF_();
+      if (r.State() == ado::adStateOpen) r.Close();
+    });
     return a;
   }
   a.habiaFilas = true;
-  // The articles of every open sheet, read once as a set: the same answers as one look-up per article.
-  QSet<QString> abiertos;
-  basic::SkipErrors([&] {
-    ado::Recordset abierto;
-    QString q = "SELECT IDARTICULO FROM VT_MV_COMPULSA_abierto";
-    db().AbrirRecordset(q, abierto);
-    if (abierto.State() != ado::adStateOpen) return;
-    for (; !abierto.EOF_(); abierto.MoveNext()) abiertos.insert(abierto.Fields(0).Value().toString().trimmed().toUpper());
-    db().CierraRecordset(abierto);
-  });
   auto campo = [&](const char* n) { return fuente.HasField(n) ? fuente.FieldIndex(n) : -1; };
   const int cId = campo("IdArticulo"), cDesc = campo("Descripcion"), cPres = campo("presentacion"), cMarca = campo("MARCA");
   auto texto = [&](int c) { return c < 0 ? QString() : u.NullToEmpty(fuente.Fields(c).Value()).toString(); };
@@ -53,7 +58,7 @@ Agregado LeerAgregado(const OpcionInsertar& o, const QString& valor, QSet<QStrin
       if (seguir && !seguir(id.trimmed())) break;
     }
     const QString clave = id.trimmed().toUpper();
-    if (abiertos.contains(clave) || enHoja.contains(clave)) continue;
+    if (enHoja.contains(clave)) continue;
     basic::SkipErrors([&] {
       a.filas.push_back({id, texto(cDesc), texto(cPres), texto(cMarca)});  // the code as stored, as a loaded row shows it
       enHoja.insert(clave);

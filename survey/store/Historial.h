@@ -1,5 +1,6 @@
 #pragma once
 #include "CompulsaLogic.h"
+#include "Deshacer.h"
 #include <QDate>
 #include <QString>
 #include <array>
@@ -32,6 +33,9 @@ struct Historial {
   QString codigo;
   std::vector<PuntoHistorial> puntos;  // oldest first
   std::vector<ListaHistorial> listas;  // the target's lists that price, draft or were finished for the article, by code
+  std::vector<EscrituraBorrador> escrituras;  // the drafts finishes wrote for it in those lists, and what undos did
+  qint64 hoja = 0;                            // the sheet on screen, and its finishes and undos
+  std::vector<RegistroFinalizacionHoja> registroHoja;
   QString error;
 };
 

@@ -8,7 +8,9 @@
 #include <QLocale>
 #include <cmath>
 #include <QLineSeries>
+#include <QHeaderView>
 #include <QScatterSeries>
+#include <QTableWidget>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -29,7 +31,20 @@ VentanaHistorial::VentanaHistorial(Lector leer, QWidget* parent) : QDialog(paren
   lblLeyenda->setWordWrap(true);
   lblLeyenda->setTextFormat(Qt::RichText);
   l->addWidget(lblLeyenda);
-  resize(640, 420);
+  tblBorradores = new QTableWidget(0, int(compulsa::kColumnasEscrituras.size()), this);
+  tblBorradores->setObjectName("tblBorradores");
+  tblBorradores->setHorizontalHeaderLabels(compulsa::kColumnasEscrituras);
+  tblBorradores->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tblBorradores->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tblBorradores->verticalHeader()->hide();
+  tblBorradores->horizontalHeader()->setStretchLastSection(true);
+  tblBorradores->setMaximumHeight(150);
+  l->addWidget(tblBorradores);
+  lblRegistroHoja = new QLabel(this);
+  lblRegistroHoja->setObjectName("lblRegistroHoja");
+  lblRegistroHoja->setWordWrap(true);
+  l->addWidget(lblRegistroHoja);
+  resize(720, 560);
   espera_.setSingleShot(true);
   espera_.setInterval(kEspera);
   connect(&espera_, &QTimer::timeout, this, [this] {
@@ -50,6 +65,18 @@ void VentanaHistorial::Seguir(const QString& codigo) {
 
 void VentanaHistorial::Mostrar(const compulsa::Historial& h) {
   mostrado_ = h.codigo;
+  const std::vector<QStringList> filas = compulsa::FilasEscrituras(h.escrituras);
+  tblBorradores->setRowCount(int(filas.size()));
+  for (int r = 0; r < int(filas.size()); ++r)
+    for (int c = 0; c < filas[size_t(r)].size(); ++c) {
+      auto* item = new QTableWidgetItem(filas[size_t(r)][c]);
+      item->setToolTip(item->text());  // a long rule reads whole
+      tblBorradores->setItem(r, c, item);
+    }
+  tblBorradores->resizeColumnsToContents();
+  tblBorradores->setVisible(!filas.empty());
+  lblRegistroHoja->setText(compulsa::TextoRegistroHoja(h.hoja, h.registroHoja));
+  lblRegistroHoja->setVisible(!lblRegistroHoja->text().isEmpty());
   auto* chart = new QChart;
   chart->legend()->setAlignment(Qt::AlignBottom);
   if (!h.error.isEmpty()) {

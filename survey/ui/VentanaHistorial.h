@@ -6,6 +6,7 @@
 
 class QChartView;
 class QLabel;
+class QTableWidget;
 
 // The current row's article's price history as a chart: the lowest surveyed price of each
 // finished sheet over time, its three prices as points, each list's sale and draft prices today as
@@ -25,6 +26,8 @@ public:
   QChartView* grafico;
   QLabel* lblTitulo;
   QLabel* lblLeyenda;  // the legend, wrapped below the chart: no entry is ever cut
+  QTableWidget* tblBorradores;  // the drafts each finish wrote for the article and what each undo did, newest first
+  QLabel* lblRegistroHoja;      // who finished the sheet on screen and who undid it, when
 
 private:
   Lector leer_;

@@ -3,8 +3,10 @@
 #include "FormularioCompulsa.h"
 #include "InsertarArticulos.h"
 #include "CompulsaLogic.h"
+#include "DeshacerFinalizacion.h"
 #include "Decoracion.h"
 #include "DlgReglas.h"
+#include "DlgTelefono.h"
 #include "DlgVistaPrevia.h"
 #include "Guardado.h"
 #include "LecturaHoja.h"
@@ -46,6 +48,7 @@ frmCompulsa::frmCompulsa(QWidget* parent) : QWidget(parent) {
 }
 
 frmCompulsa::~frmCompulsa() {
+  cerrarTelefono();
   qApp->removeEventFilter(this);
   // A box that loses the focus as the window goes (the page size) would reload the grid into a
   // window half destroyed: it loses it now, while the window is whole, and the grid stops calling.
@@ -60,6 +63,8 @@ const std::vector<frmCompulsa::AccionPropia>& frmCompulsa::AccionesPropias() {
       {{"PLANILLA", "Planilla", QStyle::SP_FileDialogListView, basic::vbKeyF4, ui::Tolvan::kPlanilla}, "CANCELAR", &frmCompulsa::Planilla},
       {{"HISTORIAL", "Historial", QStyle::SP_FileDialogInfoView, basic::vbKeyF11, ui::Tolvan::kPlanilla}, "CERRAR", &frmCompulsa::VerHistorial},
       {{"REGLAS", "Reglas", QStyle::SP_FileDialogDetailedView, 0, 0}, "CERRAR", &frmCompulsa::Reglas},
+      {{"DESHACER", "Deshacer finalización", QStyle::SP_ArrowBack, 0, kFlagDeshacer}, "CERRAR", &frmCompulsa::Deshacer},
+      {{"TELEFONO", "Teléfono", QStyle::SP_DriveNetIcon, 0, ui::Tolvan::kPlanilla}, "CERRAR", &frmCompulsa::Telefono},
   };
   return acciones;
 }
@@ -109,6 +114,12 @@ bool frmCompulsa::Form_Load(const QString& linea) {
       [&] { mostrarHojaVacia(); },
       [&] { kordo2::utilities().DecorateForm(this, 0); },
       [&] { ClasePrecio = compulsa::ClasePrecioConfigurada(); },
+      // Only the users the configuration names see the undo (the click asks the configuration again).
+      [&] {
+        puedeDeshacer_ = compulsa::PuedeDeshacer(LeerConfiguracion(compulsa::kClaveDeshacer), sesion().UsuarioLogeado);
+        Tolvan1->Boton("DESHACER")->setVisible(puedeDeshacer_);
+        mostrarAcciones();
+      },
   });
   return seguir;
 }
@@ -139,6 +150,7 @@ bool frmCompulsa::puedeDescartar(const QString& pregunta) {
 void frmCompulsa::Form_Unload() {
   if (unloading_) return;
   unloading_ = true;
+  cerrarTelefono();
   RunSteps(kordo2::utilities().HandleErrorRule("Form_Unload"), {
       [&] {
         ui::PropertyBag bag(kordo2::StateFilePath(), "frmCompulsa/VxDbGrid1");
@@ -168,12 +180,14 @@ void frmCompulsa::mostrarAcciones() {
   Tolvan1->setFlag(ui::Tolvan::kConsultar, a.consultar);
   Tolvan1->setFlag(ui::Tolvan::kReporte, a.reporte);
   Tolvan1->setFlag(ui::Tolvan::kCancelar, a.cancelar);
+  Tolvan1->setFlag(kFlagDeshacer, a.deshacer && puedeDeshacer_);
   Tolvan1->setFlag(ui::Tolvan::kSinBoton, false);
 }
 
 qint64 frmCompulsa::NumeroHoja() const { return qint64(basic::Val(txtFields[kCampoNumero]->text())); }
 
 void frmCompulsa::Inicializa() {
+  cerrarTelefono();
   RunSteps(kordo2::utilities().HandleErrorRule("Inicializa"), {
       [&] { concurrencia_.Olvidar(); },
       [&] { kordo2::fieldBinder().ClearFields(this, "txtfields"); },
@@ -227,6 +241,7 @@ compulsa::Objetivo frmCompulsa::objetivo(int i) const {
 }
 
 void frmCompulsa::AsignarDatos() {
+  cerrarTelefono();
   const qint64 n = NumeroHoja();
   compulsa::CabeceraGuardada c;
   RunSteps(kordo2::utilities().HandleErrorRule("Asignar Datos"), {
@@ -523,7 +538,10 @@ void frmCompulsa::conectarGrilla() {
              }});
   ayuda_ = std::make_unique<TiraAyuda>(
       v, lblAyuda, [this](int r) { return editor_->CodigoDeFila(r); },
-      [this](const QString& codigo) { return compulsa::LeerHistorial(codigo, compulsa::CondicionPrecios(objetivo()), ClasePrecio); }, this);
+      [this](const QString& codigo) {
+        return compulsa::LeerHistorialConEscrituras(codigo, compulsa::CondicionPrecios(objetivo()), ClasePrecio, hoja_.esNueva ? 0 : hoja_.numero);
+      },
+      this);
   v->CargarPagina = [this](qint16&) {
     ayuda_->LeerPagina(compulsa::CondicionPrecios(objetivo()), ClasePrecio, NumeroHoja());
     ayuda_->Mostrar(VxDbGrid1->MsFlexGrid->Row(), true);
@@ -570,6 +588,14 @@ void frmCompulsa::Reglas() {
   d.exec();
 }
 
+
+void frmCompulsa::Deshacer() {
+  if (!Finalizada() || !puedeModificar()) return;
+  const compulsa::DeshacerFinalizacion::Salida s = compulsa::DeshacerFinalizacion(hoja_.numero, sesion().UsuarioLogeado).Ejecutar();
+  // Undone, or not as shown: the sheet as it is stored now.
+  if (s.final != compulsa::DeshacerFinalizacion::Final::NoDeshecha) abrirGuardada();
+  if (!s.estado.isEmpty()) lblEstado->setText(s.estado);
+}
 
 void frmCompulsa::Tolvan1_click(QString& Button) {
   const QString key = Button.toUpper();
@@ -821,4 +847,35 @@ void frmCompulsa::ImportarPlanilla() {
   if (leidos > 0) hoja_.Cambiada();
   contarPrecios();
   lblEstado->setText(estado);
+}
+
+void frmCompulsa::Telefono() {
+  if (Finalizada()) {
+    ui::MsgBox("La compulsa está finalizada: no admite precios del teléfono.", ui::vbExclamation, "Aviso al operador");
+    return;
+  }
+  if (DialogoTelefono) {
+    DialogoTelefono->raise();
+    DialogoTelefono->activateWindow();
+    return;
+  }
+  // The phones' prices land on the grid as typed ones: counted, flagged and saved with Grabar.
+  DialogoTelefono = new DlgTelefono(
+      VxDbGrid1,
+      {[this] { return NumeroHoja(); }, titulosPrecio_, [this] { return compulsa::CondicionPrecios(objetivo()); }, ClasePrecio,
+       [this](const telefono::Llegada& l) {
+         hoja_.Cambiada();
+         contarPrecios();
+         ayuda_->Mostrar(VxDbGrid1->MsFlexGrid->Row(), true);
+         VxDbGrid1->MsFlexGrid->update();
+         lblEstado->setText("Teléfono: " + l.codigo + " " + compulsa::TituloArchivo(l.columna, titulosPrecio_) + " " + l.texto +
+                            " (sin grabar).");
+       }},
+      this);
+  DialogoTelefono->Servir();
+  DialogoTelefono->show();
+}
+
+void frmCompulsa::cerrarTelefono() {
+  if (DialogoTelefono) delete DialogoTelefono.data();
 }

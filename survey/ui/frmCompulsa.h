@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
@@ -119,7 +120,13 @@ public:
   void VerHistorial();
   // "Reglas": the price rules that finishing applies, per list, group or all.
   void Reglas();
+  // "Deshacer finalización": the finished sheet's drafts back as they were, the sheet open again.
+  void Deshacer();
+  static constexpr int kFlagDeshacer = 9;  // the action bar's flag of "Deshacer finalización"
   void ImportarPlanilla();
+  // "Teléfono": the sheet served to the surveyors' phones while its dialog is open.
+  void Telefono();
+  QPointer<class DlgTelefono> DialogoTelefono;
   // Tests: the file a person would pick (save or open), in place of the file dialog.
   std::function<QString(bool guardar, const QString& sugerido)> ElegirArchivo;
 
@@ -143,6 +150,7 @@ private:
   bool puedeDescartar(const QString& pregunta);
   planilla::DatosHoja datosPlanilla() const;
   void contarPrecios();
+  void cerrarTelefono();  // the sheet on screen changes or closes: the phones stop
   // Lines of the sheet (all pages) that a save writes; total: rows with an article.
   int lineasConPrecio(int* total = nullptr) const;
   bool numeroConfirmado();
@@ -165,5 +173,6 @@ private:
   bool unloading_ = false;
   std::unique_ptr<class TiraAyuda> ayuda_;  // help while typing prices
   QStringList titulosPrecio_;               // the price columns' configured names, read at start-up
+  bool puedeDeshacer_ = false;              // the logged user may undo finishes (the configuration at start-up)
 };
 

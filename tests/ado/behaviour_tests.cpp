@@ -207,6 +207,17 @@ TEST(Connection, TraceWritesStatementsButNeverThePassword) {
   QFile::remove(traceFile);
 }
 
+// Texts outside the database's code page are kept: the connection sends its literals national.
+TEST(Connection, TextsOutsideTheCodePageArriveWhole) {
+  TestDb db;
+  auto cn = db.open();
+  const QString texto = QString::fromUtf8("Ωmega ā ñ €");
+  cn->Execute("UPDATE V_TA_RUBROS SET DESCRIPCION = '" + texto + "' WHERE IDRUBRO = '   1'");
+  auto rs = cn->Execute("SELECT DESCRIPCION FROM V_TA_RUBROS WHERE DESCRIPCION LIKE '%" + texto.left(5) + "%'");
+  ASSERT_FALSE(rs->EOF_());
+  EXPECT_EQ(rs->Fields(0).Value().toString(), texto);
+}
+
 // The database file replaced while a workstation has it open: the write that meets it says so in
 // Spanish, and the next statement works on the file now under that name.
 TEST(EmbeddedFile, AFileReplacedWhileOpenIsOpenedAgain) {

@@ -1,4 +1,5 @@
 // The statement rewriter on its own: text in, SQLite text out.
+#include "SqlTokens.h"
 #include "TsqlToSqlite.h"
 #include <gtest/gtest.h>
 
@@ -29,6 +30,8 @@ TEST(Rewriter, Rows) {
        "INSERT INTO T (A, FECHACARGA, B) VALUES ('07/03/2024', '2024-03-07 00:00:00', 'x')"},
       {9, "SELECT 'a' + B FROM T WHERE C = 'it''s'", "SELECT 'a' || B FROM T WHERE C = 'it''s'"},
       {10, "SELECT DISTINCT TOP (3) A FROM T", "SELECT DISTINCT A FROM T LIMIT 3"},
+      // A plain literal is read in the database's code page, as a server on Windows-1252 reads it.
+      {11, "UPDATE T SET A = 'Ωmega ñ €', B = N'Ωmega ñ €'", "UPDATE T SET A = '?mega ñ €', B = 'Ωmega ñ €'"},
   };
   for (auto& r : rows) EXPECT_EQ(one(r.in).toStdString(), std::string(r.out)) << "row " << r.n;
 }
@@ -84,4 +87,16 @@ TEST(Rewriter, CanonicalDates) {
   EXPECT_EQ(CanonicalDate("31/12/99 23:59:59"), "1999-12-31 23:59:59");
   EXPECT_EQ(CanonicalDate("13/13/2024"), "");
   EXPECT_EQ(CanonicalDate("abc"), "");
+}
+
+TEST(Rewriter, TextLiteralsGoNational) {
+  struct Row { const char* in; const char* out; } rows[] = {
+      {"SELECT A FROM T WHERE B = 'x' AND C LIKE '%y%'", "SELECT A FROM T WHERE B = N'x' AND C LIKE N'%y%'"},
+      {"UPDATE T SET A = N'ya' , B='O''BRIEN'", "UPDATE T SET A = N'ya' , B=N'O''BRIEN'"},
+      {"SELECT [it's] FROM T -- don't\n/* 'no' */ WHERE \"q'\" = ''", "SELECT [it's] FROM T -- don't\n/* 'no' */ WHERE \"q'\" = N''"},
+      {"SELECT HASHBYTES('SHA2_256', A + '|'), SERVERPROPERTY ( 'ProductVersion' )", "SELECT HASHBYTES('SHA2_256', A + N'|'), SERVERPROPERTY ( 'ProductVersion' )"},
+      {"THROW 50001, 'La compulsa no existe', 1", "THROW 50001, N'La compulsa no existe', 1"},
+      {"SELECT 1 FROM T WHERE X = 0x1F", "SELECT 1 FROM T WHERE X = 0x1F"},
+  };
+  for (auto& r : rows) EXPECT_EQ(National(QString::fromUtf8(r.in)).toStdString(), std::string(r.out)) << r.in;
 }

@@ -22,7 +22,7 @@ for f in usr/bin/compulsa usr/share/applications/compulsa.desktop usr/share/icon
 done
 [ -x "$work/root/usr/bin/compulsa" ] || { echo "not executable: usr/bin/compulsa"; fail=1; }
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libqt6widgets6 libsqlite3-0 libodbc2 libinih1 libc6 libstdc++6 qt6-qpa-plugins; do
+for p in libqt6widgets6 libsqlite3-0 libodbc2 libinih1 libc6 libstdc++6 qt6-qpa-plugins libqt6httpserver6 libqrencode4; do
   case "$depends" in *"$p"*) echo "depends: $p" ;; *) echo "undeclared dependency: $p"; fail=1 ;; esac
 done
 # Stripped: no debug sections, and a size a shop's download deserves.

@@ -132,6 +132,19 @@ TEST_F(Startup, AnOlderEmbeddedDatabaseGetsTheSynonymsTriggers) {
   EXPECT_EQ(RowsText(b), "2");
 }
 
+// An embedded database made before a finish could be undone gets the tables where each finish
+// records itself and the drafts it replaced.
+TEST_F(Startup, AnOlderEmbeddedDatabaseGetsTheUndoTables) {
+  TestDb fx({"DROP TABLE V_MV_COMPULSA_FINALIZACION; DROP TABLE V_MV_COMPULSA_BORRADOR;"});
+  ScopedMessages m;
+  ASSERT_TRUE(ConectarSesion("@Server=sqlite;@DbName=" + fx.path() + ";@Usuario=u;@Password=p;@UsuarioLogeado=OPERADOR;"));
+  EXPECT_EQ(m->pending(), 0u);
+  ado::Recordset rs;
+  rs.Open("SELECT (SELECT COUNT(*) FROM V_MV_COMPULSA_FINALIZACION), (SELECT COUNT(*) FROM V_MV_COMPULSA_BORRADOR WHERE IDARTICULO = 'A')",
+          db().gCnn());
+  EXPECT_EQ(RowsText(rs), "0|0");
+}
+
 // An embedded database made before the price rules, or before their finishes were dated, starts,
 // and gets the table where each finish records its rule and the column of when it ran; the rules
 // recorded before keep their rows, undated.

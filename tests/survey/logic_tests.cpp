@@ -141,17 +141,6 @@ TEST(SaveStatements, OracleBlocks) {
        "\r\n DELETE FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=7;\r\n"},
       {P::CabeceraBorrado(7),
        " DELETE FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=7;\r\n DELETE FROM V_MV_COMPULSA WHERE IDCOMPULSA=7;\r\n"},
-      {P::TextoLinea(12, l, ""),
-       " INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3) VALUES(12," + A + ",12.5,0,8);\r\n"},
-      {P::Borrador(l, 3, "0001", "Lista O'Brien", nullptr, 8),
-       " MERGE INTO SS_V_MA_PRECIOS_BORRADOR b USING (SELECT " + A +
-           " AS IDARTICULO, '0001' AS IDLISTA FROM DUAL) s ON (b.IDARTICULO = "
-           "s.IDARTICULO AND b.IDLISTA = s.IDLISTA)\r\n WHEN MATCHED THEN UPDATE SET b.PRECIO3=8\r\n WHEN NOT MATCHED THEN INSERT "
-           "(IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,PRECIO3) VALUES('0001','Lista O''Brien'," +
-           A + ",'Pinza d''Angelo',8);"},
-      {P::Borrador(l, 2, "0003", "LISTA MAYORISTA", &g, 12.5).section("INSERT ", 1),
-       "(IDLISTA,NOMBRE,GRUPO,IDARTICULO,DESCRIPCIONARTICULO,PRECIO2) VALUES('0003','LISTA MAYORISTA','MAYORISTA'," + A +
-           ",'Pinza d''Angelo',12.5);"},
       {P::Guardas(7, &h),
        " v_fin := NULL;\r\n FOR r IN (SELECT FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA=7 FOR UPDATE) LOOP v_fin := "
        "NVL(TO_CHAR(r.FINALIZADO),'0'); END LOOP;\r\n"
@@ -161,16 +150,39 @@ TEST(SaveStatements, OracleBlocks) {
        "FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA=7;\r\n IF v_lineas <> 3 OR v_suma <> -1234567890123 THEN "
        "RAISE_APPLICATION_ERROR(-20003, 'La Compulsa 00000007 fue modificada en otro puesto desde que la abrió.'); END IF;\r\n"},
       {QString::number(P::Guardas(7, nullptr).count("RAISE_APPLICATION_ERROR")), "2"},
-      {P::GuardaArticulo(12, "A0001"),
-       " FOR r IN (SELECT 1 AS X FROM V_MV_COMPULSA_DETALLE o JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = o.IDCOMPULSA WHERE o.IDARTICULO=" + A +
-           " AND o.IDCOMPULSA<>12 AND NVL(TO_CHAR(c.FINALIZADO),'0')='0' AND ROWNUM = 1) LOOP RAISE_APPLICATION_ERROR(-20004, "
-           "'El artículo A0001 está en otra compulsa abierta.'); END LOOP;\r\n"},
   };
   for (const Caso& c : casos) EXPECT_EQ(c.texto.toStdString(), c.esperado.toStdString());
-  // The blocks: the header's with its declarations, then the lines a number at a time; none commits.
-  const QStringList b = P::Bloques("H;\r\n", {"", "L1;\r\n", "L2;\r\n", "L3;\r\n", ""}, 2);
-  EXPECT_EQ(b, QStringList({"DECLARE\r\n v_fin VARCHAR2(10); v_lineas NUMBER; v_suma NUMBER; v_regla NVARCHAR2(2000);\r\nBEGIN\r\nH;\r\n NULL;\r\nEND;",
-                            "BEGIN\r\nL1;\r\nL2;\r\nEND;", "BEGIN\r\nL3;\r\nEND;"}));
+  // The header's block with its declarations, then the lines and drafts as arrays, two rows a
+  // block here: each block fills its arrays and writes them with statements whose text is the
+  // same in every block (parsed once by the server), the lines' article checked first.
+  const Linea m{"A0002", "Tenaza", "", "3", ""};
+  const QStringList filas{P::Registros({P::RegistroLinea(l), P::RegistroBorrador(l, "0001", "Lista O'Brien", nullptr, 8, "")}),
+                          P::Registros({P::RegistroLinea(m), P::RegistroBorrador(m, "0003", "LISTA MAYORISTA", &g, 3, "ajuste=+1%")}), ""};
+  const QStringList b = P::Bloques(12, 3, "H;\r\n", filas, " R;\r\n", 2);
+  ASSERT_EQ(b.size(), 3);
+  EXPECT_EQ(b[0], "DECLARE\r\n v_fin VARCHAR2(10); v_lineas NUMBER; v_suma NUMBER; v_regla NVARCHAR2(2000);\r\nBEGIN\r\nH;\r\n NULL;\r\nEND;");
+  const QString guarda =
+      " FOR i IN 1..a.COUNT LOOP\r\n  FOR r IN (SELECT 1 AS X FROM V_MV_COMPULSA_DETALLE o JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = "
+      "o.IDCOMPULSA WHERE o.IDARTICULO=a(i) AND o.IDCOMPULSA<>12 AND NVL(TO_CHAR(c.FINALIZADO),'0')='0' AND ROWNUM = 1) LOOP "
+      "RAISE_APPLICATION_ERROR(-20004, 'El artículo ' || TRIM(a(i)) || ' está en otra compulsa abierta.'); END LOOP;\r\n END LOOP;\r\n";
+  const QString lineas = " FORALL i IN 1..a.COUNT INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3) "
+                         "VALUES(12, a(i), p1(i), p2(i), p3(i));\r\n";
+  const QString borradores =
+      " FORALL i IN 1..ba.COUNT MERGE INTO SS_V_MA_PRECIOS_BORRADOR b USING (SELECT ba(i) AS IDARTICULO, bl(i) AS IDLISTA FROM DUAL) s "
+      "ON (b.IDARTICULO = s.IDARTICULO AND b.IDLISTA = s.IDLISTA)\r\n  WHEN MATCHED THEN UPDATE SET b.PRECIO3=bp(i)\r\n  WHEN NOT MATCHED "
+      "THEN INSERT (IDLISTA,NOMBRE,GRUPO,IDARTICULO,DESCRIPCIONARTICULO,PRECIO3) VALUES(bl(i), bn(i), bg(i), ba(i), bd(i), bp(i));\r\n";
+  const QString B = "'" + QString(20, ' ') + "A0002'";
+  EXPECT_EQ(b[1].toStdString(),
+            ("DECLARE\r\n TYPE t_txt IS TABLE OF NVARCHAR2(255);\r\n TYPE t_num IS TABLE OF NUMBER;\r\n a t_txt := t_txt(" + A +
+             ");\r\n p1 t_num := t_num(12.5);\r\n p2 t_num := t_num(0);\r\n p3 t_num := t_num(8);\r\n bl t_txt := t_txt('0001');\r\n"
+             " bn t_txt := t_txt('Lista O''Brien');\r\n bg t_txt := t_txt(NULL);\r\n ba t_txt := t_txt(" + A +
+             ");\r\n bd t_txt := t_txt('Pinza d''Angelo');\r\n bp t_num := t_num(8);\r\n br t_txt := t_txt('');\r\nBEGIN\r\n" + guarda + lineas +
+             " R;\r\n" + borradores + "END;")
+                .toStdString());
+  // The second block: the other row, a group's draft; the same statements.
+  EXPECT_TRUE(b[2].contains(" a t_txt := t_txt(" + B + ");") && b[2].contains(" bg t_txt := t_txt('MAYORISTA');"));
+  EXPECT_TRUE(b[2].contains(" br t_txt := t_txt('ajuste=+1%');"));
+  EXPECT_TRUE(b[2].endsWith("BEGIN\r\n" + guarda + lineas + " R;\r\n" + borradores + "END;")) << b[2].toStdString();
   for (long e : {P::kErrorEliminada, P::kErrorFinalizada, P::kErrorModificada}) EXPECT_NE(CambioDeError(e), Cambio::Ninguno) << e;
   EXPECT_EQ(CambioDeError(P::kErrorEnOtraAbierta), Cambio::EnOtraAbierta);
   EXPECT_EQ(CambioDeError(kErrorEnOtraAbierta), Cambio::EnOtraAbierta);
@@ -204,13 +216,13 @@ TEST(ArmadoLote, AFinishedGroupSheetInBothDialects) {
     // What Oracle receives is checked as text: no Oracle server runs here. On SQL Server the same
     // line's effect (a draft in each list of the group, at the lowest price) is checked on the
     // fixture database by the group sheet's save (Saving tests).
-    if (d == ArmadoLote::Dialecto::Oracle) {
-      EXPECT_EQ(x.count("MERGE INTO"), 2) << x.toStdString();
-      EXPECT_TRUE(x.contains("'0004'") && x.contains("'0003'"));
-      EXPECT_EQ(x.count("PRECIO3=8"), 2);  // the lowest non-zero price
-    }
     const QStringList envio = a.Envio(a.CabeceraNueva(), {x});
     EXPECT_EQ(envio.size(), d == ArmadoLote::Dialecto::Oracle ? 2 : 1);
+    if (d == ArmadoLote::Dialecto::Oracle) {
+      EXPECT_TRUE(envio[1].contains(" bl t_txt := t_txt('0003','0004');")) << envio[1].toStdString();
+      EXPECT_TRUE(envio[1].contains(" bp t_num := t_num(8,8);"));  // the lowest non-zero price
+      EXPECT_TRUE(envio[1].contains(" bg t_txt := t_txt('MAYORISTA','MAYORISTA');"));
+    }
   }
   EXPECT_EQ(leidas, 2);
   const ArmadoLote abierta(ArmadoLote::Dialecto::SqlServer, {12, "13/12/2026", "OPERADOR", grupo, false, 3, PrecioMenor(), {}});

@@ -420,9 +420,11 @@ TEST_F(Saving, OnOracleTheFinishRunsAsPlsqlBlocksInOneTransaction) {
   EXPECT_TRUE(lote[1].startsWith("DECLARE"));
   EXPECT_TRUE(lote[1].contains(" INSERT INTO V_MV_COMPULSA (IDCOMPULSA,FECHACARGA,USUARIO,IDLISTA,GRUPO,FINALIZADO) VALUES(22,TO_DATE('" +
                                QDate::currentDate().toString("yyyyMMdd") + "','YYYYMMDD'),'OPERADOR','0001',NULL,'1');"));
-  EXPECT_EQ(lote[2].count("INSERT INTO V_MV_COMPULSA_DETALLE"), 2);
-  EXPECT_EQ(lote[2].count("MERGE INTO SS_V_MA_PRECIOS_BORRADOR"), 2);
-  EXPECT_TRUE(lote[2].contains("WHEN MATCHED THEN UPDATE SET b.PRECIO3=15"));  // the fixture's price class
+  // The two lines and their drafts as arrays, written by one INSERT and one MERGE.
+  EXPECT_EQ(lote[2].count("FORALL i IN 1..a.COUNT INSERT INTO V_MV_COMPULSA_DETALLE"), 1);
+  EXPECT_EQ(lote[2].count("FORALL i IN 1..ba.COUNT MERGE INTO SS_V_MA_PRECIOS_BORRADOR"), 1);
+  EXPECT_TRUE(lote[2].contains(" bp t_num := t_num(10,15);")) << lote[2].toStdString();
+  EXPECT_TRUE(lote[2].contains("WHEN MATCHED THEN UPDATE SET b.PRECIO3=bp(i)"));  // the fixture's price class
   for (const QString& x : lote)
     for (const char* tsql : {"XACT_ABORT", "THROW", "BEGIN TRANSACTION", "IF EXISTS", "HOLDLOCK"})
       EXPECT_FALSE(x.contains(tsql, Qt::CaseInsensitive)) << tsql;
