@@ -87,7 +87,7 @@ QString nombreEstado(Estado e) {
 
 }  // namespace
 
-Servidor::Servidor(HojaServida* hoja, QObject* parent) : QObject(parent), hoja_(hoja) {
+Servidor::Servidor(HojaServida hoja, QObject* parent) : QObject(parent), hoja_(std::move(hoja)) {
   registrarPagina();
   reloj = [] {
     static QElapsedTimer t;
@@ -244,7 +244,7 @@ QHttpServerResponse Servidor::hoja(const QHttpServerRequest& r) {
   const Telefono& t = telefono(id, r);
   emit cambio();
   QJsonArray arts;
-  for (const Articulo& a : hoja_->Articulos()) {
+  for (const Articulo& a : hoja_.articulos()) {
     QJsonObject o{{"c", a.codigo}, {"d", a.descripcion}, {"p", a.presentacion}, {"m", a.marca}};
     const QString v = a.precios[size_t(t.columna)].trimmed();
     double p = 0;
@@ -252,8 +252,8 @@ QHttpServerResponse Servidor::hoja(const QHttpServerRequest& r) {
     o["r"] = a.referencia > 0 ? a.referencia : QJsonValue();
     arts.append(o);
   }
-  const QStringList titulos = hoja_->Titulos();
-  QHttpServerResponse resp(QJsonObject{{"numero", basic::Format(double(hoja_->Numero()), "00000000")},
+  const QStringList titulos = hoja_.titulos();
+  QHttpServerResponse resp(QJsonObject{{"numero", basic::Format(double(hoja_.numero()), "00000000")},
                                        {"columna", t.columna},
                                        {"titulo", titulos.value(t.columna)},
                                        {"telefono", t.nombre},
@@ -280,7 +280,7 @@ QHttpServerResponse Servidor::precios(const QHttpServerRequest& r) {
   }
   Telefono& t = telefono(tel, r);
   const QString telId = t.id;
-  vista_ = hoja_->Articulos();
+  vista_ = hoja_.articulos();
   indice_.clear();
   for (int i = 0; i < int(vista_.size()); ++i) indice_.insert(vista_[size_t(i)].codigo.trimmed().toUpper(), i);
   QJsonArray resultados;
@@ -344,7 +344,7 @@ Llegada Servidor::Recibir(const QString& tel, const QString& id, const QString& 
   double q = 0;
   const bool igual = compulsa::LeerPrecio(actual, &q) && q == p && actual != "0";
   const bool libre = actual.isEmpty() || actual == "0" || escritoPorTelefono_.value(k) == actual;
-  if (!igual && (!libre || hoja_->Editando(a.codigo, l.columna))) {
+  if (!igual && (!libre || hoja_.editando(a.codigo, l.columna))) {
     // A newer price for the same cell replaces the one still waiting.
     std::erase_if(pendientes_, [&](const Llegada& x) {
       if (clave(x.codigo, x.columna) != k) return false;
@@ -357,7 +357,7 @@ Llegada Servidor::Recibir(const QString& tel, const QString& id, const QString& 
     return l;
   }
   if (!igual) {
-    if (!hoja_->Fijar(a.codigo, l.columna, l.texto)) return registrar(Estado::Rechazado, "El artículo " + l.codigo + " no está en la compulsa.");
+    if (!hoja_.fijar(a.codigo, l.columna, l.texto)) return registrar(Estado::Rechazado, "El artículo " + l.codigo + " no está en la compulsa.");
     a.precios[size_t(l.columna)] = l.texto;
     escritoPorTelefono_.insert(k, l.texto);
   }
@@ -374,7 +374,7 @@ void Servidor::Decidir(const QString& id, bool tomar) {
   pendientes_.erase(it);
   QString motivo = "Dejado el precio de la compulsa.";
   if (tomar) {
-    if (hoja_->Fijar(l.codigo, l.columna, l.texto)) {
+    if (hoja_.fijar(l.codigo, l.columna, l.texto)) {
       escritoPorTelefono_.insert(clave(l.codigo, l.columna), l.texto);
       motivo = "Tomado por el operador.";
       l.estado = Estado::Aplicado;

@@ -30,17 +30,15 @@ struct Articulo {
   double referencia = -1;                              // the current sale price (-1 unknown)
 };
 
-// What the server asks of the sheet it serves.
-class HojaServida {
-public:
-  virtual ~HojaServida() = default;
-  virtual qint64 Numero() const = 0;
-  virtual QStringList Titulos() const = 0;  // the price columns' names, as the grid shows them
-  virtual std::vector<Articulo> Articulos() const = 0;
+// What the server asks of the sheet it serves, given by its owner.
+struct HojaServida {
+  std::function<qint64()> numero;
+  std::function<QStringList()> titulos;  // the price columns' names, as the grid shows them
+  std::function<std::vector<Articulo>()> articulos;
   // The operator is typing on that cell right now.
-  virtual bool Editando(const QString& codigo, int columna) const = 0;
+  std::function<bool(const QString& codigo, int columna)> editando;
   // Writes the price on the sheet as a typed one; false when the sheet no longer holds the code.
-  virtual bool Fijar(const QString& codigo, int columna, const QString& texto) = 0;
+  std::function<bool(const QString& codigo, int columna, const QString& texto)> fijar;
 };
 
 // What became of a price that arrived.
@@ -70,7 +68,7 @@ public:
   // Fifty times the current price is asked before it stays, on the grid and on the phone.
   static constexpr double kDesvioPregunta = 4900;
 
-  explicit Servidor(HojaServida* hoja, QObject* parent = nullptr);
+  explicit Servidor(HojaServida hoja, QObject* parent = nullptr);
   ~Servidor() override;
 
   // Serves on `direccion` (never every interface): the port taken, 0 when it could not listen.
@@ -113,7 +111,7 @@ private:
   QHttpServerResponse precios(const QHttpServerRequest& r);
   Telefono& telefono(const QString& id, const QHttpServerRequest& r);
 
-  HojaServida* hoja_;
+  HojaServida hoja_;
   std::unique_ptr<QHttpServer> http_;
   QTcpServer* tcp_ = nullptr;  // owned by http_
   QHostAddress direccion_;

@@ -32,7 +32,9 @@ QString nombreColumna(const QStringList& titulos, int k) { return QString::numbe
 }  // namespace
 
 DlgTelefono::DlgTelefono(VxDbGrid* grilla, Ganchos g, QWidget* parent)
-    : QDialog(parent), grilla_(grilla), g_(std::move(g)), servidor_(this) {
+    : QDialog(parent), grilla_(grilla), g_(std::move(g)), servidor_({[this] { return Numero(); }, [this] { return Titulos(); }, [this] { return Articulos(); },
+                [this](const QString& c, int k) { return Editando(c, k); },
+                [this](const QString& c, int k, const QString& t) { return Fijar(c, k, t); }}) {
   setObjectName("DlgTelefono");
   setWindowTitle("Teléfono");
   setAttribute(Qt::WA_DeleteOnClose);

@@ -14,7 +14,7 @@ class VxDbGrid;
 // "Teléfono": the sheet on the grid served to the surveyors' phones while the dialog is open. It
 // shows the address (text and QR code), the column each phone fills, the phones and the prices
 // that arrived, and the prices waiting for the operator's word. Closing it stops the serving.
-class DlgTelefono : public QDialog, private telefono::HojaServida {
+class DlgTelefono : public QDialog {
   Q_OBJECT
 public:
   struct Ganchos {
@@ -48,11 +48,11 @@ protected:
 
 private:
   // The sheet as the server sees it.
-  qint64 Numero() const override;
-  QStringList Titulos() const override;
-  std::vector<telefono::Articulo> Articulos() const override;
-  bool Editando(const QString& codigo, int columna) const override;
-  bool Fijar(const QString& codigo, int columna, const QString& texto) override;
+  qint64 Numero() const;
+  QStringList Titulos() const;
+  std::vector<telefono::Articulo> Articulos() const;
+  bool Editando(const QString& codigo, int columna) const;
+  bool Fijar(const QString& codigo, int columna, const QString& texto);
 
   void mostrarDireccion();
   void mostrarListas();

@@ -20,16 +20,21 @@
 namespace {
 
 // A sheet of two articles held in memory, as the server sees one.
-class HojaDePrueba : public telefono::HojaServida {
+class HojaDePrueba {
 public:
   std::vector<telefono::Articulo> articulos{{"A0001", "ACEITE GIRASOL", "1 L", "SOLAR", {"", "", ""}, 10},
                                             {"A0002", "YERBA MATE", "500 G", "MONTE", {"", "7,50", ""}, 20}};
   QStringList escritos;  // every write, "code col text"
-  qint64 Numero() const override { return 9; }
-  QStringList Titulos() const override { return {"Compulsa 1", "Compulsa 2", "Compulsa 3"}; }
-  std::vector<telefono::Articulo> Articulos() const override { return articulos; }
-  bool Editando(const QString&, int) const override { return false; }
-  bool Fijar(const QString& codigo, int columna, const QString& texto) override {
+  telefono::HojaServida servida() {
+    return {[this] { return Numero(); }, [this] { return Titulos(); }, [this] { return Articulos(); },
+            [this](const QString& c, int k) { return Editando(c, k); },
+            [this](const QString& c, int k, const QString& t) { return Fijar(c, k, t); }};
+  }
+  qint64 Numero() const { return 9; }
+  QStringList Titulos() const { return {"Compulsa 1", "Compulsa 2", "Compulsa 3"}; }
+  std::vector<telefono::Articulo> Articulos() const { return articulos; }
+  bool Editando(const QString&, int) const { return false; }
+  bool Fijar(const QString& codigo, int columna, const QString& texto) {
     for (telefono::Articulo& a : articulos)
       if (a.codigo == codigo) {
         a.precios[size_t(columna)] = texto;
@@ -69,13 +74,13 @@ QJsonObject precio(const QString& id, const QString& codigo, const QString& p, b
 
 TEST(ServidorTelefono, RoutesAndRefusals) {
   HojaDePrueba hoja;
-  telefono::Servidor s(&hoja);
+  telefono::Servidor s(hoja.servida());
   qint64 ahora = 0;
   s.reloj = [&] { return ahora; };
   const quint16 puerto = s.Servir(QHostAddress::LocalHost);
   ASSERT_NE(puerto, 0);
   // Never every interface.
-  telefono::Servidor otro(&hoja);
+  telefono::Servidor otro(hoja.servida());
   EXPECT_EQ(otro.Servir(QHostAddress::Any), 0);
   const QString base = "http://127.0.0.1:" + QString::number(puerto);
   const QString t = "t=" + s.Token();
