@@ -1,4 +1,5 @@
 #include "DlgTelefono.h"
+#include "GridSql.h"
 #include "VxDbGrid.h"
 #include <QCloseEvent>
 #include <QComboBox>
@@ -192,7 +193,7 @@ void DlgTelefono::mostrarListas() {
     QString res;
     switch (l.estado) {
       case telefono::Estado::Aplicado: res = l.motivo.isEmpty() ? "En la compulsa" : l.motivo; break;
-      case telefono::Estado::Decidir: res = "Para decidir: la compulsa tiene " + l.motivo; break;
+      case telefono::Estado::Decidir: res = "Para decidir: la compulsa tiene " + gridsql::TextoImporte(l.motivo); break;
       case telefono::Estado::Rechazado: res = "Rechazado: " + l.motivo; break;
       case telefono::Estado::Repetido: res = "Repetido"; break;
     }
@@ -205,7 +206,7 @@ void DlgTelefono::mostrarListas() {
     const telefono::Llegada& l = pend[size_t(r)];
     celda(tblDecidir, r, 0, l.codigo);
     celda(tblDecidir, r, 1, nombreColumna(g_.titulos, l.columna));
-    celda(tblDecidir, r, 2, l.motivo);
+    celda(tblDecidir, r, 2, gridsql::TextoImporte(l.motivo));  // as the grid shows it
     celda(tblDecidir, r, 3, l.texto);
     celda(tblDecidir, r, 4, nombreTel(l.telefono));
     tblDecidir->item(r, 0)->setData(Qt::UserRole, l.id);
