@@ -565,11 +565,12 @@ int main(int argc, char** argv) {
          // The statements the embedded engine runs for that save, each prepared and stepped in one
          // transaction: the header, the lines through the view's trigger, and per line the draft
          // price's existence check followed by its UPDATE or INSERT, after the check that no other
-         // open sheet holds the article; the drafts through their synonym's view.
+         // open sheet holds the article and the record of what the draft held; the drafts through
+         // their synonym's view.
          sqlite3* db = nullptr;
          sqlite3_open(QFile::encodeName(p).constData(), &db);
          struct Linea {
-           QByteArray otra, detalle, existe, actualiza, inserta;
+           QByteArray otra, detalle, registro, existe, actualiza, inserta;
          };
          std::vector<Linea> ls;
          sqlite3_stmt* st = nullptr;
@@ -587,6 +588,11 @@ int main(int argc, char** argv) {
                     " THEN 1 ELSE 0 END",
                 "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3)  Values( 900," + art + "," + p1 +
                     "," + p2 + ",0)",
+                // What the draft held, recorded before it is written (so a finish can be undone).
+                "INSERT INTO V_MV_COMPULSA_BORRADOR (IDCOMPULSA,VEZ,IDLISTA,IDARTICULO,CLASE,FILA,ANTERIOR,PRECIO,REGLA,USUARIO,FECHA) SELECT "
+                "900,(SELECT MAX(VEZ) FROM V_MV_COMPULSA_FINALIZACION WHERE IDCOMPULSA=900),'0001'," + art + ",3,b.FILA,b.ANTERIOR," + menor +
+                    ",'','OPERADOR',datetime('now') FROM (SELECT COUNT(*) AS FILA, MAX(Precio3) AS ANTERIOR FROM SS_V_MA_PRECIOS_BORRADOR "
+                    "WHERE IDARTICULO=" + art + " AND IDLISTA='0001') b",
                 "SELECT CASE WHEN Exists(Select * from SS_V_MA_PRECIOS_BORRADOR where idarticulo=" + art +
                     " and idlista='0001') THEN 1 ELSE 0 END",
                 "Update SS_V_MA_PRECIOS_BORRADOR set Precio3=" + menor + " Where idlista='0001' and idarticulo=" + art,
@@ -607,9 +613,12 @@ int main(int argc, char** argv) {
          ejecutar("BEGIN");
          ejecutar("Update V_MV_COMPULSA set FINALIZADO='1' , fechacarga='2026-12-01' , idlista='0001' , grupo=NULL where idCOMPULSA=900");
          ejecutar("DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=900");
+         ejecutar("INSERT INTO V_MV_COMPULSA_FINALIZACION (IDCOMPULSA,VEZ,USUARIO,FECHA) SELECT 900,IFNULL(MAX(VEZ),0)+1,'OPERADOR',"
+                  "datetime('now') FROM V_MV_COMPULSA_FINALIZACION WHERE IDCOMPULSA=900");
          for (const Linea& l : ls) {
            ejecutar(l.otra);
            ejecutar(l.detalle);
+           ejecutar(l.registro);
            ejecutar(ejecutar(l.existe) ? l.actualiza : l.inserta);
          }
          ejecutar("COMMIT");

@@ -290,7 +290,10 @@ private:
   void national() {
     for (auto& tok : t_) {
       if (tok.kind != Token::String) continue;
-      if (!tok.text.startsWith('\'')) tok = StringToken(StringValue(tok));
+      // A token that is a view of the statement's text loses its N as a narrower view, not a copy
+      // (a batch of 20,000 lines holds over 100,000 literals).
+      if (!tok.text.startsWith('\''))
+        tok.text = tok.text.data_ptr().d_ptr() ? tok.text.mid(1) : QString::fromRawData(tok.text.constData() + 1, tok.text.size() - 1);
       else if (!InWindows1252(tok.text)) tok = StringToken(ToWindows1252(StringValue(tok)));
     }
   }
