@@ -82,37 +82,34 @@ QString arreglo(const QString& nombre, const char* tipo, const QStringList& v) {
 
 QString bloque(qint64 n, int clase, const Columnas& c, const QString& antesDeBorradores) {
   const QString id = QString::number(n), C = QString::number(clase);
-  QString s = "DECLARE" + CRLF + " TYPE t_txt IS TABLE OF NVARCHAR2(255);" + CRLF + " TYPE t_num IS TABLE OF NUMBER;" + CRLF +
-              arreglo("a", "t_txt", c.a);
-  for (int k = 0; k < kNumPrecios; ++k) s += arreglo("p" + QString::number(k + 1), "t_num", c.p[k]);
-  s += "BEGIN" + CRLF;
+  QString declarar = "DECLARE" + CRLF + " TYPE t_txt IS TABLE OF NVARCHAR2(255);" + CRLF + " TYPE t_num IS TABLE OF NUMBER;" + CRLF +
+                     arreglo("a", "t_txt", c.a);
+  for (int k = 0; k < kNumPrecios; ++k) declarar += arreglo("p" + QString::number(k + 1), "t_num", c.p[k]);
+  QString cuerpo;
   if (!c.a.isEmpty()) {
     QString valores;
     for (int k = 0; k < kNumPrecios; ++k) valores += ", p" + QString::number(k + 1) + "(i)";
     // Two open sheets never hold one article. The message names the article as the T-SQL batch's does.
     const QString enOtra = Q(MensajeArticuloEnOtraAbierta("%1")).replace("%1", "' || TRIM(a(i)) || '");
-    s += " FOR i IN 1..a.COUNT LOOP" + CRLF +
-         "  FOR r IN (SELECT 1 AS X FROM V_MV_COMPULSA_DETALLE o JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = o.IDCOMPULSA WHERE o.IDARTICULO=a(i)"
-         " AND o.IDCOMPULSA<>" + id + " AND NVL(TO_CHAR(c.FINALIZADO),'0')='0' AND ROWNUM = 1) LOOP" +
-         raise(kErrorEnOtraAbierta, "%1").replace("'%1'", enOtra) +
-         " END LOOP;" + CRLF + " END LOOP;" + CRLF +
-         " FORALL i IN 1..a.COUNT INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA,IDARTICULO," + ListaPrecios() + ") VALUES(" + id + ", a(i)" +
-         valores + ");" + CRLF;
+    cuerpo += " FOR i IN 1..a.COUNT LOOP" + CRLF +
+              "  FOR r IN (SELECT 1 AS X FROM V_MV_COMPULSA_DETALLE o JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = o.IDCOMPULSA WHERE o.IDARTICULO=a(i)"
+              " AND o.IDCOMPULSA<>" + id + " AND NVL(TO_CHAR(c.FINALIZADO),'0')='0' AND ROWNUM = 1) LOOP" +
+              raise(kErrorEnOtraAbierta, "%1").replace("'%1'", enOtra) + " END LOOP;" + CRLF + " END LOOP;" + CRLF +
+              " FORALL i IN 1..a.COUNT INSERT INTO V_MV_COMPULSA_DETALLE (IDCOMPULSA,IDARTICULO," + ListaPrecios() + ") VALUES(" + id +
+              ", a(i)" + valores + ");" + CRLF;
   }
   if (!c.ba.isEmpty()) {
+    declarar += arreglo("bl", "t_txt", c.bl) + arreglo("bn", "t_txt", c.bn) + arreglo("bg", "t_txt", c.bg) + arreglo("ba", "t_txt", c.ba) +
+                arreglo("bd", "t_txt", c.bd) + arreglo("bp", "t_num", c.bp) + arreglo("br", "t_txt", c.br);
     // MERGE decides update or insert on the row it locks: two finishes of one article and list
     // update in turn.
-    s.insert(s.indexOf("BEGIN" + CRLF), arreglo("bl", "t_txt", c.bl) + arreglo("bn", "t_txt", c.bn) + arreglo("bg", "t_txt", c.bg) +
-                                                arreglo("ba", "t_txt", c.ba) + arreglo("bd", "t_txt", c.bd) + arreglo("bp", "t_num", c.bp) +
-                                                arreglo("br", "t_txt", c.br));
-    s += antesDeBorradores;
-    s += " FORALL i IN 1..ba.COUNT MERGE INTO " + QString(kBorradores) +
-         " b USING (SELECT ba(i) AS IDARTICULO, bl(i) AS IDLISTA FROM DUAL) s ON (b.IDARTICULO = s.IDARTICULO AND b.IDLISTA = s.IDLISTA)" + CRLF +
-         "  WHEN MATCHED THEN UPDATE SET b.PRECIO" + C + "=bp(i)" + CRLF +
-         "  WHEN NOT MATCHED THEN INSERT (IDLISTA,NOMBRE,GRUPO,IDARTICULO,DESCRIPCIONARTICULO,PRECIO" + C +
-         ") VALUES(bl(i), bn(i), bg(i), ba(i), bd(i), bp(i));" + CRLF;
+    cuerpo += antesDeBorradores + " FORALL i IN 1..ba.COUNT MERGE INTO " + QString(kBorradores) +
+              " b USING (SELECT ba(i) AS IDARTICULO, bl(i) AS IDLISTA FROM DUAL) s ON (b.IDARTICULO = s.IDARTICULO AND b.IDLISTA = s.IDLISTA)" +
+              CRLF + "  WHEN MATCHED THEN UPDATE SET b.PRECIO" + C + "=bp(i)" + CRLF +
+              "  WHEN NOT MATCHED THEN INSERT (IDLISTA,NOMBRE,GRUPO,IDARTICULO,DESCRIPCIONARTICULO,PRECIO" + C +
+              ") VALUES(bl(i), bn(i), bg(i), ba(i), bd(i), bp(i));" + CRLF;
   }
-  return s + "END;";
+  return declarar + "BEGIN" + CRLF + cuerpo + "END;";
 }
 }  // namespace
 

@@ -15,15 +15,15 @@ Agregado LeerAgregado(const OpcionInsertar& o, const QString& valor, QSet<QStrin
   // Only the columns a new row takes: the whole articles table is not carried over the network,
   // nor held in memory, for them. Articles as "Cargar Lista" takes them: none suspended. The
   // brand comes with them, so that an appended row shows as a loaded one does.
-  const QString vigentes = (s.isEmpty() ? " WHERE" : s + " AND") + " ISNULL(a.SUSPENDIDO,0)=0";
+  const QString x = o.otraCompulsa ? "c" : "a";  // the source's alias
+  const QString desde = o.otraCompulsa ? " FROM vt_mv_compulsa c " + s
+                                       : " from v_ma_articulos a " + (s.isEmpty() ? " WHERE" : s + " AND") + " ISNULL(a.SUSPENDIDO,0)=0";
+  const QString orden = " ORDER BY " + x + ".IDARTICULO";
   // The articles of an open sheet are left out by the statement itself: one round trip, and
   // only the rows appended cross the network.
-  const QString libre = " NOT EXISTS (SELECT 1 FROM VT_MV_COMPULSA_ABIERTO o WHERE o.IDARTICULO = ";
-  QString sql = o.otraCompulsa ? "SELECT c.IdArticulo, c.Descripcion, c.presentacion, c.MARCA FROM vt_mv_compulsa c " + s + " AND" +
-                                     libre + "c.IdArticulo) ORDER BY c.IDARTICULO"
-                               : "SELECT a.IdArticulo, a.Descripcion, a.presentacion, (SELECT t.DESCRIPCION FROM V_TA_TIPOARTICULO t "
-                                 "WHERE t.IDTIPO = a.TIPO) AS MARCA from v_ma_articulos a " + vigentes + " AND" + libre +
-                                     "a.IdArticulo) ORDER BY a.IDARTICULO";
+  QString sql = "SELECT " + x + ".IdArticulo, " + x + ".Descripcion, " + x + ".presentacion, " +
+                (o.otraCompulsa ? "c.MARCA" : "(SELECT t.DESCRIPCION FROM V_TA_TIPOARTICULO t WHERE t.IDTIPO = a.TIPO) AS MARCA") + desde +
+                " AND NOT EXISTS (SELECT 1 FROM VT_MV_COMPULSA_ABIERTO o WHERE o.IDARTICULO = " + x + ".IdArticulo)" + orden;
   ado::Recordset fuente;
   basic::SkipErrors([&] { db().AbrirRecordset(sql, fuente); });
   if (fuente.State() != ado::adStateOpen) return a;
@@ -31,8 +31,7 @@ Agregado LeerAgregado(const OpcionInsertar& o, const QString& valor, QSet<QStrin
     fuente.Close();
     // Nothing to append: whether the source has articles at all (all already on a sheet) says
     // which message the operator gets.
-    QString hay = o.otraCompulsa ? "SELECT TOP 1 c.IdArticulo FROM vt_mv_compulsa c " + s + " ORDER BY c.IDARTICULO"
-                                       : "SELECT TOP 1 a.IdArticulo FROM v_ma_articulos a " + vigentes + " ORDER BY a.IDARTICULO";
+    QString hay = "SELECT TOP 1 " + x + ".IdArticulo" + desde + orden;
     basic::SkipErrors([&] {
       ado::Recordset r;
       db().AbrirRecordset(hay, r);

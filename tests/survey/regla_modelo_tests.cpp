@@ -547,6 +547,16 @@ void Venta(CasoAzar& c, Q v) {
   c.ventaDouble = double(v.n) / double(v.d);
 }
 
+// A rule with an ending and a cap, and prices mostly valid: what it gives before the cap.
+Esperado ConTope(Azar& a, Partes& p, CasoAzar& c) {
+  ReferenciaAzar(a, p);
+  AjusteAzar(a, p, false);
+  Fin(a, p, true);
+  Tope(a, p);
+  for (auto& s : c.precios) s = a.Si(15) ? CeldaAzar(a) : a.Monto(Q(1), Q(800)).second;
+  return Calcular(LeerModelo(TextoRegla(a, p)), Valores(c.precios), std::nullopt);
+}
+
 CasoAzar Generar(Azar& a) {
   CasoAzar c;
   Partes p;
@@ -609,12 +619,7 @@ CasoAzar Generar(Azar& a) {
   } else if (escenario <= 95) {
     // A sale price near the ended price: the cap binds on either side or not at all.
     c.escenario = "tope";
-    ReferenciaAzar(a, p);
-    AjusteAzar(a, p, false);
-    Fin(a, p, true);
-    Tope(a, p);
-    for (auto& s : c.precios) s = a.Si(15) ? CeldaAzar(a) : a.Monto(Q(1), Q(800)).second;
-    const Esperado sinTope = Calcular(LeerModelo(TextoRegla(a, p)), Valores(c.precios), std::nullopt);
+    const Esperado sinTope = ConTope(a, p, c);
     if (!sinTope.sinBorrador) {
       // The ended price times 0,5..1,6, cut to 0..4 decimals.
       const Q escala(Diez(int(a.Entre(0, 4))));
@@ -626,12 +631,7 @@ CasoAzar Generar(Azar& a) {
   } else {
     // The ended price sits exactly on a bound of the cap: not moved.
     c.escenario = "borde";
-    ReferenciaAzar(a, p);
-    AjusteAzar(a, p, false);
-    Fin(a, p, true);
-    Tope(a, p);
-    for (auto& s : c.precios) s = a.Si(15) ? CeldaAzar(a) : a.Monto(Q(1), Q(800)).second;
-    const Esperado sinTope = Calcular(LeerModelo(TextoRegla(a, p)), Valores(c.precios), std::nullopt);
+    const Esperado sinTope = ConTope(a, p, c);
     bool hecho = false;
     for (int intento = 0; intento < 8 && !sinTope.sinBorrador && !hecho; ++intento) {
       const Q t = p.topeValor / Q(100);
