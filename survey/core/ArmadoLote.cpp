@@ -64,19 +64,19 @@ QString ArmadoLote::CabeceraNueva() const {
          registroFinalizacion();
 }
 
-QString ArmadoLote::CabeceraExistente(const Huella* h) const {
+QString ArmadoLote::CabeceraExistente(const Huella* h, bool borrarLineas) const {
   const int fin = h_.finalizar ? 1 : 0;
-  return (Oracle() ? plsql::Guardas(h_.numero, h) + guardaReglas() + plsql::CabeceraExistente(h_.numero, h_.fecha, h_.objetivo, fin)
-                   : Guardas(h_.numero, h) + guardaReglas() + compulsa::CabeceraExistente(h_.numero, h_.fecha, h_.objetivo, fin)) +
-         registroReglas() + registroFinalizacion();
+  const QString cabecera = Oracle() ? plsql::CabeceraExistente(h_.numero, h_.fecha, h_.objetivo, fin)
+                                    : compulsa::CabeceraExistente(h_.numero, h_.fecha, h_.objetivo, fin, borrarLineas);
+  return (Oracle() ? plsql::Guardas(h_.numero, h) : Guardas(h_.numero, h)) + guardaReglas() + cabecera + registroReglas() +
+         registroFinalizacion();
 }
 
 QString ArmadoLote::Borrado(const Huella* h) const {
   return Oracle() ? plsql::Guardas(h_.numero, h) + plsql::CabeceraBorrado(h_.numero) : Guardas(h_.numero, h) + CabeceraBorrado(h_.numero);
 }
 
-QString ArmadoLote::Linea(const compulsa::Linea& l, const std::function<const ListasGrupo&()>& listas, Borradores* aparte) const {
-  if (!EsLinea(l)) return {};
+QStringList ArmadoLote::borradores(const compulsa::Linea& l, const std::function<const ListasGrupo&()>& listas, Borradores* aparte) const {
   const Objetivo& o = h_.objetivo;
   auto borrador = [&](const QString& idLista, const QString& nombre, const QString* grupo, double precio) {
     // What the draft held goes on record first, in the same transaction.
@@ -90,21 +90,30 @@ QString ArmadoLote::Linea(const compulsa::Linea& l, const std::function<const Li
   };
   QStringList borradores;
   // A list whose rule gives 0 or less for the line keeps its draft.
-  if (h_.finalizar) {
-    if (o.tipo == Entrada::Lista) {
-      if (const Calculo c = h_.precio(l, o.codigoLista); !c.sinBorrador) borradores << borrador(o.codigoLista, o.nombreLista, nullptr, c.resultado);
-    } else if (o.tipo == Entrada::Grupo) {
-      for (const auto& [idLista, nombre] : listas().value(l.codigo.trimmed().toUpper())) {
-        const Calculo c = h_.precio(l, idLista);
-        if (c.sinBorrador) continue;
-        QString b = borrador(idLista, nombre, &o.grupo, c.resultado);
-        if (aparte) aparte->append({idLista, std::move(b)});
-        else borradores << std::move(b);
-      }
+  if (!h_.finalizar) return borradores;
+  if (o.tipo == Entrada::Lista) {
+    if (const Calculo c = h_.precio(l, o.codigoLista); !c.sinBorrador) borradores << borrador(o.codigoLista, o.nombreLista, nullptr, c.resultado);
+  } else if (o.tipo == Entrada::Grupo) {
+    for (const auto& [idLista, nombre] : listas().value(l.codigo.trimmed().toUpper())) {
+      const Calculo c = h_.precio(l, idLista);
+      if (c.sinBorrador) continue;
+      QString b = borrador(idLista, nombre, &o.grupo, c.resultado);
+      if (aparte) aparte->append({idLista, std::move(b)});
+      else borradores << std::move(b);
     }
   }
-  if (Oracle()) return plsql::Registros(QStringList{plsql::RegistroLinea(l)} + borradores);
-  return GuardaArticulo(h_.numero, l.codigo) + TextoLinea(h_.numero, l, borradores.isEmpty() ? QString() : borradores.join("\r\n"));
+  return borradores;
+}
+
+QString ArmadoLote::Linea(const compulsa::Linea& l, const std::function<const ListasGrupo&()>& listas, Borradores* aparte) const {
+  if (!EsLinea(l)) return {};
+  const QStringList b = borradores(l, listas, aparte);
+  if (Oracle()) return plsql::Registros(QStringList{plsql::RegistroLinea(l)} + b);
+  return GuardaArticulo(h_.numero, l.codigo) + TextoLinea(h_.numero, l, b.isEmpty() ? QString() : b.join("\r\n"));
+}
+
+QString ArmadoLote::BorradoresLinea(const compulsa::Linea& l, const std::function<const ListasGrupo&()>& listas, Borradores* aparte) const {
+  return EsLinea(l) ? borradores(l, listas, aparte).join("\r\n") : QString();
 }
 
 QStringList ArmadoLote::Envio(const QString& cabecera, const QStringList& lineas) const {

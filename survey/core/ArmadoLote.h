@@ -40,18 +40,23 @@ public:
   ArmadoLote(Dialecto d, Hoja h) : d_(d), h_(std::move(h)) {}
 
   QString CabeceraNueva() const;                   // with the drop of stray lines under its number
-  QString CabeceraExistente(const Huella* h) const;  // the guards, then the update
+  // The guards, then the update; `borrarLineas` false (SQL Server): the stored lines stay, the
+  // save writes only what changed in them.
+  QString CabeceraExistente(const Huella* h, bool borrarLineas = true) const;
   QString Borrado(const Huella* h) const;           // the guards, then the delete
   // A line's statements (its drafts too when the sheet is finished); empty when the line holds no
   // price. `listas` is asked only for a finished group sheet, whose drafts go to `aparte` (list,
   // statement) when given: the caller writes them list by list, in the drafts' key order.
   using Borradores = QList<std::pair<QString, QString>>;
   QString Linea(const compulsa::Linea& l, const std::function<const ListasGrupo&()>& listas, Borradores* aparte = nullptr) const;
+  // A line's drafts alone (SQL Server, whose lines are written apart, several a statement).
+  QString BorradoresLinea(const compulsa::Linea& l, const std::function<const ListasGrupo&()>& listas, Borradores* aparte = nullptr) const;
   // What goes to the server: one batch (SQL Server), or blocks for one transaction (Oracle).
   QStringList Envio(const QString& cabecera, const QStringList& lineas) const;
   bool Oracle() const { return d_ == Dialecto::Oracle; }
 
 private:
+  QStringList borradores(const compulsa::Linea& l, const std::function<const ListasGrupo&()>& listas, Borradores* aparte) const;
   QString registroReglas() const;
   QString registroFinalizacion() const;
   QString guardaReglas() const;

@@ -162,10 +162,10 @@ QString CabeceraNueva(qint64 n, const QString& fecha, const QString& usuario, co
          QString::number(n) + "," + Q(FechaSql(fecha)) + "," + Q(usuario) + "," + t1(o) + "," + t2(o) + "," + Q(QString::number(fin)) + ")";
 }
 
-QString CabeceraExistente(qint64 n, const QString& fecha, const Objetivo& o, int fin) {
-  return " Update V_MV_COMPULSA set FINALIZADO=" + Q(QString::number(fin)) + " , fechacarga=" + Q(FechaSql(fecha)) + " , idlista=" + t1(o) +
-         " , grupo=" + t2(o) + " where idCOMPULSA=" + QString::number(n) + CRLF +
-         " DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + QString::number(n);
+QString CabeceraExistente(qint64 n, const QString& fecha, const Objetivo& o, int fin, bool borrarLineas) {
+  const QString update = " Update V_MV_COMPULSA set FINALIZADO=" + Q(QString::number(fin)) + " , fechacarga=" + Q(FechaSql(fecha)) +
+                         " , idlista=" + t1(o) + " , grupo=" + t2(o) + " where idCOMPULSA=" + QString::number(n);
+  return borrarLineas ? update + CRLF + " DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=" + QString::number(n) : update;
 }
 
 QString CabeceraBorrado(qint64 n) {

@@ -196,7 +196,8 @@ struct ColumnasHoja {
 // A date as typed (dd/mm/yyyy) in the form every login reads alike: yyyymmdd.
 QString FechaSql(const QString& fecha);
 QString CabeceraNueva(qint64 n, const QString& fecha, const QString& usuario, const Objetivo& o, int finalizado);
-QString CabeceraExistente(qint64 n, const QString& fecha, const Objetivo& o, int finalizado);
+// `borrarLineas` false: the stored lines stay (the save writes only what changed in them).
+QString CabeceraExistente(qint64 n, const QString& fecha, const Objetivo& o, int finalizado, bool borrarLineas = true);
 QString CabeceraBorrado(qint64 n);
 // The draft prices, as the suite names them: through the synonym a site points where they live.
 inline constexpr const char* kBorradores = "SS_V_MA_PRECIOS_BORRADOR";

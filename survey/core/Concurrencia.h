@@ -2,6 +2,7 @@
 #include "CompulsaLogic.h"
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 // Several workstations may hold one sheet. The stored lines are summed up by the server (a count
@@ -23,8 +24,10 @@ struct Huella {
 QString ColumnasHuella(qint64 n, bool oracle);
 
 struct LineaGuardada {
-  QString codigo;  // trimmed
+  QString codigo;    // trimmed
+  QString guardado;  // as stored (padded)
   double precio[kNumPrecios] = {};
+  bool nulo[kNumPrecios] = {};  // stored NULL (a save writes 0 there)
 };
 
 struct EstadoGuardado {
@@ -37,19 +40,27 @@ struct EstadoGuardado {
 // The summary of the sheet as this workstation opened it.
 class ControlConcurrencia {
 public:
-  void Tomar(qint64 n, const Huella& h) {
+  // `lineas`: the stored lines the summary describes, when they were read with it: a save then
+  // sends only what differs from them.
+  void Tomar(qint64 n, const Huella& h, std::optional<std::vector<LineaGuardada>> lineas = std::nullopt) {
     numero_ = n;
     huella_ = h;
+    lineas_ = std::move(lineas);
     tomada_ = true;
   }
-  void Olvidar() { tomada_ = false; }
+  void Olvidar() {
+    tomada_ = false;
+    lineas_.reset();
+  }
   // The summary to hold the stored sheet n to, or null when none was taken for it.
   const Huella* Para(qint64 n) const { return tomada_ && numero_ == n ? &huella_ : nullptr; }
+  const std::vector<LineaGuardada>* Lineas(qint64 n) const { return Para(n) && lineas_ ? &*lineas_ : nullptr; }
 
 private:
   bool tomada_ = false;
   qint64 numero_ = 0;
   Huella huella_;
+  std::optional<std::vector<LineaGuardada>> lineas_;
 };
 
 // The errors the batch raises when it stops itself (the server's user error numbers).

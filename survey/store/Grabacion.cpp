@@ -1,5 +1,6 @@
 #include "Grabacion.h"
 #include "DB_Dll.h"
+#include "CambiosLineas.h"
 #include "EnvioLote.h"
 #include "LecturaHoja.h"
 #include "LoteOracle.h"
@@ -20,13 +21,15 @@ std::vector<Linea> LineasDeFilas(const std::vector<QStringList>& filas) {
   return lineas;
 }
 
-Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huella, const std::vector<QStringList>& filas,
-                 const Avance& avance, const Finalizacion* vista) {
+Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huella, const std::vector<LineaGuardada>* guardadas,
+                 const std::vector<QStringList>& filas, const Avance& avance, const Finalizacion* vista) {
   Resultado r;
   const bool oracle = EsOracle();
   ArmadoLote::Hoja h = hoja;
   QString cabecera;
   QStringList lineas{QString()};
+  qsizetype enviadas = -1;  // lines sent (SQL Server; Oracle: one element a line)
+  bool todas = true;  // a stored sheet's lines deleted and written again
   const bool grande = filas.size() > 500;
   try {
     // The reads the batch needs (the rules, the sale prices they cap against, the group's lists)
@@ -58,13 +61,10 @@ Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huell
       h.tablaConfiguracion = TablaReglas();
     }
     const ArmadoLote armado(oracle ? ArmadoLote::Dialecto::Oracle : ArmadoLote::Dialecto::SqlServer, h);
-    switch (op) {
-      // Lines left under this number without a header (by an older version) are no part of it.
-      case Operacion::Nueva: cabecera = armado.CabeceraNueva(); break;
-      case Operacion::Existente: cabecera = armado.CabeceraExistente(huella); break;
-      case Operacion::Borrado: cabecera = armado.Borrado(huella); break;
-      case Operacion::Ninguna: break;
-    }
+    // SQL Server: the lines to store in key order, written after the loop several a statement (a
+    // stored sheet's only where they changed), and each line's drafts.
+    std::vector<Linea> aGuardar;
+    QStringList borradores;
     if (op == Operacion::Nueva || op == Operacion::Existente) {
       // The lists of the group that price each article, read once for every line.
       std::optional<ArmadoLote::ListasGrupo> grupo;
@@ -98,10 +98,34 @@ Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huell
             r.mensaje = MensajePrecio(l.codigo.trimmed(), kColumnasPrecio[k], f.value(c.precio[k]), e);
             return r;
           }
-        if (QString x = armado.Linea(l, listasDelGrupo, &aparte); !x.isEmpty()) lineas << std::move(x);
+        if (oracle) {
+          if (QString x = armado.Linea(l, listasDelGrupo, &aparte); !x.isEmpty()) lineas << std::move(x);
+        } else if (EsLinea(l)) {
+          if (QString b = armado.BorradoresLinea(l, listasDelGrupo, &aparte); !b.isEmpty()) borradores << std::move(b);
+          aGuardar.push_back(l);
+        }
+      }
+      std::optional<CambiosLineas> cambios;
+      if (!oracle) {
+        if (op == Operacion::Existente && guardadas) cambios = Cambios(*guardadas, aGuardar);
+        lineas << (cambios ? SentenciasCambios(h.numero, *cambios, aGuardar, guardadas->size() > cambios->borradas.size())
+                           : SentenciasInsercion(h.numero, aGuardar));
+        lineas << borradores;
+        borradores.clear();
+        enviadas = cambios ? qsizetype(cambios->borradas.size() + cambios->cambiadas.size() + cambios->nuevas.size())
+                           : qsizetype(aGuardar.size());
+        if (aGuardar.empty()) lineas = QStringList{QString()};
       }
       std::stable_sort(aparte.begin(), aparte.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       for (auto& b : aparte) lineas << std::move(b.second);
+      todas = !cambios;
+    }
+    switch (op) {
+      // Lines left under this number without a header (by an older version) are no part of it.
+      case Operacion::Nueva: cabecera = armado.CabeceraNueva(); break;
+      case Operacion::Existente: cabecera = armado.CabeceraExistente(huella, todas); break;
+      case Operacion::Borrado: cabecera = armado.Borrado(huella); break;
+      case Operacion::Ninguna: break;
     }
   } catch (const basic::BasicError& e) {
     r.tipo = Resultado::Tipo::LecturaFallida;
@@ -115,7 +139,7 @@ Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huell
     return r;
   }
   const QStringList bloques = ArmadoLote(oracle ? ArmadoLote::Dialecto::Oracle : ArmadoLote::Dialecto::SqlServer, h).Envio(cabecera, lineas);
-  const qsizetype enviadas = lineas.size() - 2;
+  if (enviadas < 0) enviadas = lineas.size() - 2;
   lineas.clear();  // the batch holds them now: a large sheet is not kept twice
   if (grande && avance) avance("Enviando " + QString::number(enviadas) + " líneas", "a la base de datos");
   const std::optional<ado::Error> fallo = EnviarLote(bloques, oracle);

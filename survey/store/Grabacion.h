@@ -39,10 +39,12 @@ struct Resultado {
 using Avance = std::function<void(const QString& paso, const QString& detalle)>;
 
 // `filas`: the grid's rows, row 0 its headers (none for a delete). `huella`: the summary the
-// stored sheet is held to (null: the batch always stops and the operator decides). `vista`: what
-// the finish preview computed with (null: the rules and sale prices are read now).
-Resultado Grabar(Operacion op, const ArmadoLote::Hoja& h, const Huella* huella, const std::vector<QStringList>& filas,
-                 const Avance& avance, const Finalizacion* vista = nullptr);
+// stored sheet is held to (null: the batch always stops and the operator decides). `guardadas`:
+// the stored lines that summary describes (null: unknown, every line is written again; given, a
+// stored sheet's save on SQL Server sends only what differs from them). `vista`: what the finish
+// preview computed with (null: the rules and sale prices are read now).
+Resultado Grabar(Operacion op, const ArmadoLote::Hoja& h, const Huella* huella, const std::vector<LineaGuardada>* guardadas,
+                 const std::vector<QStringList>& filas, const Avance& avance, const Finalizacion* vista = nullptr);
 
 // The sheet's lines from the grid's rows.
 std::vector<Linea> LineasDeFilas(const std::vector<QStringList>& filas);

@@ -42,7 +42,9 @@ Guardado::Salida Guardado::enviar() {
   // Every line of the sheet, from all pages, with what the operator typed and appended. The drafts'
   // price is left to Grabar: a finish takes it from the target's rules.
   const bool conLineas = op == Operacion::Nueva || op == Operacion::Existente;
+  // The stored lines that summary describes: only what differs from them is sent.
   const Resultado r = Grabar(op, {n, hoja_.fecha, e_.usuario, hoja_.objetivo, hoja_.finalizar, e_.clase, {}, {}}, huella,
+                             op == Operacion::Existente ? concurrencia_.Lineas(n) : nullptr,
                              conLineas ? filas() : std::vector<QStringList>{}, e_.avance, e_.vista);
   using T = Resultado::Tipo;
   switch (r.tipo) {
@@ -237,7 +239,7 @@ Guardado::Salida Guardado::resolver(Cambio c) {
                            ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton3, "Aviso al operador");
   if (r == ui::vbYes) {
     // The next batch holds the sheet to what was just shown: a change after this read asks again.
-    concurrencia_.Tomar(n, e.huella);
+    concurrencia_.Tomar(n, e.huella, std::move(e.lineas));
     return enviar();
   }
   if (r == ui::vbNo) {

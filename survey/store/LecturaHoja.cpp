@@ -102,19 +102,23 @@ QString UsuarioDeHoja(qint64 n, const QString& siNo) {
 
 // A summary read before the lines is never newer than them: held to it, a save at worst asks once
 // more than needed, never replaces unseen work.
-Huella HuellaDeLineasVistas(qint64 n, Huella antes, const std::function<void()>& releer) {
+LineasVistas HuellaDeLineasVistas(qint64 n, Huella antes, const std::function<void()>& releer) {
+  LineasVistas v{antes, std::nullopt};
   for (int vez = 0; vez < 3; ++vez) {
     EstadoGuardado e;
     try {
-      e = LeerEstado(n);
+      e = LeerEstado(n, true);
     } catch (const basic::BasicError&) {
       break;
     }
-    if (!e.existe || e.huella == antes) break;
-    antes = e.huella;
+    if (!e.existe) break;
+    const bool iguales = e.huella == v.huella;
+    v.huella = e.huella;
+    v.lineas = std::move(e.lineas);
+    if (iguales) break;
     releer();
   }
-  return antes;
+  return v;
 }
 
 QString CadenaConexion() { return db().gCnn()->ConnectionString(); }
@@ -148,8 +152,13 @@ EstadoGuardado LeerEstado(qint64 n, bool conLineas) {
     const basic::Variant art = rs.Fields(3).Value();
     if (art.isNull()) continue;
     LineaGuardada l;
-    l.codigo = art.toString().trimmed();
-    for (int i = 0; i < kNumPrecios; ++i) l.precio[i] = numero(rs.Fields(4 + i).Value());
+    l.guardado = art.toString();
+    l.codigo = l.guardado.trimmed();
+    for (int i = 0; i < kNumPrecios; ++i) {
+      const basic::Variant p = rs.Fields(4 + i).Value();
+      l.nulo[i] = p.isNull();
+      l.precio[i] = numero(p);
+    }
     e.lineas.push_back(l);
   }
   db().CierraRecordset(rs);

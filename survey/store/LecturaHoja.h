@@ -38,8 +38,13 @@ std::optional<bool> ExisteHoja(qint64 n, const QString& hoja);
 QString UsuarioDeHoja(qint64 n, const QString& siNo);
 
 // The summary of the lines shown: when another workstation wrote between the header's read (its
-// summary `leida`) and the lines' read, `releer` reads the lines again (at most three times).
-Huella HuellaDeLineasVistas(qint64 n, Huella leida, const std::function<void()>& releer);
+// summary `leida`) and the lines' read, `releer` reads the lines again (at most three times). The
+// stored lines come read with the summary they make (none when the read failed).
+struct LineasVistas {
+  Huella huella;
+  std::optional<std::vector<LineaGuardada>> lineas;
+};
+LineasVistas HuellaDeLineasVistas(qint64 n, Huella leida, const std::function<void()>& releer);
 
 // The session connection's string, for the grid, which opens its pages with it.
 QString CadenaConexion();

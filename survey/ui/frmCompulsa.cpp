@@ -272,8 +272,8 @@ void frmCompulsa::AsignarDatos() {
       [&] {
         concurrencia_.Olvidar();
         if (!c.leida) return;
-        const compulsa::Huella antes = compulsa::HuellaDeLineasVistas(n, c.huella, [this] { VxDbGrid1->LoadVxDBGrid(); });
-        concurrencia_.Tomar(n, antes);
+        compulsa::LineasVistas v = compulsa::HuellaDeLineasVistas(n, c.huella, [this] { VxDbGrid1->LoadVxDBGrid(); });
+        concurrencia_.Tomar(n, v.huella, std::move(v.lineas));
       },
   });
 }

@@ -4,6 +4,12 @@
 #include "Hoja.h"
 #include "Cursor.h"
 #include "LoteOracle.h"
+#include "CambiosLineas.h"
+#include "Registry.h"
+#include "Utilities.h"
+#include <array>
+#include <map>
+#include <random>
 #include "DB_Dll.h"
 #include "TestDb.h"
 #include <QSet>
@@ -12,6 +18,8 @@
 using namespace compulsa;
 
 namespace {
+// A code as stored: padded to 25 characters.
+QString A(const QString& codigo) { return codigo.rightJustified(25, ' '); }
 // What finishing writes without a rule: the lowest non-zero surveyed price.
 PrecioLinea PrecioMenor() {
   return [](const Linea& l, const QString&) { return Aplicar(Regla{}, l.precios, -1); };
@@ -118,6 +126,115 @@ TEST(SaveStatements, SqlServerGuards) {
   EXPECT_TRUE(a.CabeceraExistente(&h).startsWith(bloqueo + estado + lineas)) << a.CabeceraExistente(&h).toStdString();
   EXPECT_TRUE(a.Borrado(&h).startsWith(bloqueo + estado + lineas)) << a.Borrado(&h).toStdString();
   for (long e : {kErrorEliminada, kErrorFinalizada, kErrorModificada}) EXPECT_NE(CambioDeError(e), Cambio::Ninguno) << e;
+}
+
+// A stored sheet's save sends what differs from the stored lines: applied to them, it leaves
+// exactly what writing every line again leaves (checked on random sheets), and an untouched line
+// is never sent.
+TEST(SaveStatements, WhatChangedAppliedLeavesTheFullRewrite) {
+  std::mt19937 azar(7);
+  const QStringList textos = {"", "0", "10", "10,5", "10.50", "7,25", "1.500", "0,0001", "3"};
+  auto escrito = [](const QString& t) { return kordo2::utilities().TextToCurrency(t).raw(); };
+  for (int caso = 0; caso < 400; ++caso) {
+    SCOPED_TRACE(caso);
+    // Stored: code as stored -> prices (nullopt: NULL).
+    std::map<QString, std::array<std::optional<qint64>, kNumPrecios>> guardado;
+    std::vector<LineaGuardada> base;
+    std::vector<Linea> lineas;
+    const int n = int(azar() % 12);
+    for (int i = 0; i < n; ++i) {
+      const QString codigo = "A" + QString::number(i);
+      const int que = int(azar() % 4);  // 0 stored only, 1 both, 2 new, 3 stored with other padding
+      if (que != 2) {
+        LineaGuardada g;
+        g.codigo = codigo;
+        g.guardado = que == 3 ? "  " + codigo : kordo2::utilities().PadCode(codigo, 25);
+        for (int k = 0; k < kNumPrecios; ++k) {
+          g.nulo[k] = azar() % 5 == 0;
+          const qint64 v = g.nulo[k] ? 0 : escrito(textos[int(azar() % textos.size())]);
+          g.precio[k] = double(v) / 10000;
+          guardado[g.guardado][size_t(k)] = g.nulo[k] ? std::nullopt : std::optional<qint64>(v);
+        }
+        base.push_back(g);
+      }
+      if (que != 0) {
+        Linea l;
+        l.codigo = codigo;
+        for (int k = 0; k < kNumPrecios; ++k) l.precios[size_t(k)] = textos[int(azar() % textos.size())];
+        // Unchanged half the time: the stored values typed back as the grid shows them.
+        if (que == 1 && azar() % 2)
+          for (int k = 0; k < kNumPrecios; ++k)
+            l.precios[size_t(k)] = base.back().nulo[k] ? QString() : basic::Currency::fromDouble(base.back().precio[k]).toString();
+        lineas.push_back(l);
+      }
+    }
+    const std::optional<CambiosLineas> c = Cambios(base, lineas);
+    ASSERT_TRUE(c);
+    auto aplicado = guardado;
+    for (const QString& b : c->borradas) ASSERT_EQ(aplicado.erase(b), 1u) << b.toStdString();
+    for (size_t i : c->cambiadas) {
+      auto it = aplicado.find(kordo2::utilities().PadCode(lineas[i].codigo, 25));
+      ASSERT_NE(it, aplicado.end());
+      for (int k = 0; k < kNumPrecios; ++k) it->second[size_t(k)] = escrito(lineas[i].precios[size_t(k)]);
+    }
+    for (size_t i : c->nuevas) {
+      auto& f = aplicado[kordo2::utilities().PadCode(lineas[i].codigo, 25)];
+      for (int k = 0; k < kNumPrecios; ++k) f[size_t(k)] = escrito(lineas[i].precios[size_t(k)]);
+    }
+    std::map<QString, std::array<std::optional<qint64>, kNumPrecios>> reescrito;
+    for (const Linea& l : lineas)
+      for (int k = 0; k < kNumPrecios; ++k) reescrito[kordo2::utilities().PadCode(l.codigo, 25)][size_t(k)] = escrito(l.precios[size_t(k)]);
+    EXPECT_EQ(aplicado, reescrito);
+    // Nothing sent for a line the stored row already holds as written.
+    for (size_t i : c->cambiadas) EXPECT_NE(guardado[kordo2::utilities().PadCode(lineas[i].codigo, 25)], reescrito[kordo2::utilities().PadCode(lineas[i].codigo, 25)]);
+  }
+  // A code twice: every line is sent, and the server refuses the duplicate as before.
+  Linea l;
+  l.codigo = "A1";
+  l.precios[0] = "1";
+  EXPECT_FALSE(Cambios({}, {l, l}));
+}
+
+TEST(SaveStatements, WhatChangedAsStatements) {
+  auto linea = [](const QString& codigo, const QString& p1) {
+    Linea l;
+    l.codigo = codigo;
+    l.precios[0] = p1;
+    return l;
+  };
+  const std::vector<Linea> lineas = {linea("A1", "7,25"), linea("B'2", "3"), linea("C3", "1")};
+  CambiosLineas c;
+  c.borradas = {"                         X9"};
+  c.cambiadas = {0};
+  c.nuevas = {1, 2};
+  const QString otras = " AND o.IDCOMPULSA<>7 AND o.IDCOMPULSA IN (SELECT c.IDCOMPULSA FROM V_MV_COMPULSA c WHERE ISNULL(c.FINALIZADO,0)=0)) THROW 50004, ";
+  EXPECT_EQ(SentenciasCambios(7, c, lineas, true).join("\n").toStdString(),
+            (" DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=7 AND IDARTICULO IN ('                         X9')\n"
+             " UPDATE V_MV_Compulsa_Detalle SET COMPULSA1=7.25,COMPULSA2=0,COMPULSA3=0 WHERE IDCOMPULSA=7 AND IDARTICULO='" + A("A1") + "'\n"
+             " IF EXISTS(SELECT * FROM V_MV_Compulsa_Detalle o WITH (UPDLOCK, HOLDLOCK) WHERE o.IDARTICULO IN (SELECT d.IDARTICULO FROM "
+             "V_MV_Compulsa_Detalle d WHERE d.IDCOMPULSA=7)" + otras + "'Artículos de esta compulsa están en otra compulsa abierta.', 1;\r\n\n"
+             " IF EXISTS(SELECT * FROM V_MV_Compulsa_Detalle o WITH (UPDLOCK, HOLDLOCK) WHERE o.IDARTICULO IN ('" + A("B'2").replace("'", "''") + "','" + A("C3") + "')" +
+             otras + "'Artículos de esta compulsa están en otra compulsa abierta.', 1;\r\n"
+             "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3)  Values( 7,'" + A("B'2").replace("'", "''") + "',3,0,0),( 7,'" +
+             A("C3") + "',1,0,0)").toStdString());
+  // A thousand rows a statement; the deletes likewise.
+  std::vector<Linea> muchas;
+  for (int i = 0; i < 2001; ++i) muchas.push_back(linea("N" + QString::number(i), "1"));
+  const QStringList s = SentenciasInsercion(7, muchas);
+  ASSERT_EQ(s.size(), 3);
+  EXPECT_EQ(s[0].count("),("), 999);
+  EXPECT_EQ(s[2].count("),("), 0);
+  CambiosLineas todas;
+  for (int i = 0; i < 1500; ++i) todas.borradas.push_back("X" + QString::number(i));
+  EXPECT_EQ(SentenciasCambios(7, todas, {}, false).size(), 2);
+  // Past a hundred changed lines they are deleted and inserted again, not updated one by one.
+  CambiosLineas cien;
+  for (int i = 0; i < 101; ++i) cien.cambiadas.push_back(size_t(i));
+  const QStringList c101 = SentenciasCambios(7, cien, muchas, true);
+  ASSERT_EQ(c101.size(), 3) << c101.join("\n").toStdString();
+  EXPECT_EQ(c101[0].count("','"), 100);  // one DELETE of the 101
+  EXPECT_TRUE(c101[2].contains("insert into V_MV_Compulsa_Detalle"));
+  EXPECT_EQ(c101[2].count("),("), 100);
 }
 
 // Oracle's reading of the same save: PL/SQL with the header locked by FOR UPDATE, the guards as

@@ -106,7 +106,7 @@ TEST_F(Saving, TheExactBatchForASmallSheet) {
       " THROW 50004, 'El artículo A0001 está en otra compulsa abierta.', 1;\r\n"
       "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,"
       "COMPULSA1,COMPULSA2,COMPULSA3)  Values( 21,'" +
-      A("A0001") + "',10,0,0)\r\n\r\rCOMMIT TRANSACTION\r";
+      A("A0001") + "',10,0,0)\r\rCOMMIT TRANSACTION\r";
   const int i = int(sent.indexOf(esperado));
   ASSERT_GE(i, 0) << sent.join("\n---\n").toStdString();
   EXPECT_FALSE(sent.mid(i + 1).contains("COMMIT TRANSACTION"));
@@ -162,6 +162,50 @@ TEST_F(Saving, AStoredSheetKeepsEveryLineAcrossPages) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 9"), "45");
   EXPECT_EQ(scalar("SELECT COMPULSA2 FROM V_MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 9 AND trim(IDARTICULO) = '" + code + "'"), "33");
   EXPECT_EQ(scalar("SELECT USUARIO, FECHACARGA FROM V_MV_COMPULSA WHERE IDCOMPULSA = 9"), "X|01/06/2026");
+}
+
+// A stored sheet's save sends what changed: a price changed, a line left without prices, an
+// article appended. The stored lines afterwards are the ones on screen, as writing every line again
+// stores them (A0042's NULL becomes 0), and the lines nobody touched are not sent.
+TEST_F(Saving, AStoredSheetSendsWhatChanged) {
+  ScopedMessages m;
+  teclearNumero("7");  // A0042 10|12,5|-, A0043 0|8|9, A0045 5|-|-
+  teclearPrecio(2, "COMPULSA2", "33");
+  tecla(Qt::Key_Return);
+  teclearPrecio(3, "COMPULSA1", "0");
+  tecla(Qt::Key_Return);
+  m->answer(ui::vbYes, "todas los articulos");
+  m->answer(ui::vbOK, "Se agregaron satisfactoriamente");
+  clic(w->CmdOpcion[2]);
+  const QString nuevo = cell(4, columna("IdArticulo")).trimmed();
+  ASSERT_FALSE(nuevo.isEmpty());
+  teclearPrecio(4, "COMPULSA3", "7,25");
+  tecla(Qt::Key_Return);
+  sent.clear();
+  grabar(*m);
+  EXPECT_EQ(lineas("7"), nuevo + "|0|0|7,25;A0042|10|12,5|0;A0043|0|33|9");
+  const QStringList lote = sent.filter("BEGIN TRANSACTION");
+  ASSERT_EQ(lote.size(), 1);
+  const struct {
+    QString sentencia;
+    int veces;
+  } esperadas[] = {
+      {" DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=7\r", 0},
+      {" DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=7 AND IDARTICULO IN ('" + A("A0045") + "')", 1},
+      {" UPDATE V_MV_Compulsa_Detalle SET COMPULSA1=10,COMPULSA2=12.5,COMPULSA3=0 WHERE IDCOMPULSA=7 AND IDARTICULO='" + A("A0042") + "'", 1},
+      {" UPDATE V_MV_Compulsa_Detalle SET COMPULSA1=0,COMPULSA2=33,COMPULSA3=9 WHERE IDCOMPULSA=7 AND IDARTICULO='" + A("A0043") + "'", 1},
+      {"insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3)  Values( 7,'" + A(nuevo.toLatin1()) + "',0,0,7.25)", 1},
+      {"insert into V_MV_Compulsa_Detalle", 1},
+  };
+  for (const auto& e : esperadas) EXPECT_EQ(lote[0].count(e.sentencia), e.veces) << e.sentencia.toStdString() << "\n" << lote[0].toStdString();
+  // Saved again untouched: the lines are held to, not sent.
+  teclearNumero("7");
+  sent.clear();
+  grabar(*m);
+  EXPECT_EQ(lineas("7"), nuevo + "|0|0|7,25;A0042|10|12,5|0;A0043|0|33|9");
+  const QString otra = sent.filter("BEGIN TRANSACTION").value(0);
+  EXPECT_FALSE(otra.contains("V_MV_Compulsa_Detalle (")) << otra.toStdString();
+  EXPECT_FALSE(otra.contains("UPDATE V_MV_Compulsa_Detalle")) << otra.toStdString();
 }
 
 TEST_F(Saving, NoLinesNothingIsWritten) {
