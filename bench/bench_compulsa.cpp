@@ -5,6 +5,7 @@
 #include "DB_Dll.h"
 #include "Kordo2.h"
 #include "Latencia.h"
+#include "TsqlToSqlite.h"
 #include "LecturaHoja.h"
 #include "Reglas.h"
 #include "Planilla.h"
@@ -563,14 +564,14 @@ int main(int argc, char** argv) {
        [&] {
          const QString p = copiaConHoja(&lineas);
          // The statements the embedded engine runs for that save, each prepared and stepped in one
-         // transaction: the header, the lines through the view's trigger, and per line the draft
-         // price's existence check followed by its UPDATE or INSERT, after the check that no other
-         // open sheet holds the article and the record of what the draft held; the drafts through
-         // their synonym's view.
+         // transaction: the header, the lines through the view's trigger a thousand a statement
+         // after the check that no other open sheet holds them, and per line the record of what the
+         // draft held and the draft price's existence check followed by its UPDATE or INSERT; the
+         // drafts through their synonym's view.
          sqlite3* db = nullptr;
          sqlite3_open(QFile::encodeName(p).constData(), &db);
          struct Linea {
-           QByteArray otra, detalle, registro, existe, actualiza, inserta;
+           QByteArray otra, detalle, registro, existe, actualiza, inserta;  // otra: the quoted code; detalle: its VALUES row
          };
          std::vector<Linea> ls;
          sqlite3_stmt* st = nullptr;
@@ -583,11 +584,8 @@ int main(int argc, char** argv) {
            const QByteArray menor = QByteArray::number(v1 > 0 && (v2 <= 0 || v1 < v2) ? v1 : v2);
            const QByteArray desc = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))).replace("'", "''");
            ls.push_back(
-               {"SELECT CASE WHEN EXISTS(SELECT * FROM V_MV_Compulsa_Detalle o WHERE o.IDARTICULO=" + art +
-                    " AND o.IDCOMPULSA<>900 AND o.IDCOMPULSA IN (SELECT c.IDCOMPULSA FROM V_MV_COMPULSA c WHERE IFNULL(c.FINALIZADO,0)=0))"
-                    " THEN 1 ELSE 0 END",
-                "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3)  Values( 900," + art + "," + p1 +
-                    "," + p2 + ",0)",
+               {art,
+                "( 900," + art + "," + p1 + "," + p2 + ",0)",
                 // What the draft held, recorded before it is written (so a finish can be undone).
                 "INSERT INTO V_MV_COMPULSA_BORRADOR (IDCOMPULSA,VEZ,IDLISTA,IDARTICULO,CLASE,FILA,ANTERIOR,PRECIO,REGLA,USUARIO,FECHA) SELECT "
                 "900,(SELECT MAX(VEZ) FROM V_MV_COMPULSA_FINALIZACION WHERE IDCOMPULSA=900),'0001'," + art + ",3,b.FILA,b.ANTERIOR," + menor +
@@ -615,9 +613,19 @@ int main(int argc, char** argv) {
          ejecutar("DELETE FROM V_MV_Compulsa_Detalle WHERE IDCOMPULSA=900");
          ejecutar("INSERT INTO V_MV_COMPULSA_FINALIZACION (IDCOMPULSA,VEZ,USUARIO,FECHA) SELECT 900,IFNULL(MAX(VEZ),0)+1,'OPERADOR',"
                   "datetime('now') FROM V_MV_COMPULSA_FINALIZACION WHERE IDCOMPULSA=900");
+         // The lines a thousand a statement, each group after its check; then each line's drafts.
+         for (size_t i = 0; i < ls.size(); i += 1000) {
+           QByteArray en, valores;
+           for (size_t k = i; k < std::min(ls.size(), i + 1000); ++k) {
+             en += (k > i ? "," : "") + ls[k].otra;
+             valores += (k > i ? "," : "") + ls[k].detalle;
+           }
+           ejecutar("SELECT CASE WHEN EXISTS(SELECT * FROM V_MV_Compulsa_Detalle o WHERE o.IDARTICULO IN (" + en +
+                    ") AND o.IDCOMPULSA<>900 AND o.IDCOMPULSA IN (SELECT c.IDCOMPULSA FROM V_MV_COMPULSA c WHERE IFNULL(c.FINALIZADO,0)=0))"
+                    " THEN 1 ELSE 0 END");
+           ejecutar("insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO,COMPULSA1,COMPULSA2,COMPULSA3)  Values" + valores);
+         }
          for (const Linea& l : ls) {
-           ejecutar(l.otra);
-           ejecutar(l.detalle);
            ejecutar(l.registro);
            ejecutar(ejecutar(l.existe) ? l.actualiza : l.inserta);
          }
@@ -627,6 +635,72 @@ int main(int argc, char** argv) {
          return s;
        });
   if (lineas > 0) std::printf("(la hoja grabada tiene %d líneas)\n", lineas);
+
+  // A stored sheet of 20,000 lines opened, ten prices typed and saved: what the save sends (the
+  // statements of its batch as the embedded engine runs them) and its time, against those ten
+  // updates and the header's bare.
+  auto copiaSinNulos = [&](int* lineas) {
+    const QString p = copiaConHoja(lineas);
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(p).constData(), &db);
+    // No other open sheet shares its articles: the save is not asked to leave any out.
+    sqlite3_exec(db, "UPDATE MV_COMPULSA_DETALLE SET COMPULSA3 = 0 WHERE IDCOMPULSA = 900; DELETE FROM MV_COMPULSA_DETALLE WHERE IDCOMPULSA <> 900 "
+                     "AND IDARTICULO IN (SELECT IDARTICULO FROM MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 900)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return p;
+  };
+  caso("Grabar de nuevo 10 precios (20.000 líneas)", reps,
+       [&] {
+         Hoja h(copiaSinNulos(&lineas));
+         h.w.txtFields[0]->setText("900");
+         h.w.CampoValida(h.w.txtFields[0], true);
+         int escritos = 0;
+         escribirPrecios(h.w, 10, &escritos);
+         QString lote;
+         db().gCnn()->setObserver([&](const QString& q) {
+           if (q.contains("BEGIN TRANSACTION")) lote = q;
+         });
+         const long antes = ado::ViajesContados();
+         gViajesGrabado = -1;
+         QString k = "GRABAR";
+         QElapsedTimer t;
+         arrancar(t);
+         h.w.Tolvan1_click(k);
+         const double s = t.nsecsElapsed() / 1e9;
+         db().gCnn()->setObserver({});
+         const ado::sql::Schema sinTipos{[](const QString&) { return false; }, [](const QString&) { return ado::sql::ValueType::Unknown; }};
+         std::function<int(const std::vector<ado::sql::Node>&)> contar = [&](const std::vector<ado::sql::Node>& ns) {
+           int n = 0;
+           for (const ado::sql::Node& x : ns)
+             n += (x.kind == ado::sql::Node::Sql || x.kind == ado::sql::Node::If ? 1 : 0) + contar(x.then) + contar(x.otherwise);
+           return n;
+         };
+         std::printf("(grabar de nuevo: %d precios escritos, %d sentencias en el lote, %ld viajes hasta grabada)\n", escritos,
+                     contar(ado::sql::TranslateBatch(lote, sinTipos)), gViajesGrabado >= 0 ? gViajesGrabado - antes : -1);
+         return s;
+       },
+       [&] {
+         const QString p = copiaSinNulos(&lineas);
+         sqlite3* db = nullptr;
+         sqlite3_open(QFile::encodeName(p).constData(), &db);
+         std::vector<QByteArray> codigos;
+         sqlite3_stmt* st = nullptr;
+         sqlite3_prepare_v2(db, "SELECT IDARTICULO FROM MV_COMPULSA_DETALLE WHERE IDCOMPULSA = 900 ORDER BY IDARTICULO LIMIT 10", -1, &st, nullptr);
+         while (sqlite3_step(st) == SQLITE_ROW) codigos.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+         sqlite3_finalize(st);
+         QElapsedTimer t;
+         arrancar(t);
+         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+         sqlite3_exec(db, "Update V_MV_COMPULSA set FINALIZADO='0' , fechacarga='2026-12-01' , idlista='0001' , grupo=NULL where idCOMPULSA=900",
+                      nullptr, nullptr, nullptr);
+         for (const QByteArray& c : codigos)
+           sqlite3_exec(db, ("UPDATE V_MV_Compulsa_Detalle SET COMPULSA1=12.5 WHERE IDCOMPULSA=900 AND IDARTICULO='" + c + "'").constData(),
+                        nullptr, nullptr, nullptr);
+         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+         const double s = t.nsecsElapsed() / 1e9;
+         sqlite3_close(db);
+         return s;
+       });
 
   // Ensayar on a year of sheets: one finished sheet a month, each with every article of list 0001
   // (some under a recorded rule); the read of the period and the rule's work on it, against the

@@ -20,7 +20,7 @@ for n in "${sizes[@]}"; do
     if [ "$ms" != 0 ] && [ "$kbps" != 0 ]; then echo "-- viajes al servidor, ${ms} ms por viaje, ${kbps} kbit/s"; else echo "-- viajes al servidor, ${ms} ms por viaje"; fi
     COMPULSA_KBPS="$([ "$ms" != 0 ] && echo "$kbps" || echo 0)" COMPULSA_RTT_MS="$ms" BENCH_CASO=Viajes QT_QPA_PLATFORM=offscreen build/bench/bench_compulsa "$dir/bench_$n.db" 2>/dev/null
   done
-  for caso in "Cargar Lista" "Última página" "Todos los Articulos" "Importar planilla" "Vista previa" "Grabar y finalizar" "Ensayar"; do
+  for caso in "Cargar Lista" "Última página" "Todos los Articulos" "Importar planilla" "Vista previa" "Grabar y finalizar" "Grabar de nuevo" "Ensayar"; do
     BENCH_CASO="$caso" QT_QPA_PLATFORM=offscreen build/bench/bench_compulsa "$dir/bench_$n.db" "${REPS:-3}" 2>/dev/null
   done
   # A save against a file another process holds locked: one wait, one message.

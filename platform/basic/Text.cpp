@@ -6,16 +6,26 @@
 namespace basic {
 
 namespace {
-QLocale& locRef() {
-  static QLocale loc(QLocale::Spanish, QLocale::Argentina);
-  return loc;
+// The locale with its separators taken once: every price parsed asks for them.
+struct Regional {
+  QLocale loc{QLocale::Spanish, QLocale::Argentina};
+  QChar dec = loc.decimalPoint().at(0), grp = loc.groupSeparator().at(0);
+};
+Regional& locRef() {
+  static Regional r;
+  return r;
 }
 }  // namespace
 
-const QLocale& Locale() { return locRef(); }
-void SetLocale(const QLocale& locale) { locRef() = locale; }
-QChar DecimalSeparator() { return Locale().decimalPoint().at(0); }
-QChar GroupSeparator() { return Locale().groupSeparator().at(0); }
+const QLocale& Locale() { return locRef().loc; }
+void SetLocale(const QLocale& locale) {
+  Regional& r = locRef();
+  r.loc = locale;
+  r.dec = locale.decimalPoint().at(0);
+  r.grp = locale.groupSeparator().at(0);
+}
+QChar DecimalSeparator() { return locRef().dec; }
+QChar GroupSeparator() { return locRef().grp; }
 QChar DateSeparator() {
   const QString f = Locale().dateFormat(QLocale::ShortFormat);
   for (QChar c : f)

@@ -5,6 +5,7 @@
 #include "Registry.h"
 #include "Text.h"
 #include "Format.h"
+#include "BasicError.h"
 #include <cmath>
 
 namespace compulsa {
@@ -120,12 +121,17 @@ QString ErrorFecha(const QString& texto, QString* normalizada) {
 QString ErrorPrecio(const QString& texto) {
   const QString t = texto.trimmed();
   if (t.isEmpty()) return {};
-  if (!basic::IsNumeric(t)) return "Debe Ingresar un Valor Numérico.";
-  const double v = basic::CDblText(t);
+  // Read once: a whole sheet's prices are checked at every save.
+  double v = 0;
+  try {
+    v = basic::CDblText(t);
+  } catch (const basic::BasicError&) {
+    return "Debe Ingresar un Valor Numérico.";
+  }
   if (v < 0) return "La cantidad no puede ser menor a 0.";
   // Grouping may make the amount larger than it reads: check the amount as it is taken.
   if (!std::isfinite(v) || std::fabs(v) > kPrecioMaximo * 1000 ||
-      kordo2::utilities().TextToCurrency(t).toDouble() > kPrecioMaximo)
+      ((v > kPrecioMaximo || t.contains(basic::GroupSeparator())) && kordo2::utilities().TextToCurrency(t).toDouble() > kPrecioMaximo))
     return "El precio no puede superar " + basic::Format(kPrecioMaximo, "########0.00") + ".";
   return {};
 }
