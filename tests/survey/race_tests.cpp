@@ -27,7 +27,7 @@ CREATE TRIGGER ZZ_HD AFTER DELETE ON V_MV_COMPULSA BEGIN
 CREATE TRIGGER ZZ_DI AFTER INSERT ON MV_COMPULSA_DETALLE BEGIN
   INSERT INTO ZZ_AUDIT (HOJA, OP, ART, P1, P2, P3) VALUES (NEW.IDCOMPULSA, 'DI', trim(NEW.IDARTICULO), NEW.COMPULSA1, NEW.COMPULSA2, NEW.COMPULSA3); END;
 CREATE TRIGGER ZZ_DU AFTER UPDATE ON MV_COMPULSA_DETALLE BEGIN
-  INSERT INTO ZZ_AUDIT (HOJA, OP, ART) VALUES (NEW.IDCOMPULSA, 'DU', trim(NEW.IDARTICULO)); END;
+  INSERT INTO ZZ_AUDIT (HOJA, OP, ART, P1, P2, P3) VALUES (NEW.IDCOMPULSA, 'DU', trim(NEW.IDARTICULO), NEW.COMPULSA1, NEW.COMPULSA2, NEW.COMPULSA3); END;
 CREATE TRIGGER ZZ_DD AFTER DELETE ON MV_COMPULSA_DETALLE BEGIN
   INSERT INTO ZZ_AUDIT (HOJA, OP, ART) VALUES (OLD.IDCOMPULSA, 'DD', trim(OLD.IDARTICULO)); END;
 DELETE FROM V_MA_PRECIOS_BORRADOR;
@@ -248,7 +248,10 @@ TEST_F(CarreraPuesto, Trabaja) {
     ++cuenta[m.captured(2)];
     if (operador->preguntado) ++cuenta["preguntado"];
     const auto txs = Transacciones(LeerAuditoria(ruta), escrita, base);
-    auto propia = [&](const std::vector<Fila>& t) { return borrada ? Contiene(t, "HD") : Contiene(t, "DI", articulo, precio); };
+    // A save writes a typed price by inserting its line or, on a stored line, by updating it.
+    auto propia = [&](const std::vector<Fila>& t) {
+      return borrada ? Contiene(t, "HD") : Contiene(t, "DI", articulo, precio) || Contiene(t, "DU", articulo, precio);
+    };
     auto detalle = [&] {
       QStringList t;
       for (const auto& x : txs) {
