@@ -139,7 +139,7 @@ bool frmCompulsa::Form_Load(const QString& linea) {
       [&] { ClasePrecio = compulsa::ClasePrecioConfigurada(); },
       // Only the users the configuration names see the undo (the click asks the configuration again).
       [&] {
-        puedeDeshacer_ = compulsa::UsuarioPuedeDeshacer(sesion().UsuarioLogeado);
+        puedeDeshacer_ = compulsa::UsuarioPuedeDeshacerSegunSesion(sesion().UsuarioLogeado);
         Tolvan1->Accion("DESHACER")->setVisible(puedeDeshacer_);
         mostrarAcciones();
       },
