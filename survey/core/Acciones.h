@@ -10,7 +10,8 @@ using Predicado = bool (*)(const Situacion&);
 
 namespace disponible {
 bool Siempre(const Situacion&);
-// Grabar and Borrar: a stored sheet not finished, or a new one with something to save.
+// Grabar and Borrar: a stored sheet not finished, or unsaved changes (a finished sheet counts
+// only a list loaded over it: its save is then refused with a message).
 bool Guardable(const Situacion& s);
 // Planilla, Historial and Teléfono: the sheet has lines.
 bool ConLineas(const Situacion& s);

@@ -13,7 +13,7 @@ enum class Estado { Nueva, Guardada, Finalizada };
 struct Situacion {
   Estado estado = Estado::Nueva;
   int lineas = 0;   // rows with an article, as last counted (0 until a new or opened sheet is counted)
-  int cambios = 0;  // unsaved changes: prices typed, rows appended or imported, a list loaded
+  int cambios = 0;  // unsaved changes: prices typed, rows appended or imported (not on a finished sheet), a list loaded
   bool deshacerPermitido = false;  // the logged user may undo finishes (the configuration)
 };
 

@@ -311,10 +311,17 @@ TEST(Hoja, StatesAndTheActionsTheyAllow) {
   EXPECT_EQ(h.estado(), Estado::Nueva);
   EXPECT_FALSE(grabar());
   EXPECT_FALSE(planilla());
+  h.ConDetalle(true);  // a list loaded: its lines are not saved yet
+  EXPECT_TRUE(grabar());
+  h.SinCambios();  // it found nothing
+  EXPECT_FALSE(grabar());
   h.Cambiada();  // a price typed
   EXPECT_TRUE(grabar());
   h.Lineas(3);
   EXPECT_TRUE(planilla());
+  h.Nueva(4);  // the lines stay on screen, not yet counted as the new sheet's
+  EXPECT_FALSE(grabar());
+  EXPECT_FALSE(planilla());
 
   h.Abrir();  // a stored sheet, read as finished
   h.Leida(true);

@@ -31,8 +31,9 @@ TEST(Acciones, AvailabilityFromTheStateAndItsCounts) {
       {Estado::Guardada, 0, 0, false, "NUEVO GRABAR BORRAR CONSULTAR REPORTE CANCELAR REGLAS CERRAR"},
       {Estado::Guardada, 4, 1, true, "NUEVO GRABAR BORRAR CONSULTAR REPORTE PLANILLA CANCELAR HISTORIAL REGLAS TELEFONO CERRAR"},
       {Estado::Finalizada, 4, 0, false, "NUEVO CONSULTAR REPORTE PLANILLA CANCELAR HISTORIAL REGLAS TELEFONO CERRAR"},
-      {Estado::Finalizada, 4, 3, true, "NUEVO CONSULTAR REPORTE PLANILLA CANCELAR HISTORIAL REGLAS DESHACER TELEFONO CERRAR"},
+      {Estado::Finalizada, 4, 1, true, "NUEVO GRABAR BORRAR CONSULTAR REPORTE PLANILLA CANCELAR HISTORIAL REGLAS DESHACER TELEFONO CERRAR"},
       {Estado::Finalizada, 0, 0, true, "NUEVO CONSULTAR REPORTE CANCELAR REGLAS DESHACER CERRAR"},
+      {Estado::Finalizada, 0, 0, false, "NUEVO CONSULTAR REPORTE CANCELAR REGLAS CERRAR"},
   };
   for (const Caso& c : casos) {
     const compulsa::Situacion s{c.estado, c.lineas, c.cambios, c.deshacerPermitido};
