@@ -1,6 +1,6 @@
 #include "Lib_ClsCons3.h"
 #include "ConsultaLogic.h"
-#include "DB_Dll.h"
+#include "LecturaConsulta.h"
 #include "MascaraConsulta.h"
 #include "MessageService.h"
 #include "Registry.h"
@@ -42,21 +42,10 @@ void Lib_ClsCons3::ConsultaSearch(const QString& Sql, Nombres& cmps, const QStri
                           u.StripChars(m.Condicion, QChar(0), QChar(255)).trimmed()});
     }
   });
-  auto columnas = [](const QString& tabla) {
-    QStringList out;
-    ado::Recordset rs;
-    QString s = "select top 1 * from " + tabla;
-    db().AbrirRecordset(s, rs);
-    if (rs.State() == ado::adStateOpen) {
-      for (int i = 0; i < rs.FieldCount(); ++i) out << rs.Fields(i).Name();
-      db().CierraRecordset(rs);
-    }
-    return out;
-  };
   consulta::Armado a;
   basic::SkipErrors([&] {
     a = consulta::ArmarSentencia(Sql, gUsarMascarasConsultas, hayArchivo, mascaras, CampoBusqueda, Where, SentenciaOpcional,
-                                 top, columnas);
+                                 top, consulta::ColumnasDeTabla);
   });
   if (!a.mensaje.isEmpty()) {
     ui::MsgBox(a.mensaje, ui::vbInformation, "Aviso al operador");

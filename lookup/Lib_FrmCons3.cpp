@@ -1,9 +1,8 @@
 #include "ComboKeys.h"
 #include "Lib_FrmCons3.h"
-#include "Ado.h"
 #include "Colors.h"
 #include "ConsultaLogic.h"
-#include "DB_Dll.h"
+#include "LecturaConsulta.h"
 #include "Format.h"
 #include "Keys.h"
 #include "MessageService.h"
@@ -119,7 +118,7 @@ void Lib_FrmCons3::showEvent(QShowEvent* e) {
 
 void Lib_FrmCons3::Cargar() {
   auto& u = kordo2::utilities();
-  ado::Recordset rs;
+  consulta::Tabla t;
   RunSteps(u.HandleErrorRule("FORM_LOAD"), {
       [&] {
         mostrarStock_ = LeerConfiguracion("MostrarStockenConsultas");
@@ -139,12 +138,12 @@ void Lib_FrmCons3::Cargar() {
         if (inicial_.isEmpty()) inicial_ = Sql;
         base_ = Sql;
       },
-      [&] { QString s = Sql; db().AbrirRecordset(s, rs); },
+      [&] { t = consulta::LeerLista(Sql); },
       [&] { ListView1->setProperty("Checkboxes", CheckBoxes); },
       [&] {
-        if (rs.State() != ado::adStateOpen) return;
-        encolumnar(rs);
-        leer(rs);
+        if (!t.leida) return;
+        encolumnar(t);
+        leer(t);
       },
       [&] { ubicarBusquedas(); },
       [&] {
@@ -158,18 +157,17 @@ void Lib_FrmCons3::Cargar() {
       [&] {
         if (!FiltroInicial.trimmed().isEmpty()) CmbSearch[0]->setEditText(FiltroInicial);
       },
-      [&] { db().CierraRecordset(rs); },
   });
 }
 
-void Lib_FrmCons3::encolumnar(ado::Recordset& rs) {
+void Lib_FrmCons3::encolumnar(const consulta::Tabla& t) {
   try {
     ListView1->setColumnCount(0);
     QStringList headers;
     QList<int> widths;
-    for (int c = 0; c < rs.FieldCount(); ++c) {
-      const ado::Field f = rs.Fields(c);
-      const long x = std::min<long>(f.DefinedSize(), 60);
+    for (int c = 0; c < int(t.columnas.size()); ++c) {
+      const consulta::Columna& f = t.columnas[size_t(c)];
+      const long x = std::min<long>(f.ancho, 60);
       if (c >= CmbSearch.size()) {
         auto* box = new QComboBox(picFields);
         box->setObjectName(QString("CmbSearch_%1").arg(c));
@@ -179,19 +177,19 @@ void Lib_FrmCons3::encolumnar(ado::Recordset& rs) {
         connect(box, &QComboBox::editTextChanged, this, [this, c] { buscarIncremental(c); });
         CmbSearch << box;
       }
-      CmbSearch[c]->setProperty("Tag", f.Name());
+      CmbSearch[c]->setProperty("Tag", f.nombre);
       CmbSearch[c]->setVisible(true);
-      QString header = f.Name();
+      QString header = f.nombre;
       if ((basic::InStr(Sql, "V_MA_ARTICULOS") > 0 || basic::InStr(Sql, "STK_MA_ARTICULOS") > 0)) {
         for (int d = 1; d <= 8; ++d)
-          if (basic::TextEq(f.Name(), "PRECIO" + QString::number(d))) header = LeerConfiguracion("NOM_PCLASE" + QString::number(d));
+          if (basic::TextEq(f.nombre, "PRECIO" + QString::number(d))) header = LeerConfiguracion("NOM_PCLASE" + QString::number(d));
       }
       headers << header;
       // Wide enough for its search box to show what is typed in it (the box is 50 pixels narrower).
       const QFontMetrics fm = ListView1->fontMetrics();
       widths << std::max(fm.horizontalAdvance(QString(int(std::max<long>(x, 4)), 'X')), fm.horizontalAdvance(QString(10, 'X')) + px(50));
     }
-    for (int c = rs.FieldCount(); c < CmbSearch.size(); ++c) CmbSearch[c]->setVisible(false);
+    for (int c = int(t.columnas.size()); c < CmbSearch.size(); ++c) CmbSearch[c]->setVisible(false);
     ListView1->setHeaderLabels(headers);
     for (int c = 0; c < widths.size(); ++c) ListView1->setColumnWidth(c, widths[c]);
   } catch (const basic::BasicError& e) {
@@ -199,17 +197,19 @@ void Lib_FrmCons3::encolumnar(ado::Recordset& rs) {
   }
 }
 
-void Lib_FrmCons3::leer(ado::Recordset& rs) {
+void Lib_FrmCons3::leer(const consulta::Tabla& t) {
   auto& u = kordo2::utilities();
-  if (rs.BOF()) return;
-  const bool conStock = rs.HasField("PUNTOPEDIDO") && rs.HasField("Stock");
+  const bool conStock = t.Indice("PUNTOPEDIDO") >= 0 && t.Indice("Stock") >= 0;
   const bool pintar = basic::TextEq(mostrarStock_, "SI") && articulos_;
   QList<QTreeWidgetItem*> items;
-  for (; !rs.EOF_(); rs.MoveNext()) {
+  const int columnas = int(t.columnas.size());
+  for (size_t r = 0; r < t.filas.size(); ++r) {
+    const std::vector<basic::Variant>& fila = t.filas[r];
     QString color;
     if (articulos_ && conStock) {
-      const double pp = u.NullToEmpty(rs.Fields("PUNTOPEDIDO").Value()).toString().isEmpty() ? 0 : rs.Fields("PUNTOPEDIDO").Value().toDouble();
-      const double s = u.NullToEmpty(rs.Fields("Stock").Value()).toString().isEmpty() ? 0 : rs.Fields("Stock").Value().toDouble();
+      const basic::Variant vp = t.Valor(r, "PUNTOPEDIDO"), vs = t.Valor(r, "Stock");
+      const double pp = u.NullToEmpty(vp).toString().isEmpty() ? 0 : vp.toDouble();
+      const double s = u.NullToEmpty(vs).toString().isEmpty() ? 0 : vs.toDouble();
       int nivel = 4;
       if (pp == 0 && s > 0) nivel = 1;
       else if (pp > 0 && s > pp) nivel = 2;
@@ -217,14 +217,14 @@ void Lib_FrmCons3::leer(ado::Recordset& rs) {
       color = stk_.value(nivel - 1).toString();
     }
     auto* it = new ItemConsulta;
-    it->setText(0, u.NullToEmpty(rs.Fields(0).Value()).toString().trimmed());
-    for (int i = 1; i < rs.FieldCount(); ++i) it->setText(i, u.PadCode(u.NullToEmpty(rs.Fields(i).Value()).toString()));
+    if (columnas > 0) it->setText(0, u.NullToEmpty(fila[0]).toString().trimmed());
+    for (int i = 1; i < columnas; ++i) it->setText(i, u.PadCode(u.NullToEmpty(fila[size_t(i)]).toString()));
     if (CheckBoxes) it->setCheckState(0, Qt::Unchecked);
     if (pintar && !color.trimmed().isEmpty()) {
       const QColor qc = basic::ToQColor(long(basic::Val(color)));
       QFont f = it->font(0);
       f.setBold(true);
-      for (int i = 0; i < rs.FieldCount(); ++i) {
+      for (int i = 0; i < columnas; ++i) {
         it->setForeground(i, qc);
         it->setFont(i, f);
       }

@@ -11,7 +11,7 @@ class QTreeWidgetItem;
 class QPushButton;
 class QScrollBar;
 class QFrame;
-namespace ado { class Recordset; }
+namespace consulta { struct Tabla; }
 
 using Coleccion = std::shared_ptr<QList<basic::Variant>>;  // null: Nothing
 using Nombres = std::shared_ptr<QStringList>;
@@ -79,8 +79,8 @@ private:
   void ordenar();
   int ordenColumna_ = -1;
   bool ordenAscendente_ = true;
-  void encolumnar(ado::Recordset& rs);
-  void leer(ado::Recordset& rs);
+  void encolumnar(const consulta::Tabla& t);
+  void leer(const consulta::Tabla& t);
   void ubicarBusquedas();
   void buscarIncremental(int index);
   QString valorDeItem(QTreeWidgetItem* it, int k) const;

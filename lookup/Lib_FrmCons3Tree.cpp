@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 #include "ConsultaLogic.h"
-#include "DB_Dll.h"
+#include "LecturaConsulta.h"
 #include "Keys.h"
 #include "MessageService.h"
 #include "Registry.h"
@@ -63,7 +63,7 @@ void Lib_FrmCons3Tree::Cargar() {
 }
 
 void Lib_FrmCons3Tree::ArmarTreeVAutomatico() {
-  ado::Recordset rs;
+  consulta::Tabla t;
   QStringList codigos, textos;
   RunSteps(kordo2::utilities().HandleErrorRule("ArmarTreeVAutomatico"), {
       [&] { TreeV->clear(); },
@@ -73,23 +73,20 @@ void Lib_FrmCons3Tree::ArmarTreeVAutomatico() {
         root->setExpanded(true);
         TreeV->setCurrentItem(root);
       },
-      [&] { QString s = Sql; db().AbrirRecordset(s, rs, 2, 1, -1, true); },
+      [&] { t = consulta::LeerArbol(Sql); },
       [&] {
-        if (rs.State() != ado::adStateOpen || (rs.BOF() && rs.EOF_())) throw basic::LeaveProcedure{};
-        rs.MoveFirst();
-        rs.MoveLast();
-        rs.MoveFirst();
-        const auto rows = rs.GetRows();
-        if (rows.size() < 2) throw basic::BasicError(9, "Subscript out of range");
+        if (!t.leida || t.filas.empty()) throw basic::LeaveProcedure{};
+        if (t.columnas.size() < 2) throw basic::BasicError(9, "Subscript out of range");
+        const auto& rows = t.filas;
         // A code nests under the code before it that prefixes it: the rows go in code order, which
         // a statement without ORDER BY does not promise.
-        std::vector<size_t> orden(rows[0].size());
+        std::vector<size_t> orden(rows.size());
         std::iota(orden.begin(), orden.end(), size_t(0));
         std::stable_sort(orden.begin(), orden.end(),
-                         [&](size_t a, size_t b) { return rows[0][a].toString() < rows[0][b].toString(); });
+                         [&](size_t a, size_t b) { return rows[a][0].toString() < rows[b][0].toString(); });
         for (size_t i : orden) {
-          codigos << rows[0][i].toString();
-          textos << rows[0][i].toString() + " - " + rows[1][i].toString();
+          codigos << rows[i][0].toString();
+          textos << rows[i][0].toString() + " - " + rows[i][1].toString();
         }
       },
       [&] {
@@ -118,7 +115,6 @@ void Lib_FrmCons3Tree::ArmarTreeVAutomatico() {
         TreeV->expandAll();
       },
   });
-  if (rs.State() == ado::adStateOpen) rs.Close();
 }
 
 void Lib_FrmCons3Tree::Buscar() {
@@ -155,9 +151,9 @@ void Lib_FrmCons3Tree::Aceptar() {
     QTreeWidgetItem* sel = TreeV->currentItem();
     if (!sel) throw basic::BasicError(91, "Object variable or With block variable not set");
     const QString code = sel->data(0, Qt::UserRole).toString().mid(1);
-    ado::Recordset rs;
-    if (db().ExisteEnTabla("V_TA_FAMILIAS", code, "IDFAMILIA", &rs, basic::Variant(qint64(8)), ""))
-      ValorDevuelto = kordo2::utilities().NullToEmpty(rs.Fields(CampoDevuelto).Value());
+    const consulta::Tabla familia = consulta::LeerFamilia(code);
+    if (!familia.filas.empty())
+      ValorDevuelto = kordo2::utilities().NullToEmpty(familia.Valor(0, CampoDevuelto));
     else
       ValorDevuelto = basic::Variant(QString());
   }});

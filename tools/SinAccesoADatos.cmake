@@ -1,8 +1,8 @@
-# Fails when a source file of the given folders reaches the data access class: includes DB_Dll.h
+# Fails when a source file of the given folders (or a file given by itself) reaches the data access class: includes DB_Dll.h
 # or Ado.h, calls db(), opens a recordset or takes the session connection (gCnn). Those folders
 # get their data from the store. With CON_LECTOR a folder may hold recordsets that a reader given
 # by its owner (ado::Lector) fills. Run as
-#   cmake -DCARPETAS="dir1|dir2" [-DCON_LECTOR=1] [-DMARCA=stamp] -P SinAccesoADatos.cmake
+#   cmake -DCARPETAS="dir1|dir2|file.cpp" [-DCON_LECTOR=1] [-DMARCA=stamp] -P SinAccesoADatos.cmake
 string(REPLACE "|" ";" _carpetas "${CARPETAS}")
 set(_prohibido
     "#[ \t]*include[ \t]*[<\"]DB_Dll\\.h[>\"]"
@@ -13,7 +13,11 @@ if(NOT CON_LECTOR)
 endif()
 set(_hallados "")
 foreach(_carpeta IN LISTS _carpetas)
-  file(GLOB_RECURSE _archivos "${_carpeta}/*.cpp" "${_carpeta}/*.h")
+  if(IS_DIRECTORY "${_carpeta}")
+    file(GLOB_RECURSE _archivos "${_carpeta}/*.cpp" "${_carpeta}/*.h")
+  else()
+    set(_archivos "${_carpeta}")
+  endif()
   foreach(_archivo IN LISTS _archivos)
     file(STRINGS "${_archivo}" _lineas)
     set(_n 0)
@@ -29,7 +33,7 @@ foreach(_carpeta IN LISTS _carpetas)
   endforeach()
 endforeach()
 if(_hallados)
-  message(FATAL_ERROR "These files reach the data access class; their statements belong in survey/store:${_hallados}")
+  message(FATAL_ERROR "These files reach the data access class; their statements belong in a store (survey/store, lookup/LecturaConsulta):${_hallados}")
 endif()
 if(MARCA)
   file(TOUCH "${MARCA}")

@@ -1,85 +1,62 @@
 #include "Tolvan.h"
-#include "Keys.h"
 #include <QHBoxLayout>
-#include <QStyle>
 
 namespace ui {
 
-void Tolvan::InsertarAntes(QList<Accion>& acciones, const Accion& a, const QString& antesDe) {
-  qsizetype i = 0;
-  while (i < acciones.size() && acciones[i].clave != antesDe) ++i;
-  acciones.insert(i, a);
-}
-
-QList<Tolvan::Accion> Tolvan::AccionesDeLaSuite() {
-  return {
-      {"NUEVO", "Nuevo", QStyle::SP_FileIcon, basic::vbKeyF2, kNuevo},
-      {"GRABAR", "Grabar", QStyle::SP_DialogSaveButton, basic::vbKeyF6, kGrabarBorrar},
-      {"BORRAR", "Borrar", QStyle::SP_TrashIcon, basic::vbKeyF7, kGrabarBorrar},
-      {"CONSULTAR", "Consultar", QStyle::SP_FileDialogContentsView, basic::vbKeyF3, kConsultar},
-      {"REPORTE", "Reporte", QStyle::SP_FileDialogDetailedView, basic::vbKeyF8, kReporte},
-      {"CANCELAR", "Cancelar", QStyle::SP_DialogCancelButton, basic::vbKeyF9, kCancelar},
-      {"CERRAR", "Cerrar", QStyle::SP_DialogCloseButton, basic::vbKeyF12, 0},
-  };
-}
-
-Tolvan::Tolvan(QWidget* parent, const QList<Accion>& acciones) : QWidget(parent), acciones_(acciones) {
+Tolvan::Tolvan(QWidget* parent) : QWidget(parent) {
   setObjectName("Tolvan1");
   auto* lay = new QHBoxLayout(this);
   lay->setContentsMargins(4, 2, 4, 2);
   lay->setSpacing(2);
-  for (const Accion& d : acciones_) {
-    auto* b = new QToolButton(this);
-    b->setObjectName("btn" + d.clave);
-    b->setText(d.texto);
-    b->setIcon(style()->standardIcon(d.icono));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setIconSize(QSize(24, 24));
-    b->setMinimumWidth(64);
-    b->setFocusPolicy(Qt::NoFocus);
-    const QString fk = d.tecla ? QString(" (F%1)").arg(d.tecla - 111) : QString();
-    b->setToolTip(d.texto + fk);
-    b->setEnabled(d.flag == 0);
-    const QString key = d.clave.toUpper();
-    connect(b, &QToolButton::clicked, this, [this, key] { press(key); });
-    buttons_.insert(key, b);
-    if (key == "CERRAR") lay->addStretch(1);
-    lay->addWidget(b);
+  inicio_ = new QHBoxLayout;
+  final_ = new QHBoxLayout;
+  for (QHBoxLayout* l : {inicio_, final_}) {
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(2);
   }
-  setStyleBar(1);
+  lay->addLayout(inicio_);
+  lay->addStretch(1);
+  lay->addLayout(final_);
 }
 
-void Tolvan::setFlag(int n, bool on) {
-  flags_[n] = on;
-  refresh();
+QToolButton* Tolvan::Agregar(const QString& clave, QAction* a, int tecla, bool alFinal) {
+  const QString key = clave.toUpper();
+  // The key shows in the tip; the bar presses it itself (KeyDown), so the focused control gets
+  // the keys of an action that is not enabled.
+  if (tecla) a->setToolTip(a->text() + QString(" (F%1)").arg(tecla - 111));
+  auto* b = new QToolButton(this);
+  b->setObjectName("btn" + key);
+  b->setDefaultAction(a);
+  b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  b->setIconSize(QSize(24, 24));
+  b->setMinimumWidth(64);
+  b->setFocusPolicy(Qt::NoFocus);
+  b->setAutoRaise(style_ != 0);
+  b->setVisible(a->isVisible());
+  connect(a, &QAction::changed, b, [a, b] { b->setVisible(a->isVisible()); });
+  (alFinal ? final_ : inicio_)->addWidget(b);
+  acciones_.insert(key, a);
+  botones_.insert(key, b);
+  if (tecla) teclas_.append({tecla, a});
+  return b;
 }
 
-void Tolvan::refresh() {
-  for (const Accion& d : acciones_)
-    if (d.flag) buttons_[d.clave.toUpper()]->setEnabled(flags_.value(d.flag, false));
-}
-
-bool Tolvan::Habilitado(const QString& key) const {
-  QToolButton* b = Boton(key);
-  return b && b->isEnabled();
+bool Tolvan::Habilitado(const QString& clave) const {
+  QAction* a = Accion(clave);
+  return a && a->isEnabled();
 }
 
 void Tolvan::setStyleBar(double v) {
   style_ = v;
-  for (QToolButton* b : buttons_) b->setAutoRaise(v != 0);
-}
-
-void Tolvan::press(const QString& key) {
-  QString k = key;
-  if (Click) Click(k);
+  for (QToolButton* b : botones_) b->setAutoRaise(v != 0);
 }
 
 void Tolvan::KeyDown(int& keyCode) {
-  for (const Accion& d : acciones_) {
-    if (d.tecla == 0 || d.tecla != keyCode) continue;
-    if (!Habilitado(d.clave)) return;
+  for (const auto& [tecla, a] : teclas_) {
+    if (tecla != keyCode) continue;
+    if (!a->isEnabled()) return;
     keyCode = 0;
-    press(d.clave.toUpper());
+    a->trigger();
     return;
   }
 }

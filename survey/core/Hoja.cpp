@@ -8,8 +8,7 @@ void Hoja::Nueva(qint64 n) {
   existente = borrando = false;
   finalizada = false;
   finalizar = false;  // finishing is asked for each sheet anew
-  acciones_.nuevo = true;
-  acciones_.deshacer = false;
+  lineas_ = cambios_ = 0;  // counted again when the grid is: lines kept on screen are not yet this sheet's
 }
 
 void Hoja::Abrir() {
@@ -19,11 +18,7 @@ void Hoja::Abrir() {
   ConDetalle(false);
 }
 
-void Hoja::Leida(bool fin) {
-  finalizada = fin;
-  acciones_.grabarBorrar = !fin;
-  acciones_.deshacer = fin;
-}
+void Hoja::Leida(bool fin) { finalizada = fin; }
 
 void Hoja::Borrar() {
   borrando = true;
@@ -37,13 +32,15 @@ void Hoja::NoBorrada() {
 }
 
 void Hoja::ConDetalle(bool on) {
-  acciones_.cancelar = acciones_.reporte = true;
-  acciones_.planilla = acciones_.grabarBorrar = on;
-  acciones_.nuevo = acciones_.consultar = true;
+  if (on) {
+    ++cambios_;  // the list's lines are not saved yet
+  } else {
+    lineas_ = cambios_ = 0;
+  }
 }
 
 void Hoja::Cambiada() {
-  if (!finalizada) acciones_.grabarBorrar = true;
+  if (!finalizada) ++cambios_;
 }
 
 QString Hoja::TextoFinalizacion(int lineas, int borradores, int sinBorrador) const {

@@ -3,11 +3,19 @@
 #include <QString>
 
 // The sheet on screen as data: its number, date, target and finish flag, where it stands
-// (new, saved, finished) and which actions that allows. The window shows it; no widget holds
-// any of it.
+// (new, saved, finished) and what is on screen (lines, unsaved changes), from which the action
+// bar is computed (Acciones.h). The window shows it; no widget holds any of it.
 namespace compulsa {
 
 enum class Estado { Nueva, Guardada, Finalizada };
+
+// The sheet as the action bar sees it: one state value and what is on screen.
+struct Situacion {
+  Estado estado = Estado::Nueva;
+  int lineas = 0;   // rows with an article, as last counted (0 until a new or opened sheet is counted)
+  int cambios = 0;  // unsaved changes: prices typed, rows appended or imported (not on a finished sheet), a list loaded
+  bool deshacerPermitido = false;  // the logged user may undo finishes (the configuration)
+};
 
 class Hoja {
 public:
@@ -31,20 +39,16 @@ public:
   void Borrar();
   void NoBorrada();
 
-  // The actions the sheet allows, each governing buttons of the action bar.
-  struct Acciones {
-    bool nuevo = true, grabarBorrar = false, planilla = false, consultar = true, reporte = true, cancelar = true;
-    bool deshacer = false;  // a stored finished sheet: its finish may be undone (by a user the configuration allows)
-  };
-  const Acciones& acciones() const { return acciones_; }
-  // Lines loaded (true) or an empty sheet shown (false).
+  // Lines loaded with a list (true), or the sheet's lines not yet counted (false).
   void ConDetalle(bool on);
   // Something was typed, appended or imported: worth saving unless finished.
   void Cambiada();
-  // The sheet's rows were counted: the spreadsheet is offered while it has lines.
-  void Lineas(int total) { acciones_.planilla = total > 0; }
+  // The sheet's rows with an article were counted, over every page.
+  void Lineas(int total) { lineas_ = total; }
   // Nothing to save (an empty sheet, a load that found nothing).
-  void SinCambios() { acciones_.grabarBorrar = false; }
+  void SinCambios() { cambios_ = 0; }
+  // Where it stands and what is on screen, from which the action bar is computed.
+  Situacion situacion() const { return {estado(), lineas_, cambios_, false}; }
 
   // A number typed over the sheet's own and not confirmed names another sheet.
   bool NumeroConfirmado(qint64 tipeado) const { return tipeado == numero; }
@@ -59,7 +63,7 @@ public:
   static QString TextoNueva(int total, const QString& anterior);
 
 private:
-  Acciones acciones_;
+  int lineas_ = 0, cambios_ = 0;
 };
 
 }  // namespace compulsa

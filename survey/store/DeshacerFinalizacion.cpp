@@ -7,6 +7,7 @@
 #include "LecturaHoja.h"
 #include "MessageService.h"
 #include "Reglas.h"
+#include "Sesion.h"
 
 namespace compulsa {
 
@@ -83,6 +84,8 @@ bool UsuarioPuedeDeshacer(const QString& usuario) {
        [&](ado::Recordset& rs) { valor += texto(rs.Fields(0).Value()) + ","; });
   return PuedeDeshacer(valor, usuario);
 }
+
+bool UsuarioPuedeDeshacerSegunSesion(const QString& usuario) { return PuedeDeshacer(LeerConfiguracion(kClaveDeshacer), usuario); }
 
 DeshacerFinalizacion::Salida DeshacerFinalizacion::Ejecutar() {
   Salida s;

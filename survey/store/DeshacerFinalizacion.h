@@ -11,6 +11,8 @@ namespace compulsa {
 
 // Whether the logged user may undo finishes, as the configuration says now.
 bool UsuarioPuedeDeshacer(const QString& usuario);
+// The same from the configuration the session read at start-up (no round trip): what the bar shows.
+bool UsuarioPuedeDeshacerSegunSesion(const QString& usuario);
 
 class DeshacerFinalizacion {
 public:

@@ -26,11 +26,11 @@ void AjustarAPantalla(QWidget& w) {
   }
 }
 
-void ConstruirFormulario(frmCompulsa& w, const QList<ui::Tolvan::Accion>& acciones) {
+void ConstruirFormulario(frmCompulsa& w) {
   auto* main = new QVBoxLayout(&w);
   main->setContentsMargins(6, 4, 6, 6);
   main->setSpacing(6);
-  w.Tolvan1 = new ui::Tolvan(&w, acciones);
+  w.Tolvan1 = new ui::Tolvan(&w);
   main->addWidget(w.Tolvan1);
 
   std::vector<CampoDef> campos(std::begin(kCabecera), std::end(kCabecera));

@@ -58,21 +58,44 @@ frmCompulsa::~frmCompulsa() {
   VxDbGrid1->SoltarGanchos();
 }
 
-const std::vector<frmCompulsa::AccionPropia>& frmCompulsa::AccionesPropias() {
-  static const std::vector<AccionPropia> acciones = {
-      {{"PLANILLA", "Planilla", QStyle::SP_FileDialogListView, basic::vbKeyF4, ui::Tolvan::kPlanilla}, "CANCELAR", &frmCompulsa::Planilla},
-      {{"HISTORIAL", "Historial", QStyle::SP_FileDialogInfoView, basic::vbKeyF11, ui::Tolvan::kPlanilla}, "CERRAR", &frmCompulsa::VerHistorial},
-      {{"REGLAS", "Reglas", QStyle::SP_FileDialogDetailedView, 0, 0}, "CERRAR", &frmCompulsa::Reglas},
-      {{"DESHACER", "Deshacer finalización", QStyle::SP_ArrowBack, 0, kFlagDeshacer}, "CERRAR", &frmCompulsa::Deshacer},
-      {{"TELEFONO", "Teléfono", QStyle::SP_DriveNetIcon, 0, ui::Tolvan::kPlanilla}, "CERRAR", &frmCompulsa::Telefono},
+const std::vector<frmCompulsa::Accion>& frmCompulsa::Acciones() {
+  using namespace compulsa::disponible;
+  static const std::vector<Accion> acciones = {
+      {"NUEVO", "Nuevo", QStyle::SP_FileIcon, basic::vbKeyF2, &frmCompulsa::Nuevo, Siempre},
+      {"GRABAR", "Grabar", QStyle::SP_DialogSaveButton, basic::vbKeyF6, &frmCompulsa::Grabar, Guardable},
+      {"BORRAR", "Borrar", QStyle::SP_TrashIcon, basic::vbKeyF7, &frmCompulsa::Borrar, Guardable},
+      {"CONSULTAR", "Consultar", QStyle::SP_FileDialogContentsView, basic::vbKeyF3, &frmCompulsa::CmdConsultar, Siempre},
+      {"REPORTE", "Reporte", QStyle::SP_FileDialogDetailedView, basic::vbKeyF8, &frmCompulsa::Reporte, Siempre},
+      {"PLANILLA", "Planilla", QStyle::SP_FileDialogListView, basic::vbKeyF4, &frmCompulsa::Planilla, ConLineas},
+      {"CANCELAR", "Cancelar", QStyle::SP_DialogCancelButton, basic::vbKeyF9, &frmCompulsa::Cancelar, Siempre},
+      {"HISTORIAL", "Historial", QStyle::SP_FileDialogInfoView, basic::vbKeyF11, &frmCompulsa::VerHistorial, ConLineas},
+      {"REGLAS", "Reglas", QStyle::SP_FileDialogDetailedView, 0, &frmCompulsa::Reglas, Siempre},
+      {"DESHACER", "Deshacer finalización", QStyle::SP_ArrowBack, 0, &frmCompulsa::Deshacer, Deshacible},
+      {"TELEFONO", "Teléfono", QStyle::SP_DriveNetIcon, 0, &frmCompulsa::Telefono, ConLineas},
+      {"CERRAR", "Cerrar", QStyle::SP_DialogCloseButton, basic::vbKeyF12, &frmCompulsa::Cerrar, Siempre, true},
   };
   return acciones;
 }
 
+QStringList frmCompulsa::Disponibles(const compulsa::Situacion& s) {
+  QStringList claves;
+  for (const Accion& a : Acciones())
+    if (a.disponible(s)) claves << a.clave;
+  return claves;
+}
+
 void frmCompulsa::construir() {
-  QList<ui::Tolvan::Accion> acciones = ui::Tolvan::AccionesDeLaSuite();
-  for (const AccionPropia& a : AccionesPropias()) ui::Tolvan::InsertarAntes(acciones, a.accion, a.antesDe);
-  ConstruirFormulario(*this, acciones);
+  ConstruirFormulario(*this);
+  for (const Accion& a : Acciones()) {
+    auto* accion = new QAction(style()->standardIcon(a.icono), a.texto, this);
+    accion->setObjectName(QString("acc") + a.clave);
+    const QString clave = a.clave;
+    connect(accion, &QAction::triggered, this, [this, clave] {
+      QString k = clave;
+      Tolvan1_click(k);
+    });
+    Tolvan1->Agregar(a.clave, accion, a.tecla, a.alFinal);
+  }
   new CamposCabecera(txtFields,
                      {[this](int i, int& k, int s) { txtFields_KeyDown(i, k, s); }, [this](int i, int& a) { txtFields_KeyPress(i, a); },
                       [](int k) { return kordo2::fieldBinder().IsExitKey(k); }, [this](QLineEdit* f) { ControlActivo = f; },
@@ -84,7 +107,7 @@ void frmCompulsa::construir() {
   }
   connect(cmdFiltrar, &QPushButton::clicked, this, [this] { cmdFiltrar_Click(); });
   connect(cmdCompletar, &QPushButton::clicked, this, [this] { cmdCompletar_Click(); });
-  Tolvan1->Click = [this](QString& key) { Tolvan1_click(key); };
+  mostrarAcciones();
 }
 
 void frmCompulsa::showEvent(QShowEvent* e) {
@@ -116,8 +139,8 @@ bool frmCompulsa::Form_Load(const QString& linea) {
       [&] { ClasePrecio = compulsa::ClasePrecioConfigurada(); },
       // Only the users the configuration names see the undo (the click asks the configuration again).
       [&] {
-        puedeDeshacer_ = compulsa::PuedeDeshacer(LeerConfiguracion(compulsa::kClaveDeshacer), sesion().UsuarioLogeado);
-        Tolvan1->Boton("DESHACER")->setVisible(puedeDeshacer_);
+        puedeDeshacer_ = compulsa::UsuarioPuedeDeshacerSegunSesion(sesion().UsuarioLogeado);
+        Tolvan1->Accion("DESHACER")->setVisible(puedeDeshacer_);
         mostrarAcciones();
       },
   });
@@ -171,17 +194,10 @@ void frmCompulsa::setFinalizada(bool on) {
   lblFinalizada->setVisible(on);
 }
 
-// The action bar shows what the sheet allows.
 void frmCompulsa::mostrarAcciones() {
-  const compulsa::Hoja::Acciones& a = hoja_.acciones();
-  Tolvan1->setFlag(ui::Tolvan::kNuevo, a.nuevo);
-  Tolvan1->setFlag(ui::Tolvan::kGrabarBorrar, a.grabarBorrar);
-  Tolvan1->setFlag(ui::Tolvan::kPlanilla, a.planilla);
-  Tolvan1->setFlag(ui::Tolvan::kConsultar, a.consultar);
-  Tolvan1->setFlag(ui::Tolvan::kReporte, a.reporte);
-  Tolvan1->setFlag(ui::Tolvan::kCancelar, a.cancelar);
-  Tolvan1->setFlag(kFlagDeshacer, a.deshacer && puedeDeshacer_);
-  Tolvan1->setFlag(ui::Tolvan::kSinBoton, false);
+  compulsa::Situacion s = hoja_.situacion();
+  s.deshacerPermitido = puedeDeshacer_;
+  for (const Accion& a : Acciones()) Tolvan1->Accion(a.clave)->setEnabled(a.disponible(s));
 }
 
 qint64 frmCompulsa::NumeroHoja() const { return qint64(basic::Val(txtFields[kCampoNumero]->text())); }
@@ -597,122 +613,139 @@ void frmCompulsa::Deshacer() {
   if (!s.estado.isEmpty()) lblEstado->setText(s.estado);
 }
 
+namespace {
+// The rule of the bar's actions.
+basic::ErrorRule reglaBarra() { return kordo2::utilities().HandleErrorRuleResumingInvalidCall("Tolvan1_click"); }
+}  // namespace
+
 void frmCompulsa::Tolvan1_click(QString& Button) {
-  const QString key = Button.toUpper();
-  const auto rule = kordo2::utilities().HandleErrorRuleResumingInvalidCall("Tolvan1_click");
-  for (const AccionPropia& a : AccionesPropias())
-    if (basic::TextEq(key, a.accion.clave)) {
-      RunSteps(rule, {[&] { (this->*a.hacer)(); }});
+  for (const Accion& a : Acciones())
+    if (basic::TextEq(Button, a.clave)) {
+      RunSteps(reglaBarra(), {[&] { (this->*a.hacer)(); }});
       return;
     }
-  if (basic::TextEq(key, "NUEVO")) {
-    // The new sheet keeps the lines on screen (they can be saved under the new number): it says so.
-    const QString anterior = txtFields[kCampoNumero]->text();
-    int total = 0;
-    lineasConPrecio(&total);
-    RunSteps(rule, {[&] { Inicializa(); },
-                    [&] { Plegado->Plegar(false); },
-                    [&] { lblEstado->setText(compulsa::Hoja::TextoNueva(total, anterior)); }});
-  } else if (basic::TextEq(key, "BORRAR")) {
-    RunSteps(rule, {
-        [&] { if (EsNueva) throw basic::LeaveProcedure{}; },
-        [&] { if (!puedeModificar()) throw basic::LeaveProcedure{}; },
-        [&] {
-          if (Finalizada()) {
-            ui::MsgBox("No puede eliminar una compulsa finalizada!!!", ui::vbCritical, {});
-            throw basic::LeaveProcedure{};
-          }
-        },
-        [&] {
-          if (ui::MsgBox("Esta seguro que desea eliminar la Compulsa?", ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, {}) != ui::vbYes)
-            throw basic::LeaveProcedure{};
-        },
-        [&] { hoja_.Borrar(); Grabando = true; },
-        // The batch decides against the stored sheet: gone, finished or changed elsewhere stops it.
-        [&] {
-          const QString hoja = txtFields[kCampoNumero]->text();
-          if (!ActualizarDatos()) {
-            hoja_.NoBorrada();
-            return;
-          }
+}
+
+void frmCompulsa::Nuevo() {
+  const auto rule = reglaBarra();
+  // The new sheet keeps the lines on screen (they can be saved under the new number): it says so.
+  const QString anterior = txtFields[kCampoNumero]->text();
+  int total = 0;
+  lineasConPrecio(&total);
+  RunSteps(rule, {[&] { Inicializa(); },
+                  [&] { Plegado->Plegar(false); },
+                  [&] { lblEstado->setText(compulsa::Hoja::TextoNueva(total, anterior)); }});
+}
+
+void frmCompulsa::Borrar() {
+  const auto rule = reglaBarra();
+  RunSteps(rule, {
+      [&] { if (EsNueva) throw basic::LeaveProcedure{}; },
+      [&] { if (!puedeModificar()) throw basic::LeaveProcedure{}; },
+      [&] {
+        if (Finalizada()) {
+          ui::MsgBox("No puede eliminar una compulsa finalizada!!!", ui::vbCritical, {});
+          throw basic::LeaveProcedure{};
+        }
+      },
+      [&] {
+        if (ui::MsgBox("Esta seguro que desea eliminar la Compulsa?", ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, {}) != ui::vbYes)
+          throw basic::LeaveProcedure{};
+      },
+      [&] { hoja_.Borrar(); Grabando = true; },
+      // The batch decides against the stored sheet: gone, finished or changed elsewhere stops it.
+      [&] {
+        const QString hoja = txtFields[kCampoNumero]->text();
+        if (!ActualizarDatos()) {
+          hoja_.NoBorrada();
+          return;
+        }
+        Inicializa();
+        mostrarHojaVacia();  // the deleted lines are no new sheet's
+        estadoAnterior("Compulsa " + hoja + " eliminada.");
+      },
+      [&] { Grabando = false; },
+  });
+  Grabando = false;
+}
+
+void frmCompulsa::Grabar() {
+  const auto rule = reglaBarra();
+  RunSteps(rule, {
+      [&] {
+        if (Finalizada()) {
+          ui::MsgBox("La Compulsa " + txtFields[kCampoNumero]->text() + "\r\nSe encuentra Finalizada.\r\nImposible Guardar!", ui::vbInformation,
+                     "Imposible Guardar");
+          throw basic::LeaveProcedure{};
+        }
+      },
+      // The price still in the editor belongs to this save, which is of the sheet on screen.
+      [&] { if (!editor_->Confirmar() || !puedeModificar()) throw basic::LeaveProcedure{}; },
+      // Finishing writes draft prices for good: the operator sees which first.
+      [&] {
+        if (ChkFinalizar->isChecked() && !vistaPreviaFinalizacion()) {
+          // Also when the preview could not be made: the corner never keeps an earlier word.
+          lblEstado->setText("Compulsa " + txtFields[kCampoNumero]->text() + " no grabada.");
+          throw basic::LeaveProcedure{};
+        }
+      },
+      [&] {
+        int total = 0;
+        const int con = lineasConPrecio(&total);
+        hoja_.objetivo = objetivo();
+        hoja_.finalizar = ChkFinalizar->isChecked();
+        const QString q = hoja_.finalizar ? hoja_.PreguntaGrabar(txtFields[kCampoNumero]->text(), con, total, conteo_.first, conteo_.second)
+                                          : hoja_.PreguntaGrabar(txtFields[kCampoNumero]->text(), con, total);
+        // Finishing cannot be undone: Enter answers No.
+        const int estilo = ui::vbQuestion | ui::vbYesNo | (hoja_.finalizar ? ui::vbDefaultButton2 : 0);
+        if (ui::MsgBox(q, estilo, "ATENCIÓN") != ui::vbYes) throw basic::LeaveProcedure{};
+      },
+      [&] { Grabando = true; },
+      [&] {
+        if (Datosvalidos(true) && ActualizarDatos()) {
+          estadoAnterior(!estadoGrabada_.isEmpty() ? estadoGrabada_
+                                                   : "Compulsa " + basic::Format(basic::Variant(NumeroHoja()), "00000000") +
+                                                         (ChkFinalizar->isChecked() ? " grabada y finalizada." : " grabada."));
           Inicializa();
-          mostrarHojaVacia();  // the deleted lines are no new sheet's
-          estadoAnterior("Compulsa " + hoja + " eliminada.");
-        },
-        [&] { Grabando = false; },
-    });
-    Grabando = false;
-  } else if (basic::TextEq(key, "GRABAR")) {
-    RunSteps(rule, {
-        [&] {
-          if (Finalizada()) {
-            ui::MsgBox("La Compulsa " + txtFields[kCampoNumero]->text() + "\r\nSe encuentra Finalizada.\r\nImposible Guardar!", ui::vbInformation,
-                       "Imposible Guardar");
-            throw basic::LeaveProcedure{};
-          }
-        },
-        // The price still in the editor belongs to this save, which is of the sheet on screen.
-        [&] { if (!editor_->Confirmar() || !puedeModificar()) throw basic::LeaveProcedure{}; },
-        // Finishing writes draft prices for good: the operator sees which first.
-        [&] {
-          if (ChkFinalizar->isChecked() && !vistaPreviaFinalizacion()) {
-            // Also when the preview could not be made: the corner never keeps an earlier word.
-            lblEstado->setText("Compulsa " + txtFields[kCampoNumero]->text() + " no grabada.");
-            throw basic::LeaveProcedure{};
-          }
-        },
-        [&] {
-          int total = 0;
-          const int con = lineasConPrecio(&total);
-          hoja_.objetivo = objetivo();
-          hoja_.finalizar = ChkFinalizar->isChecked();
-          const QString q = hoja_.finalizar ? hoja_.PreguntaGrabar(txtFields[kCampoNumero]->text(), con, total, conteo_.first, conteo_.second)
-                                            : hoja_.PreguntaGrabar(txtFields[kCampoNumero]->text(), con, total);
-          // Finishing cannot be undone: Enter answers No.
-          const int estilo = ui::vbQuestion | ui::vbYesNo | (hoja_.finalizar ? ui::vbDefaultButton2 : 0);
-          if (ui::MsgBox(q, estilo, "ATENCIÓN") != ui::vbYes) throw basic::LeaveProcedure{};
-        },
-        [&] { Grabando = true; },
-        [&] {
-          if (Datosvalidos(true) && ActualizarDatos()) {
-            estadoAnterior(!estadoGrabada_.isEmpty() ? estadoGrabada_
-                                                     : "Compulsa " + basic::Format(basic::Variant(NumeroHoja()), "00000000") +
-                                                           (ChkFinalizar->isChecked() ? " grabada y finalizada." : " grabada."));
-            Inicializa();
-            mostrarHojaVacia();  // the saved lines are not the new sheet's
-          }
-        },
-        [&] { Grabando = false; },
-    });
-    Grabando = false;
-  } else if (basic::TextEq(key, "CONSULTAR")) {
-    RunSteps(rule, {[&] { CmdConsultar(); }});
-  } else if (basic::TextEq(key, "REPORTE")) {
-    RunSteps(rule, {[&] {
-      if (!Existente) return;
-      // The report reads the stored sheet: prices typed here and not saved are not in it.
-      if (VxDbGrid1->HayCambios())
-        ui::MsgBox("El reporte muestra la Compulsa " + txtFields[kCampoNumero]->text() +
-                       " como está grabada: los precios escritos y no grabados no aparecen en él.",
-                   ui::vbInformation, "Aviso al operador");
-      ImprimirTestigo(NumeroHoja());
-    }});
-  } else if (basic::TextEq(key, "CERRAR")) {
-    if (puedeCerrar()) Form_Unload();
-  } else if (basic::TextEq(key, "CANCELAR")) {
-    RunSteps(rule, {
-        [&] {
-          if (ui::MsgBox("¿Realmente desea abandonar la carga de datos?", ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2,
-                         "Aviso al Operador") != ui::vbYes)
-            throw basic::LeaveProcedure{};
-        },
-        [&] { Inicializa(); },
-        [&] { mostrarHojaVacia(); },  // abandoned: its lines are no new sheet's
-        [&] { lblEstado->clear(); },
-        [&] { txtFields[kCampoNumero]->setFocus(); },
-        [&] { hoja_.Lineas(0); mostrarAcciones(); },
-    });
-  }
+          mostrarHojaVacia();  // the saved lines are not the new sheet's
+        }
+      },
+      [&] { Grabando = false; },
+  });
+  Grabando = false;
+}
+
+void frmCompulsa::Reporte() {
+  const auto rule = reglaBarra();
+  RunSteps(rule, {[&] {
+    if (!Existente) return;
+    // The report reads the stored sheet: prices typed here and not saved are not in it.
+    if (VxDbGrid1->HayCambios())
+      ui::MsgBox("El reporte muestra la Compulsa " + txtFields[kCampoNumero]->text() +
+                     " como está grabada: los precios escritos y no grabados no aparecen en él.",
+                 ui::vbInformation, "Aviso al operador");
+    ImprimirTestigo(NumeroHoja());
+  }});
+}
+
+void frmCompulsa::Cerrar() {
+  if (puedeCerrar()) Form_Unload();
+}
+
+void frmCompulsa::Cancelar() {
+  const auto rule = reglaBarra();
+  RunSteps(rule, {
+      [&] {
+        if (ui::MsgBox("¿Realmente desea abandonar la carga de datos?", ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2,
+                       "Aviso al Operador") != ui::vbYes)
+          throw basic::LeaveProcedure{};
+      },
+      [&] { Inicializa(); },
+      [&] { mostrarHojaVacia(); },  // abandoned: its lines are no new sheet's
+      [&] { lblEstado->clear(); },
+      [&] { txtFields[kCampoNumero]->setFocus(); },
+      [&] { hoja_.Lineas(0); mostrarAcciones(); },
+  });
 }
 
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "Acciones.h"
 #include "Concurrencia.h"
 #include "Hoja.h"
 #include "PlanillaHoja.h"
@@ -13,6 +14,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -76,15 +78,29 @@ public:
   void Form_KeyDown(int& keyCode, int shift);
 
   // Action bar, saving, deleting and printing.
+  // The bar's action of key `Button` (as the suite's bar names it), run as a click runs it.
   void Tolvan1_click(QString& Button);
-  // The sheet's own actions on the suite's bar: each row is the button, where it goes, and what
-  // it does. A new action is a row here (and the flag that enables it).
-  struct AccionPropia {
-    ui::Tolvan::Accion accion;
-    const char* antesDe;  // the suite's button it goes before
+  // Each action of the bar is a row: its key, caption, icon, shortcut (Basic key code, 0 none),
+  // what it does and when it is available; the bar shows them in this order, the last after a
+  // stretch. A new action is one row (and a predicate in Acciones.h when none fits).
+  struct Accion {
+    const char* clave;
+    const char* texto;
+    QStyle::StandardPixmap icono;
+    int tecla;
     void (frmCompulsa::*hacer)();
+    compulsa::Predicado disponible;
+    bool alFinal = false;
   };
-  static const std::vector<AccionPropia>& AccionesPropias();
+  static const std::vector<Accion>& Acciones();
+  // Every action's availability where the sheet stands: the keys available, in the bar's order.
+  static QStringList Disponibles(const compulsa::Situacion& s);
+  void Nuevo();
+  void Grabar();
+  void Borrar();
+  void Reporte();
+  void Cancelar();
+  void Cerrar();
   // Sends the save or the delete; true when the batch wrote.
   bool ActualizarDatos();
   void ImprimirTestigo(qint64 n);
@@ -122,7 +138,6 @@ public:
   void Reglas();
   // "Deshacer finalización": the finished sheet's drafts back as they were, the sheet open again.
   void Deshacer();
-  static constexpr int kFlagDeshacer = 9;  // the action bar's flag of "Deshacer finalización"
   void ImportarPlanilla();
   // "Teléfono": the sheet served to the surveyors' phones while its dialog is open.
   void Telefono();
@@ -140,6 +155,7 @@ protected:
 
 private:
   void construir();
+  // The bar shows what the sheet allows now.
   void mostrarAcciones();
   void conectarGrilla();
   void setFinalizada(bool on);

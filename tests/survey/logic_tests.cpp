@@ -1,6 +1,7 @@
 #include "CompulsaLogic.h"
 #include "ArmadoLote.h"
 #include "LecturaHoja.h"
+#include "Acciones.h"
 #include "Hoja.h"
 #include "Cursor.h"
 #include "LoteOracle.h"
@@ -420,16 +421,24 @@ TEST(Dates, TheLoadDateIsARealDayAsDdMmYyyy) {
 // The sheet's state and what it allows, through what happens to it.
 TEST(Hoja, StatesAndTheActionsTheyAllow) {
   Hoja h;
-  auto grabar = [&] { return h.acciones().grabarBorrar; };
+  auto grabar = [&] { return disponible::Guardable(h.situacion()); };
+  auto planilla = [&] { return disponible::ConLineas(h.situacion()); };
   h.Nueva(5);
   h.ConDetalle(false);
   EXPECT_EQ(h.estado(), Estado::Nueva);
   EXPECT_FALSE(grabar());
-  EXPECT_FALSE(h.acciones().planilla);
+  EXPECT_FALSE(planilla());
+  h.ConDetalle(true);  // a list loaded: its lines are not saved yet
+  EXPECT_TRUE(grabar());
+  h.SinCambios();  // it found nothing
+  EXPECT_FALSE(grabar());
   h.Cambiada();  // a price typed
   EXPECT_TRUE(grabar());
   h.Lineas(3);
-  EXPECT_TRUE(h.acciones().planilla);
+  EXPECT_TRUE(planilla());
+  h.Nueva(4);  // the lines stay on screen, not yet counted as the new sheet's
+  EXPECT_FALSE(grabar());
+  EXPECT_FALSE(planilla());
 
   h.Abrir();  // a stored sheet, read as finished
   h.Leida(true);

@@ -3,12 +3,43 @@
 #include <QRegularExpression>
 
 namespace {
+// The bar's enabled actions, in its order.
 QString flags(ui::Tolvan* t) {
-  QString s;
-  for (int f : {1, 2, 3, 4, 6, 7, 8}) s += t->Flag(f) ? "T" : "F";
-  return s;
+  QStringList s;
+  for (const frmCompulsa::Accion& a : frmCompulsa::Acciones())
+    if (t->Habilitado(a.clave)) s << a.clave;
+  return s.join(' ');
 }
+const char* const kNueva = "NUEVO CONSULTAR REPORTE CANCELAR REGLAS CERRAR";
+const char* const kConLineas = "NUEVO GRABAR BORRAR CONSULTAR REPORTE PLANILLA CANCELAR HISTORIAL REGLAS TELEFONO CERRAR";
 }  // namespace
+
+// Every action's availability from where the sheet stands and what is on screen, with no window:
+// the bar's order, and each row's predicate.
+TEST(Acciones, AvailabilityFromTheStateAndItsCounts) {
+  using compulsa::Estado;
+  struct Caso {
+    Estado estado;
+    int lineas, cambios;
+    bool deshacerPermitido;
+    const char* disponibles;
+  } casos[] = {
+      {Estado::Nueva, 0, 0, true, "NUEVO CONSULTAR REPORTE CANCELAR REGLAS CERRAR"},  // empty, or its lines not counted yet
+      {Estado::Nueva, 4, 0, false, "NUEVO CONSULTAR REPORTE PLANILLA CANCELAR HISTORIAL REGLAS TELEFONO CERRAR"},
+      {Estado::Nueva, 0, 1, false, "NUEVO GRABAR BORRAR CONSULTAR REPORTE CANCELAR REGLAS CERRAR"},
+      {Estado::Nueva, 4, 2, true, "NUEVO GRABAR BORRAR CONSULTAR REPORTE PLANILLA CANCELAR HISTORIAL REGLAS TELEFONO CERRAR"},
+      {Estado::Guardada, 0, 0, false, "NUEVO GRABAR BORRAR CONSULTAR REPORTE CANCELAR REGLAS CERRAR"},
+      {Estado::Guardada, 4, 1, true, "NUEVO GRABAR BORRAR CONSULTAR REPORTE PLANILLA CANCELAR HISTORIAL REGLAS TELEFONO CERRAR"},
+      {Estado::Finalizada, 4, 0, false, "NUEVO CONSULTAR REPORTE PLANILLA CANCELAR HISTORIAL REGLAS TELEFONO CERRAR"},
+      {Estado::Finalizada, 4, 1, true, "NUEVO GRABAR BORRAR CONSULTAR REPORTE PLANILLA CANCELAR HISTORIAL REGLAS DESHACER TELEFONO CERRAR"},
+      {Estado::Finalizada, 0, 0, true, "NUEVO CONSULTAR REPORTE CANCELAR REGLAS DESHACER CERRAR"},
+      {Estado::Finalizada, 0, 0, false, "NUEVO CONSULTAR REPORTE CANCELAR REGLAS CERRAR"},
+  };
+  for (const Caso& c : casos) {
+    const compulsa::Situacion s{c.estado, c.lineas, c.cambios, c.deshacerPermitido};
+    EXPECT_EQ(frmCompulsa::Disponibles(s).join(' '), c.disponibles) << int(c.estado) << " " << c.lineas << " " << c.cambios;
+  }
+}
 
 TEST_F(SheetFixture, OpensOnANewSheetWithTheNextNumberAndTheLists) {
   EXPECT_EQ(w->windowTitle(), "Carga de Compulsa");
@@ -27,7 +58,7 @@ TEST_F(SheetFixture, OpensOnANewSheetWithTheNextNumberAndTheLists) {
   EXPECT_EQ(w->dpdLista->itemText(3), "------ GRUPOS ------");
   EXPECT_EQ(w->dpdLista->itemText(4), "MAYORISTA");
   EXPECT_EQ(w->dpdLista->currentIndex(), 0);
-  EXPECT_EQ(flags(w->Tolvan1), "FTFFTTT");
+  EXPECT_EQ(flags(w->Tolvan1), kNueva);
   EXPECT_FALSE(w->Tolvan1->Habilitado("GRABAR"));
   EXPECT_TRUE(w->Tolvan1->Habilitado("NUEVO"));
 
@@ -51,14 +82,14 @@ TEST_F(SheetFixture, TypingANumberOpensTheStoredSheet) {
   EXPECT_EQ(grid()->Rows(), 3);
   EXPECT_EQ(cell(1, 1).trimmed(), "A0001");
   EXPECT_EQ(cell(1, 5), "100");
-  EXPECT_EQ(flags(w->Tolvan1), "TTFFTTT");  // finished: no save, no delete; its lines can be exported
+  EXPECT_EQ(flags(w->Tolvan1), "NUEVO CONSULTAR REPORTE PLANILLA CANCELAR HISTORIAL REGLAS TELEFONO CERRAR");  // finished: no save, no delete; its lines can be exported
   EXPECT_EQ(QApplication::focusWidget(), w->txtFields[1]);
 
   teclearNumero("7");
   EXPECT_FALSE(w->Finalizada());
   EXPECT_EQ(w->objetivo().codigoLista, "0001");
   EXPECT_EQ(w->dpdLista->currentText(), "LISTA GENERAL (0001)");  // no markers in sight
-  EXPECT_EQ(flags(w->Tolvan1), "TTTFTTT");
+  EXPECT_EQ(flags(w->Tolvan1), kConLineas);
   EXPECT_EQ(cell(1, 6), "12,5");
   EXPECT_TRUE(w->Tolvan1->Habilitado("GRABAR"));
 
@@ -103,15 +134,15 @@ TEST_F(SheetFixture, FocusColoursAndFieldKeys) {
 TEST_F(SheetFixture, CancelAndFlagsAfterLoadingAList) {
   ScopedMessages m;
   cargarLista(*m);
-  EXPECT_EQ(flags(w->Tolvan1), "TTTFTTT");
+  EXPECT_EQ(flags(w->Tolvan1), kConLineas);
   m->answer(ui::vbNo, "abandonar la carga");
   boton("CANCELAR");
-  EXPECT_EQ(flags(w->Tolvan1), "TTTFTTT");  // No keeps everything
+  EXPECT_EQ(flags(w->Tolvan1), kConLineas);  // No keeps everything
   m->answer(ui::vbYes, "abandonar la carga");
   boton("CANCELAR");
   EXPECT_EQ(m->last().style, ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2);
   EXPECT_EQ(m->last().title, "Aviso al Operador");
-  EXPECT_EQ(flags(w->Tolvan1), "FTFFTTT");
+  EXPECT_EQ(flags(w->Tolvan1), kNueva);
   EXPECT_EQ(cell(1, columna("IdArticulo")).trimmed(), "");  // abandoned: the new sheet is empty
   EXPECT_FALSE(w->Plegado->Plegados());
 }

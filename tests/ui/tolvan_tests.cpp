@@ -2,43 +2,56 @@
 #include "Keys.h"
 #include "Sesion.h"
 #include "Tolvan.h"
+#include <QAction>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-TEST(Tolvan, FlagsGovernButtonsAndKeysPressThem) {
-  ui::Tolvan bar;
+// The owner's actions as buttons: enabled by the owner, pressed by a click or their key, in the
+// order given with the last ones after the stretch; a hidden action hides its button.
+TEST(Tolvan, ActionsAreButtonsAndKeysPressThem) {
+  QWidget form;
+  auto* bar = new ui::Tolvan(&form);
   QStringList pressed;
-  bar.Click = [&](QString& k) { pressed << k; };
-  EXPECT_FALSE(bar.Habilitado("GRABAR"));  // stored disabled
-  EXPECT_TRUE(bar.Habilitado("CERRAR"));
-  int key = 117;  // F6
-  bar.KeyDown(key);
-  EXPECT_EQ(key, 117);  // a disabled button takes no key
+  auto accion = [&](const QString& clave, int tecla, bool alFinal = false) {
+    auto* a = new QAction(clave.toLower(), &form);
+    QObject::connect(a, &QAction::triggered, [&pressed, clave] { pressed << clave; });
+    bar->Agregar(clave, a, tecla, alFinal);
+    return a;
+  };
+  QAction* cerrar = accion("CERRAR", basic::vbKeyF12, true);
+  QAction* grabar = accion("GRABAR", basic::vbKeyF6);
+  QAction* extra = accion("EXTRA", 0);
+  grabar->setEnabled(false);
+  bar->setGeometry(0, 0, 800, 60);
+  form.show();
+  EXPECT_FALSE(bar->Habilitado("grabar"));
+  EXPECT_TRUE(bar->Habilitado("CERRAR"));
+  EXPECT_FALSE(bar->Habilitado("NINGUNA"));
+  EXPECT_EQ(bar->Boton("GRABAR")->objectName(), "btnGRABAR");
+  EXPECT_EQ(bar->Boton("GRABAR")->toolTip(), "grabar (F6)");
+  EXPECT_EQ(bar->Boton("EXTRA")->toolTip(), "extra");
+  EXPECT_LT(bar->Boton("GRABAR")->x(), bar->Boton("EXTRA")->x());
+  EXPECT_LT(bar->Boton("EXTRA")->x() + 100, bar->Boton("CERRAR")->x());  // after the stretch, though added first
+
+  int key = basic::vbKeyF6;
+  bar->KeyDown(key);
+  EXPECT_EQ(key, basic::vbKeyF6);  // a disabled action takes no key: the focused control gets it
   EXPECT_TRUE(pressed.isEmpty());
-  bar.setFlag(3, true);
-  EXPECT_TRUE(bar.Habilitado("GRABAR"));
-  EXPECT_TRUE(bar.Habilitado("BORRAR"));
-  bar.KeyDown(key);
+  grabar->setEnabled(true);
+  EXPECT_TRUE(bar->Boton("GRABAR")->isEnabled());
+  bar->KeyDown(key);
   EXPECT_EQ(key, 0);
-  bar.Boton("NUEVO")->setEnabled(true);
-  bar.Boton("NUEVO")->click();
-  EXPECT_EQ(pressed, QStringList({"GRABAR", "NUEVO"}));
+  bar->Boton("EXTRA")->click();
   int other = basic::vbKeyReturn;
-  bar.KeyDown(other);
+  bar->KeyDown(other);
   EXPECT_EQ(other, basic::vbKeyReturn);
-  // The owner's own action: its flag enables it, its key presses it; the suite has no such button.
-  auto acciones = ui::Tolvan::AccionesDeLaSuite();
-  acciones.insert(1, ui::Tolvan::Accion{"EXTRA", "Extra", QStyle::SP_FileIcon, 121, 1});  // F10
-  ui::Tolvan propia(nullptr, acciones);
-  propia.Click = [&](QString& k) { pressed << k; };
-  EXPECT_EQ(bar.Boton("EXTRA"), nullptr);
-  int f10 = 121;
-  propia.KeyDown(f10);
-  EXPECT_EQ(f10, 121);
-  propia.setFlag(1, true);
-  propia.KeyDown(f10);
-  EXPECT_EQ(pressed.last(), "EXTRA");
-  EXPECT_EQ(propia.Boton("EXTRA")->toolTip(), "Extra (F10)");
+  EXPECT_EQ(pressed, QStringList({"GRABAR", "EXTRA"}));
+
+  extra->setVisible(false);
+  EXPECT_FALSE(bar->Boton("EXTRA")->isVisible());
+  extra->setVisible(true);
+  EXPECT_TRUE(bar->Boton("EXTRA")->isVisible());
+  EXPECT_EQ(bar->Accion("cerrar"), cerrar);
 }
 
 TEST(Decoracion, IconAndBarStyleAndAWindowWithoutBar) {
@@ -46,6 +59,7 @@ TEST(Decoracion, IconAndBarStyleAndAWindowWithoutBar) {
   sesion().FlatToolbars = 0;
   QWidget form;
   auto* bar = new ui::Tolvan(&form);
+  bar->Agregar("NUEVO", new QAction("Nuevo", &form));
   DecorarFormulario(&form);
   EXPECT_FALSE(form.windowIcon().isNull());
   EXPECT_EQ(bar->StyleBar(), 0);

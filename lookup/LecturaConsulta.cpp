@@ -1,0 +1,90 @@
+#include "LecturaConsulta.h"
+#include "DB_Dll.h"
+#include "BasicError.h"
+#include "Text.h"
+
+namespace consulta {
+
+namespace {
+void columnas(ado::Recordset& rs, Tabla& t) {
+  t.leida = true;
+  for (int i = 0; i < rs.FieldCount(); ++i) t.columnas.push_back({rs.Fields(i).Name(), rs.Fields(i).DefinedSize()});
+}
+std::vector<basic::Variant> fila(ado::Recordset& rs) {
+  std::vector<basic::Variant> f;
+  for (int i = 0; i < rs.FieldCount(); ++i) f.push_back(rs.Fields(i).Value());
+  return f;
+}
+}  // namespace
+
+int Tabla::Indice(const QString& nombre) const {
+  for (size_t i = 0; i < columnas.size(); ++i)
+    if (basic::TextEq(columnas[i].nombre, nombre)) return int(i);
+  return -1;
+}
+
+basic::Variant Tabla::Valor(size_t f, const QString& nombre) const {
+  const int i = Indice(nombre);
+  if (i < 0 || f >= filas.size())
+    throw basic::BasicError(basic::ErrItemNotFound,
+                            "No se encontró el elemento en la colección que corresponde al nombre o al ordinal solicitado.");
+  return filas[f][size_t(i)];
+}
+
+QStringList ColumnasDeTabla(const QString& tabla) {
+  QStringList out;
+  ado::Recordset rs;
+  QString s = "select top 1 * from " + tabla;
+  db().AbrirRecordset(s, rs);
+  if (rs.State() == ado::adStateOpen) {
+    for (int i = 0; i < rs.FieldCount(); ++i) out << rs.Fields(i).Name();
+    db().CierraRecordset(rs);
+  }
+  return out;
+}
+
+Tabla LeerLista(const QString& sql) {
+  Tabla t;
+  ado::Recordset rs;
+  QString s = sql;
+  db().AbrirRecordset(s, rs);
+  if (rs.State() != ado::adStateOpen) return t;
+  columnas(rs, t);
+  for (; !rs.BOF() && !rs.EOF_(); rs.MoveNext()) t.filas.push_back(fila(rs));
+  db().CierraRecordset(rs);
+  return t;
+}
+
+Tabla LeerArbol(const QString& sql) {
+  Tabla t;
+  ado::Recordset rs;
+  QString s = sql;
+  db().AbrirRecordset(s, rs, 2, 1, -1, true);
+  if (rs.State() != ado::adStateOpen) return t;
+  columnas(rs, t);
+  if (!(rs.BOF() && rs.EOF_())) {
+    rs.MoveFirst();
+    const auto porCampo = rs.GetRows();  // [field][row]
+    const size_t n = porCampo.empty() ? 0 : porCampo[0].size();
+    for (size_t r = 0; r < n; ++r) {
+      std::vector<basic::Variant> f;
+      for (const auto& campo : porCampo) f.push_back(campo[r]);
+      t.filas.push_back(std::move(f));
+    }
+  }
+  rs.Close();
+  return t;
+}
+
+Tabla LeerFamilia(const QString& codigo) {
+  Tabla t;
+  ado::Recordset rs;
+  if (db().ExisteEnTabla("V_TA_FAMILIAS", codigo, "IDFAMILIA", &rs, basic::Variant(qint64(8)), "")) {
+    columnas(rs, t);
+    t.filas.push_back(fila(rs));
+  }
+  if (rs.State() == ado::adStateOpen) rs.Close();
+  return t;
+}
+
+}  // namespace consulta
