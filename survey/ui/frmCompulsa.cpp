@@ -542,6 +542,12 @@ void frmCompulsa::conectarGrilla() {
         return compulsa::LeerHistorialConEscrituras(codigo, compulsa::CondicionPrecios(objetivo()), ClasePrecio, hoja_.esNueva ? 0 : hoja_.numero);
       },
       this);
+  // lineasConPrecio's test in the server's words (a line with some price not empty and not 0):
+  // the count of the whole sheet tells it, and no row off the page is read to count.
+  v->ConteoCodigo = "IdArticulo";
+  QStringList conPrecio;
+  for (const QString& c : compulsa::kColumnasPrecio) conPrecio << "[" + c + "] <> 0";
+  v->ConteoCondicion = conPrecio.join(" OR ");
   v->CargarPagina = [this](qint16&) {
     ayuda_->LeerPagina(compulsa::CondicionPrecios(objetivo()), ClasePrecio, NumeroHoja());
     ayuda_->Mostrar(VxDbGrid1->MsFlexGrid->Row(), true);
