@@ -31,6 +31,7 @@ void BufferEdicion::Nueva() {
   cargaFilas_.clear();
   cargaClave_ = -1;
   clavesCarga_.clear();
+  vistas_.clear();
   conteo_ = {};
 }
 
@@ -56,17 +57,39 @@ bool BufferEdicion::asegurarCarga(const Leer& leer) {
   if (!l) return false;
   TomarCarga(l->campos, l->clave, std::move(l->filas));
   if (!cargaTomada_) return false;
-  // A row typed on that the statement no longer returns (another workstation's sheet took its
-  // article) stays in the sheet, as it was loaded: its price is saved, and the save's checks see it.
-  QStringList claves;
+  // The rows a page showed are the sheet's as the operator saw them (another workstation may have
+  // changed them since); a row shown or typed on that the statement no longer returns (another
+  // workstation's sheet took its article, or deleted the sheet) stays: what is typed on it is
+  // saved, and the save's checks see it.
+  if (!vistas_.isEmpty()) {
+    QList<int> desde;
+    const Vista* ultima = nullptr;
+    for (auto& f : cargaFilas_) {
+      auto v = vistas_.constFind(textoDe(f, cargaClave_).trimmed().toUpper());
+      if (v == vistas_.constEnd()) continue;
+      if (ultima == nullptr || ultima->encabezados != v->encabezados) {
+        desde.clear();
+        for (const QString& campo : cargaCampos_) desde << basic::IndexOfName(v->encabezados, campo, 1);
+      }
+      ultima = &*v;
+      for (int i = 0; i < desde.size() && size_t(i) < f.size(); ++i)
+        if (desde[i] > 0) f[size_t(i)] = basic::Variant(v->fila.value(desde[i]));
+    }
+  }
+  std::vector<std::pair<QString, std::pair<QStringList, QStringList>>> faltan;
+  for (auto it = vistas_.cbegin(); it != vistas_.cend(); ++it)
+    if (!clavesCarga_.contains(it.key())) faltan.push_back({it.key(), {it->encabezados, it->fila}});
   for (auto it = kept_.cbegin(); it != kept_.cend(); ++it)
-    if (!it->cargada.isEmpty() && !clavesCarga_.contains(it.key())) claves << it.key();
-  std::sort(claves.begin(), claves.end());
-  for (const QString& k : claves) {
-    const Guardada& g = kept_[k];
+    if (!it->cargada.isEmpty() && !clavesCarga_.contains(it.key()) && !vistas_.contains(it.key()))
+      faltan.push_back({it.key(), {it->encabezados, it->cargada}});
+  std::sort(faltan.begin(), faltan.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (const auto& [k, v] : faltan) {
     std::vector<basic::Variant> row;
     row.reserve(size_t(cargaCampos_.size()));
-    for (const QString& campo : cargaCampos_) row.emplace_back(g.cargadaDe(campo));
+    for (const QString& campo : cargaCampos_) {
+      const int i = basic::IndexOfName(v.first, campo, 1);
+      row.emplace_back(i > 0 ? v.second.value(i) : QString());
+    }
     clavesCarga_.insert(k);
     cargaFilas_.push_back(std::move(row));
   }
@@ -242,6 +265,8 @@ void BufferEdicion::Restaurar(Celdas& p, bool ultimaPagina) {
     for (int c = 0; c < p.Columnas(); ++c) row << p.Texto(r, c);
     rowsLoaded_.push_back(row);
   }
+  for (int r = 1; !cargaTomada_ && r <= dataRows; ++r)
+    if (const QString k = claveDeFila(p, r); !k.isEmpty() && !vistas_.contains(k)) vistas_.insert(k, {headers, rowsLoaded_[size_t(r - 1)]});
   // A row the statement returns now but did not at the load (another operator's change) is
   // part of the sheet from the moment it is shown: what is typed on it is saved too.
   if (cargaTomada_ && dataRows > 0) {
@@ -345,6 +370,27 @@ std::vector<QStringList> BufferEdicion::todas(Celdas& p, const Leer& leer) {
     QStringList row;
     for (int c = 0; c < p.Columnas(); ++c) row << p.Texto(r, c);
     out.push_back(row);
+  }
+  for (const auto& a : added_) out.push_back(alineada(a, headers));
+  return out;
+}
+
+std::vector<QStringList> BufferEdicion::FilasConValor(Celdas& p, const Leer& leer) {
+  if (!conteo_.tomado || conteo_.con > 0 || cargaTomada_) return todas(p, leer);
+  Guardar(p);
+  QStringList headers;
+  for (int c = 0; c < p.Columnas(); ++c) headers << p.Texto(0, c);
+  std::vector<QStringList> out;
+  out.reserve(size_t(kept_.size()) + added_.size() + 1);
+  out.push_back(headers);
+  QStringList claves = kept_.keys();
+  std::sort(claves.begin(), claves.end());
+  for (const QString& k : claves) {
+    const Guardada& g = kept_[k];
+    if (g.cargada.isEmpty()) continue;
+    QStringList row;
+    for (int c = 0; c < headers.size(); ++c) row << (c == 0 ? QString() : g.ediciones.value(headers[c], g.cargadaDe(headers[c])));
+    out.push_back(std::move(row));
   }
   for (const auto& a : added_) out.push_back(alineada(a, headers));
   return out;

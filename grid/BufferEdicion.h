@@ -69,6 +69,9 @@ public:
   // cannot be read, the page is all there is.
   std::vector<QStringList> TodasLasFilas(Celdas& p, const Leer& leer);
   QStringList Columna(Celdas& p, const QString& nombre, const Leer& leer);
+  // TodasLasFilas's rows that may hold a value as ContarFilas tells it: when the server's count
+  // found none in the statement, the rows typed on and the appended ones, without reading it.
+  std::vector<QStringList> FilasConValor(Celdas& p, const Leer& leer);
   bool HayCambios(Celdas& p);
   // Rows with a code and, of those, rows whose `columnas` `tieneValor`: from the server's count
   // when taken (the rows typed on since counted as they are now), else over the whole statement.
@@ -110,6 +113,12 @@ private:
     QString cargadaDe(const QString& encabezado) const;
   };
   QHash<QString, Guardada> kept_;
+  // Every row of the statement a page showed, as it was first shown (headers and texts): a whole
+  // read afterwards gives these rows as the operator saw them, and keeps those it no longer returns.
+  struct Vista {
+    QStringList encabezados, fila;
+  };
+  QHash<QString, Vista> vistas_;
   std::vector<QStringList> added_;                // cell texts by column
   QStringList addedHeaders_;                      // the layout they were taken with
   struct Busqueda {

@@ -353,6 +353,8 @@ void VxDbGrid::CargarCampos() {
         lector().Abrir(discovery, rs);
       },
       [&] {
+        // A statement that could not be opened leaves the grid without columns: nothing is shown.
+        if (rs.State() != ado::adStateOpen) throw basic::LeaveProcedure{};
         for (int i = 0; i < rs.FieldCount(); ++i) {
           const ado::Field f = rs.Fields(i);
           camposSql_ << f.Name();
@@ -404,7 +406,7 @@ void VxDbGrid::CargarPaginas() {
         if (!contar) return;
         // A sum over no row is NULL.
         auto numero = [&](int i) {
-          if (rs.EOF_() || i >= rs.FieldCount()) return 0;
+          if (rs.State() != ado::adStateOpen || rs.EOF_() || i >= rs.FieldCount()) return 0;
           const basic::Variant v = rs.Fields(i).Value();
           return v.isNull() || v.isEmpty() ? 0 : int(v.toLong());
         };
@@ -961,29 +963,27 @@ void VxDbGrid::restaurarEdiciones() {
 }
 
 // The whole statement, in the pages' order (a key the statement lacks leaves it in its own),
-// read when something needs every row.
+// read when something needs every row. A read that fails reaches the caller: a save or an export
+// never goes on with part of the rows.
 BufferEdicion::Leer VxDbGrid::leerTodo() {
   return [this]() -> std::optional<BufferEdicion::Lectura> {
     if (sql_.trimmed().isEmpty()) return std::nullopt;
     ado::Recordset rs;
-    const bool leida = RunSteps(kordo2::utilities().HandleErrorRule(""), {[&] {
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      struct Cursor {
-        ~Cursor() { QApplication::restoreOverrideCursor(); }
-      } cursor;
-      try {
-        QString todo = gridsql::ConOrdenEstable(sql_, clave());
-        lector().Abrir(todo, rs, true);
-        return;
-      } catch (const basic::BasicError&) {
-        ado::Errors& errs = lector().Errores();
-        if (errs.Count() == 0 || errs.Item(0).NativeError != 207) throw;
-        errs.Clear();
-      }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Cursor {
+      ~Cursor() { QApplication::restoreOverrideCursor(); }
+    } cursor;
+    try {
+      QString todo = gridsql::ConOrdenEstable(sql_, clave());
+      lector().Abrir(todo, rs, true);
+    } catch (const basic::BasicError&) {
+      ado::Errors& errs = lector().Errores();
+      if (errs.Count() == 0 || errs.Item(0).NativeError != 207) throw;
+      errs.Clear();
       QString todo = sql_;
-      lector().Abrir(todo, rs);
-    }});
-    if (!leida || rs.State() != ado::adStateOpen) return std::nullopt;
+      lector().Abrir(todo, rs, true);
+    }
+    if (rs.State() != ado::adStateOpen) return std::nullopt;
     BufferEdicion::Lectura l;
     for (int i = 0; i < rs.FieldCount(); ++i) {
       l.campos << rs.Fields(i).Name();
@@ -998,6 +998,11 @@ BufferEdicion::Leer VxDbGrid::leerTodo() {
 std::vector<QStringList> VxDbGrid::TodasLasFilas() {
   CeldasGrilla c(MsFlexGrid);
   return buffer_.TodasLasFilas(c, leerTodo());
+}
+
+std::vector<QStringList> VxDbGrid::FilasConValor() {
+  CeldasGrilla c(MsFlexGrid);
+  return buffer_.FilasConValor(c, leerTodo());
 }
 
 QStringList VxDbGrid::Columna(const QString& nombre) {

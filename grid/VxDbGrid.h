@@ -107,6 +107,10 @@ public:
   // the operator typed on any page and the rows the host appended at the end. Row 0 the headers.
   // Columns the host did not show come after the grid's own, by the statement's field names.
   std::vector<QStringList> TodasLasFilas();
+  // TodasLasFilas's rows that may hold a value as ContarFilas tells it (ConteoCondicion): without
+  // reading the statement when its count found no row with a value (then the rows typed on, as
+  // loaded with what was typed, and the appended ones).
+  std::vector<QStringList> FilasConValor();
   // One column of TodasLasFilas, without building the rows.
   QStringList Columna(const QString& nombre);
   // Whether anything was typed or appended since the statement was loaded.

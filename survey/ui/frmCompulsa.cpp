@@ -762,8 +762,10 @@ bool frmCompulsa::ActualizarDatos() {
   compulsa::Guardado::Salida s;
   {
     Progreso progreso;
+    // A save stores the lines with a price: a sheet loaded from a list, whose statement holds no
+    // price, is not read again whole, only what was typed and appended is sent.
     compulsa::Guardado g(hoja_, concurrencia_,
-                         {sesion().UsuarioLogeado, ClasePrecio, titulosPrecio_, [this] { return VxDbGrid1->TodasLasFilas(); },
+                         {sesion().UsuarioLogeado, ClasePrecio, titulosPrecio_, [this] { return VxDbGrid1->FilasConValor(); },
                           [&](const QString& paso, const QString& detalle) { progreso.mover(paso, detalle); },
                           hoja_.finalizar && vista_ ? &*vista_ : nullptr});
     s = g.Ejecutar();
@@ -793,10 +795,11 @@ bool frmCompulsa::ActualizarDatos() {
 }
 
 bool frmCompulsa::vistaPreviaFinalizacion() {
-  // What the preview computed with is what the finish writes.
+  // What the preview computed with is what the finish writes. It computes the lines with a price:
+  // a sheet loaded from a list is not read again whole.
   vista_.reset();
   compulsa::Finalizacion usada;
-  const bool sigue = DlgVistaPrevia::Preguntar(compulsa::LineasDeFilas(VxDbGrid1->TodasLasFilas()), objetivo(), ClasePrecio,
+  const bool sigue = DlgVistaPrevia::Preguntar(compulsa::LineasDeFilas(VxDbGrid1->FilasConValor()), objetivo(), ClasePrecio,
                                                ayuda_->DesvioMaximo(), txtFields[kCampoNumero]->text(), this,
                                                ElegirArchivo ? [this](const QString& s) { return ElegirArchivo(true, s); }
                                                              : DlgVistaPrevia::Eleccion(),
