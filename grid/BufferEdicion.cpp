@@ -53,7 +53,7 @@ QString BufferEdicion::Guardada::cargadaDe(const QString& encabezado) const {
 bool BufferEdicion::asegurarCarga(const Leer& leer) {
   if (cargaTomada_) return true;
   if (!leer) return false;
-  std::optional<Lectura> l = leer();
+  std::optional<Lectura> l = leer({});
   if (!l) return false;
   TomarCarga(l->campos, l->clave, std::move(l->filas));
   if (!cargaTomada_) return false;
@@ -398,6 +398,44 @@ std::vector<QStringList> BufferEdicion::FilasConValor(Celdas& p, const Leer& lee
 
 QStringList BufferEdicion::Columna(Celdas& p, const QString& nombre, const Leer& leer) {
   QStringList out;
+  if (!cargaTomada_ && leer) {
+    Guardar(p);
+    if (std::optional<Lectura> l = leer({nombre}); l && l->clave >= 0) {
+      // The column as TodasLasFilas gives it: the rows shown as they were seen, then those the
+      // statement no longer returns, what was typed, and the appended rows.
+      QString encabezado;
+      for (int c = 1; c < p.Columnas(); ++c)
+        if (basic::TextEq(p.Texto(0, c), nombre)) encabezado = p.Texto(0, c);
+      const int campo = basic::IndexOfName(l->campos, nombre);
+      auto valor = [&](const QString& clave, QString v) {
+        if (auto vi = vistas_.constFind(clave); vi != vistas_.constEnd())
+          if (const int i = basic::IndexOfName(vi->encabezados, nombre, 1); i > 0) v = vi->fila.value(i);
+        if (auto g = kept_.constFind(clave); g != kept_.constEnd() && !encabezado.isEmpty() && g->ediciones.contains(encabezado))
+          v = g->ediciones.value(encabezado);
+        return v;
+      };
+      QSet<QString> vistas;
+      out.reserve(qsizetype(l->filas.size() + added_.size()));
+      for (const auto& f : l->filas) {
+        const QString clave = textoDe(f, l->clave).trimmed().toUpper();
+        vistas.insert(clave);
+        out << valor(clave, textoDe(f, campo));
+      }
+      QStringList faltan;
+      for (auto it = vistas_.cbegin(); it != vistas_.cend(); ++it)
+        if (!vistas.contains(it.key())) faltan << it.key();
+      for (auto it = kept_.cbegin(); it != kept_.cend(); ++it)
+        if (!it->cargada.isEmpty() && !vistas.contains(it.key()) && !vistas_.contains(it.key())) faltan << it.key();
+      std::sort(faltan.begin(), faltan.end());
+      for (const QString& k : faltan) {
+        auto g = kept_.constFind(k);
+        out << valor(k, g == kept_.constEnd() ? QString() : g->cargadaDe(nombre));
+      }
+      const int ca = basic::IndexOfName(addedHeaders_, nombre);
+      for (const auto& a : added_) out << a.value(ca);
+      return out;
+    }
+  }
   if (!asegurarCarga(leer)) {
     const auto filas = todas(p, leer);
     const int c = filas.empty() ? -1 : basic::IndexOfName(filas[0], nombre, 1);

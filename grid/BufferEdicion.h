@@ -37,8 +37,9 @@ public:
     int clave = -1;
     std::vector<std::vector<basic::Variant>> filas;
   };
-  // How the whole statement is read when something needs every row (nullopt: it cannot be read).
-  using Leer = std::function<std::optional<Lectura>()>;
+  // How the statement is read when something needs every row: every field (`campos` empty), or
+  // only those named and the key (nullopt: it cannot be read so).
+  using Leer = std::function<std::optional<Lectura>(const QStringList& campos)>;
   bool QuiereCarga() const { return !cargaTomada_; }
   void TomarCarga(const QStringList& campos, int clave, std::vector<std::vector<basic::Variant>> filas);
   bool CargaTomada() const { return cargaTomada_; }
@@ -68,6 +69,7 @@ public:
   // the first time (a row typed on that it no longer returns stays, as it was loaded); when it
   // cannot be read, the page is all there is.
   std::vector<QStringList> TodasLasFilas(Celdas& p, const Leer& leer);
+  // One column of TodasLasFilas; without a whole read taken, only that column is read.
   QStringList Columna(Celdas& p, const QString& nombre, const Leer& leer);
   // TodasLasFilas's rows that may hold a value as ContarFilas tells it: when the server's count
   // found none in the statement, the rows typed on and the appended ones, without reading it.

@@ -966,22 +966,36 @@ void VxDbGrid::restaurarEdiciones() {
 // read when something needs every row. A read that fails reaches the caller: a save or an export
 // never goes on with part of the rows.
 BufferEdicion::Leer VxDbGrid::leerTodo() {
-  return [this]() -> std::optional<BufferEdicion::Lectura> {
+  return [this](const QStringList& campos) -> std::optional<BufferEdicion::Lectura> {
     if (sql_.trimmed().isEmpty()) return std::nullopt;
     ado::Recordset rs;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Cursor {
       ~Cursor() { QApplication::restoreOverrideCursor(); }
     } cursor;
-    try {
-      QString todo = gridsql::ConOrdenEstable(sql_, clave());
-      lector().Abrir(todo, rs, true);
-    } catch (const basic::BasicError&) {
-      ado::Errors& errs = lector().Errores();
-      if (errs.Count() == 0 || errs.Item(0).NativeError != 207) throw;
-      errs.Clear();
-      QString todo = sql_;
-      lector().Abrir(todo, rs, true);
+    if (!campos.isEmpty()) {
+      // Only the fields asked for and the key, in the same order (a statement the grid cannot
+      // read so is read whole instead).
+      QStringList lista;
+      for (const QString& c : campos) lista << "[" + QString(c).remove('[').remove(']') + "]";
+      if (!campos.contains(clave(), Qt::CaseInsensitive)) lista << clave();
+      QString stmt = gridsql::SentenciaCompleta(sql_, gridsql::ExpandirAlias(tablaAlias_, lista.join(", ")), clave());
+      lector().Abrir(stmt, rs);
+      if (rs.State() != ado::adStateOpen) {
+        lector().Errores().Clear();
+        return std::nullopt;
+      }
+    } else {
+      try {
+        QString todo = gridsql::ConOrdenEstable(sql_, clave());
+        lector().Abrir(todo, rs, true);
+      } catch (const basic::BasicError&) {
+        ado::Errors& errs = lector().Errores();
+        if (errs.Count() == 0 || errs.Item(0).NativeError != 207) throw;
+        errs.Clear();
+        QString todo = sql_;
+        lector().Abrir(todo, rs, true);
+      }
     }
     if (rs.State() != ado::adStateOpen) return std::nullopt;
     BufferEdicion::Lectura l;

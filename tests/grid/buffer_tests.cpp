@@ -116,7 +116,7 @@ TEST(BufferEdicion, TheCountFromTheServersCountIsTheCountOfEveryRow) {
     int con0 = 0;
     for (const auto& f : base) con0 += conValor(f.second) ? 1 : 0;
     b.TomarConteo(n, con0);
-    const BufferEdicion::Leer leer = [&]() -> std::optional<BufferEdicion::Lectura> {
+    const BufferEdicion::Leer leer = [&](const QStringList&) -> std::optional<BufferEdicion::Lectura> {
       BufferEdicion::Lectura l{{"IdArticulo", "COMPULSA1"}, 0, {}};
       for (const auto& [k, v] : base) l.filas.push_back({basic::Variant(k), v.isEmpty() ? basic::Variant() : basic::Variant(v)});
       return l;

@@ -43,6 +43,7 @@ TEST_F(GridFixture, EachActionReadsWhatItShows) {
                       total);
     return con;
   };
+  QStringList columna;
   auto pagina = [](const QString& s) { return s.contains("AS Paginacion") ? QString("pagina") : s; };
   struct Caso {
     const char* accion;
@@ -77,9 +78,17 @@ TEST_F(GridFixture, EachActionReadsWhatItShows) {
         "LTRIM(RTRIM([IdArticulo])) <> '' AND ([COMPULSA1] <> 0) THEN 1 ELSE 0 END) AS Suma2 FROM (" + QString(kLista0001) + ") AS Conteo",
         "pagina"}},
       {"ordenar", [&] { QTest::mouseClick(grid->ImgOrdenDesc, Qt::LeftButton); }, {"pagina"}},
+      {"una columna", [&] {
+         columna = grid->Columna("COMPULSA1");
+         EXPECT_EQ(columna.value(2), "12,5");
+       },
+       {"SELECT [COMPULSA1], IDarticulo FROM VT_MV_COMPULSA_DISPONIBLES where idlista='0001'  Order by IDarticulo "}},
       {"todas las filas", [&] { EXPECT_EQ(grid->TodasLasFilas().size(), 42u); },
        {QString(kLista0001) + "  Order by IDarticulo "}},
-      {"otra vez, y una columna", [&] { grid->TodasLasFilas(); grid->Columna("COMPULSA1"); }, {}},
+      {"otra vez, y la columna de todas", [&] {
+         grid->TodasLasFilas();
+         EXPECT_EQ(grid->Columna("COMPULSA1"), columna);
+       }, {}},
       {"un valor en otra pagina", [&] {
          EXPECT_TRUE(grid->FijarValor("IdArticulo", "A0040", "COMPULSA1", "3"));
          int total = 0;
