@@ -326,7 +326,7 @@ std::vector<QStringList> BufferEdicion::TodasLasFilas(Celdas& p, const Leer& lee
 std::vector<QStringList> BufferEdicion::todas(Celdas& p, const Leer& leer) {
   Guardar(p);
   asegurarCarga(leer);
-    std::vector<QStringList> out;
+  std::vector<QStringList> out;
   QStringList headers;
   for (int c = 0; c < p.Columnas(); ++c) headers << p.Texto(0, c);
   const int keyCol = p.Columnas() - 1;
@@ -498,7 +498,8 @@ std::vector<bool> BufferEdicion::FijarValores(Celdas& p, const QString& columnaC
     if (it->cargada.isEmpty()) {
       it->encabezados = headers;
       it->cargada.reserve(headers.size());
-      for (int c = 0; c < headers.size(); ++c) it->cargada << (c == 0 ? QString() : textoDe(f, basic::IndexOfName(cargaCampos_, headers[c])));
+      for (int c = 0; c < headers.size(); ++c)
+        it->cargada << (c == 0 ? QString() : textoDe(f, basic::IndexOfName(cargaCampos_, headers[c])));
     }
     return *it;
   };
@@ -565,8 +566,10 @@ void BufferEdicion::ContarFilas(Celdas& p, const QString& columnaCodigo, const Q
     *con = conteoFuera_.con;
     *total = conteoFuera_.total;
   } else {
-    if (conteo_.tomado) contarDesdeConteo(columnaCodigo, columnas, tieneValor, pantalla, con, total);
-    else contarFuera(p.Columnas(), columnaCodigo, columnas, tieneValor, pantalla, con, total);
+    if (conteo_.tomado)
+      contarDesdeConteo(columnaCodigo, columnas, tieneValor, pantalla, con, total);
+    else
+      contarFuera(p.Columnas(), columnaCodigo, columnas, tieneValor, pantalla, con, total);
     if (pantalla) conteoFuera_ = {versionFuera_, claveConteo, *con, *total};
   }
   if (!pantalla) return;

@@ -799,11 +799,9 @@ bool frmCompulsa::vistaPreviaFinalizacion() {
   // a sheet loaded from a list is not read again whole.
   vista_.reset();
   compulsa::Finalizacion usada;
-  const bool sigue = DlgVistaPrevia::Preguntar(compulsa::LineasDeFilas(VxDbGrid1->FilasConValor()), objetivo(), ClasePrecio,
-                                               ayuda_->DesvioMaximo(), txtFields[kCampoNumero]->text(), this,
-                                               ElegirArchivo ? [this](const QString& s) { return ElegirArchivo(true, s); }
-                                                             : DlgVistaPrevia::Eleccion(),
-                                               &usada, &conteo_);
+  const bool sigue = DlgVistaPrevia::Preguntar(
+      compulsa::LineasDeFilas(VxDbGrid1->FilasConValor()), objetivo(), ClasePrecio, ayuda_->DesvioMaximo(), txtFields[kCampoNumero]->text(),
+      this, ElegirArchivo ? [this](const QString& s) { return ElegirArchivo(true, s); } : DlgVistaPrevia::Eleccion(), &usada, &conteo_);
   if (sigue && conteo_.first >= 0) vista_ = std::move(usada);
   return sigue;
 }

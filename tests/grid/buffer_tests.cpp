@@ -127,7 +127,8 @@ TEST(BufferEdicion, TheCountFromTheServersCountIsTheCountOfEveryRow) {
       if (!p.c.empty()) b.Guardar(p);
       p = Pagina();
       p.c.push_back(kEncabezados);
-      for (int i = pag * tam; i < std::min(n, (pag + 1) * tam); ++i) p.c.push_back({"", base[size_t(i)].first, base[size_t(i)].second, base[size_t(i)].first});
+      for (int i = pag * tam; i < std::min(n, (pag + 1) * tam); ++i)
+        p.c.push_back({"", base[size_t(i)].first, base[size_t(i)].second, base[size_t(i)].first});
       ++p.forma;
       b.Restaurar(p, pag == paginas - 1);
       actual = pag;

@@ -9,14 +9,16 @@ TEST_F(GridFixture, LoadsTheFirstPageWithItsOwnStatements) {
   load(kLista0001);
   // The columns by a discovery that reads no row, the count by the server, then the first page.
   ASSERT_EQ(sent.size(), 3);
-  EXPECT_EQ(sent[0], "SELECT IdArticulo ,DESCRIPCION,PRESENTACION,MARCA,COMPULSA1,COMPULSA2,COMPULSA3  from VT_MV_COMPULSA_DISPONIBLES  "
-                     "WHERE (idlista='0001') AND 1=0");
+  EXPECT_EQ(sent[0],
+            "SELECT IdArticulo ,DESCRIPCION,PRESENTACION,MARCA,COMPULSA1,COMPULSA2,COMPULSA3  from VT_MV_COMPULSA_DISPONIBLES  "
+            "WHERE (idlista='0001') AND 1=0");
   EXPECT_EQ(sent[1], "SELECT COUNT(*) AS Total from VT_MV_COMPULSA_DISPONIBLES  where idlista='0001'");
-  EXPECT_EQ(sent[2].toStdString(),
-            std::string("SELECT  [IdArticulo], [DESCRIPCION], [PRESENTACION], [MARCA], [COMPULSA1], [COMPULSA2], [COMPULSA3], IDarticulo "
-                        " FROM (SELECT TOP 20 *  FROM VT_MV_COMPULSA_DISPONIBLES WHERE IDarticulo NOT IN (SELECT TOP 0 IDarticulo FROM "
-                        "VT_MV_COMPULSA_DISPONIBLES where idlista='0001'   Order by IDarticulo )  and idlista='0001'   Order by IDarticulo ) "
-                        "AS Paginacion where idlista='0001'   Order by IDarticulo "));
+  EXPECT_EQ(
+      sent[2].toStdString(),
+      std::string("SELECT  [IdArticulo], [DESCRIPCION], [PRESENTACION], [MARCA], [COMPULSA1], [COMPULSA2], [COMPULSA3], IDarticulo "
+                  " FROM (SELECT TOP 20 *  FROM VT_MV_COMPULSA_DISPONIBLES WHERE IDarticulo NOT IN (SELECT TOP 0 IDarticulo FROM "
+                  "VT_MV_COMPULSA_DISPONIBLES where idlista='0001'   Order by IDarticulo )  and idlista='0001'   Order by IDarticulo ) "
+                  "AS Paginacion where idlista='0001'   Order by IDarticulo "));
   EXPECT_EQ(grid->TotalRegistros(), 41);
   EXPECT_EQ(grid->UltimaPagina(), 3);
   EXPECT_EQ(grid->cboPagSelect->count(), 3);
@@ -39,8 +41,8 @@ TEST_F(GridFixture, EachActionReadsWhatItShows) {
   const QString desde = "from VT_MV_COMPULSA_DISPONIBLES  where idlista='0001'";
   auto contar = [&](int* total) {
     int con = 0;
-    grid->ContarFilas("IdArticulo", {"COMPULSA1"}, [](const QStringList& v) { return !v.value(0).isEmpty() && v.value(0) != "0"; }, &con,
-                      total);
+    grid->ContarFilas(
+        "IdArticulo", {"COMPULSA1"}, [](const QStringList& v) { return !v.value(0).isEmpty() && v.value(0) != "0"; }, &con, total);
     return con;
   };
   QStringList columna;
@@ -51,50 +53,72 @@ TEST_F(GridFixture, EachActionReadsWhatItShows) {
     QStringList enviadas;  // a page statement as "pagina"
   };
   const std::vector<Caso> casos = {
-      {"cargar", [&] { load(kLista0001); },
+      {"cargar",
+       [&] { load(kLista0001); },
        {"SELECT IdArticulo ,DESCRIPCION,PRESENTACION,MARCA,COMPULSA1,COMPULSA2,COMPULSA3  from VT_MV_COMPULSA_DISPONIBLES  "
         "WHERE (idlista='0001') AND 1=0",
         "SELECT COUNT(*) AS Total, SUM(CASE WHEN LTRIM(RTRIM([IdArticulo])) <> '' THEN 1 ELSE 0 END) AS Suma1, SUM(CASE WHEN "
-        "LTRIM(RTRIM([IdArticulo])) <> '' AND ([COMPULSA1] <> 0) THEN 1 ELSE 0 END) AS Suma2 FROM (" + QString(kLista0001) + ") AS Conteo",
+        "LTRIM(RTRIM([IdArticulo])) <> '' AND ([COMPULSA1] <> 0) THEN 1 ELSE 0 END) AS Suma2 FROM (" +
+            QString(kLista0001) + ") AS Conteo",
         "pagina"}},
-      {"contar", [&] { int total = 0; EXPECT_EQ(contar(&total), 0); EXPECT_EQ(total, 41); }, {}},
-      {"escribir y contar", [&] {
+      {"contar",
+       [&] {
+         int total = 0;
+         EXPECT_EQ(contar(&total), 0);
+         EXPECT_EQ(total, 41);
+       },
+       {}},
+      {"escribir y contar",
+       [&] {
          grid->MsFlexGrid->setTextMatrix(3, 5, "12,5");
          int total = 0;
          EXPECT_EQ(contar(&total), 1);
          EXPECT_EQ(total, 41);
-       }, {}},
+       },
+       {}},
       {"siguiente", [&] { QTest::mouseClick(grid->cmdSiguiente, Qt::LeftButton); }, {"pagina"}},
-      {"contar en otra pagina", [&] { int total = 0; EXPECT_EQ(contar(&total), 1); }, {}},
-      {"buscar", [&] {
+      {"contar en otra pagina",
+       [&] {
+         int total = 0;
+         EXPECT_EQ(contar(&total), 1);
+       },
+       {}},
+      {"buscar",
+       [&] {
          grid->setFind(2);
          grid->CboFiltroCampo->setCurrentIndex(grid->CboFiltroCampo->findText("IdArticulo"));
          grid->txtBuscar->setText("A000");
          grid->Buscar();
        },
        {"SELECT COUNT(*) AS Total " + desde + "  and  CONVERT(NVARCHAR(MAX),[IdArticulo]) LIKE '%A000%'", "pagina"}},
-      {"actualizar", [&] { QTest::mouseClick(grid->btnActualizar, Qt::LeftButton); },
+      {"actualizar",
+       [&] { QTest::mouseClick(grid->btnActualizar, Qt::LeftButton); },
        {"SELECT COUNT(*) AS Total, SUM(CASE WHEN LTRIM(RTRIM([IdArticulo])) <> '' THEN 1 ELSE 0 END) AS Suma1, SUM(CASE WHEN "
-        "LTRIM(RTRIM([IdArticulo])) <> '' AND ([COMPULSA1] <> 0) THEN 1 ELSE 0 END) AS Suma2 FROM (" + QString(kLista0001) + ") AS Conteo",
+        "LTRIM(RTRIM([IdArticulo])) <> '' AND ([COMPULSA1] <> 0) THEN 1 ELSE 0 END) AS Suma2 FROM (" +
+            QString(kLista0001) + ") AS Conteo",
         "pagina"}},
       {"ordenar", [&] { QTest::mouseClick(grid->ImgOrdenDesc, Qt::LeftButton); }, {"pagina"}},
-      {"una columna", [&] {
+      {"una columna",
+       [&] {
          columna = grid->Columna("COMPULSA1");
          EXPECT_EQ(columna.value(2), "12,5");
        },
        {"SELECT [COMPULSA1], IDarticulo FROM VT_MV_COMPULSA_DISPONIBLES where idlista='0001'  Order by IDarticulo "}},
-      {"todas las filas", [&] { EXPECT_EQ(grid->TodasLasFilas().size(), 42u); },
-       {QString(kLista0001) + "  Order by IDarticulo "}},
-      {"otra vez, y la columna de todas", [&] {
+      {"todas las filas", [&] { EXPECT_EQ(grid->TodasLasFilas().size(), 42u); }, {QString(kLista0001) + "  Order by IDarticulo "}},
+      {"otra vez, y la columna de todas",
+       [&] {
          grid->TodasLasFilas();
          EXPECT_EQ(grid->Columna("COMPULSA1"), columna);
-       }, {}},
-      {"un valor en otra pagina", [&] {
+       },
+       {}},
+      {"un valor en otra pagina",
+       [&] {
          EXPECT_TRUE(grid->FijarValor("IdArticulo", "A0040", "COMPULSA1", "3"));
          int total = 0;
          EXPECT_EQ(contar(&total), 2);
          EXPECT_EQ(total, 41);
-       }, {}},
+       },
+       {}},
   };
   for (const Caso& c : casos) {
     sent.clear();

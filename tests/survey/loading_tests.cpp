@@ -205,24 +205,32 @@ TEST_F(SheetFixture, EachActionReadsOnlyWhatItShows) {
       {"un precio en la página 1", [&] { precio(1, "COMPULSA1", "5"); }, 0, 0, "Con precio: 1 de 41"},
       {"la página 3", [&] { clic(w->VxDbGrid1->cmdUltimo); }, 0, 0, "Con precio: 1 de 41"},
       {"un precio en la página 3", [&] { precio(1, "COMPULSA2", "7"); }, 0, 0, "Con precio: 2 de 41"},
-      {"la página 1, y borrar su precio", [&] { clic(w->VxDbGrid1->cmdPrimero); precio(1, "COMPULSA1", "0"); }, 0, 0,
-       "Con precio: 1 de 41"},
+      {"la página 1, y borrar su precio",
+       [&] {
+         clic(w->VxDbGrid1->cmdPrimero);
+         precio(1, "COMPULSA1", "0");
+       },
+       0, 0, "Con precio: 1 de 41"},
       {"otra vez 5", [&] { precio(1, "COMPULSA1", "5"); }, 0, 0, "Con precio: 2 de 41"},
-      {"buscar", [&] {
+      {"buscar",
+       [&] {
          clic(w->VxDbGrid1->txtBuscar);
          escribir("A0041");
          tecla(Qt::Key_Return);
-       }, 1, 0, "Con precio: 2 de 41"},
+       },
+       1, 0, "Con precio: 2 de 41"},
       {"actualizar", [&] { clic(w->VxDbGrid1->btnActualizar); }, 1, 0, "Con precio: 2 de 41"},
       {"grabar (y la hoja vacía)", [&] { grabarConF6(*m); }, 1, 0, ""},
       {"abrir la guardada", [&] { teclearNumero("9"); }, 1, 0, "Con precio: 2 de 2"},
-      {"finalizarla", [&] {
+      {"finalizarla",
+       [&] {
          marcar(w->ChkFinalizar, true);
          finalizarEnVistaPrevia();
          m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
          m->answer(ui::vbNo, "Desea Imprimir el Testigo ?");
          boton("GRABAR");
-       }, 1, 1, ""},
+       },
+       1, 1, ""},
   };
   for (const Caso& c : casos) {
     sent.clear();
