@@ -97,16 +97,17 @@ CREATE VIEW VT_MV_COMPULSA_ABIERTO AS
   FROM MV_COMPULSA_DETALLE d JOIN V_MV_COMPULSA c ON c.IDCOMPULSA = d.IDCOMPULSA
   WHERE IFNULL(c.FINALIZADO, 0) = 0;
 
--- Articles a list offers for a survey: priced in the list, not suspended, in no open sheet.
+-- Articles a list offers for a survey: priced in the list, not suspended, in no open sheet. The
+-- code is the list's own key column, so that a page in code order is read along its key, unsorted.
 CREATE VIEW VT_MV_COMPULSA_DISPONIBLES AS
-  SELECT p.IDLISTA AS IDLISTA, a.IDARTICULO AS IdArticulo, a.DESCRIPCION AS DESCRIPCION, a.PRESENTACION AS PRESENTACION,
+  SELECT p.IDLISTA AS IDLISTA, p.IDARTICULO AS IdArticulo, a.DESCRIPCION AS DESCRIPCION, a.PRESENTACION AS PRESENTACION,
          t.DESCRIPCION AS MARCA, CAST(NULL AS FLOAT) AS COMPULSA1, CAST(NULL AS FLOAT) AS COMPULSA2,
          CAST(NULL AS FLOAT) AS COMPULSA3, a.DESCRIPCION AS DESCRIPCIONARTICULO, a.RUBRO AS RUBRO, a.TIPO AS TIPO,
          a.cuentaProveedor AS cuentaProveedor, a.idFamilia AS idFamilia
   FROM MA_PRECIOS p JOIN V_MA_ARTICULOS a ON a.IDARTICULO = p.IDARTICULO
        LEFT JOIN V_TA_TIPOARTICULO t ON t.IDTIPO = a.TIPO
   WHERE IFNULL(a.SUSPENDIDO, 0) = 0
-    AND a.IDARTICULO NOT IN (SELECT IDARTICULO FROM VT_MV_COMPULSA_ABIERTO);
+    AND p.IDARTICULO NOT IN (SELECT IDARTICULO FROM VT_MV_COMPULSA_ABIERTO);
 
 -- The same per group of lists: an article once per group that prices it in any of its lists.
 CREATE VIEW VT_MV_COMPULSA_DISPONIBLE_GRUPOS AS

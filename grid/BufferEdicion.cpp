@@ -26,16 +26,77 @@ void BufferEdicion::Nueva() {
   rowsLoaded_.clear();
   headersLoaded_.clear();
   formaGuardada_ = kSinGuardar;
-  tomarCarga_ = true;
   cargaTomada_ = false;
   cargaCampos_.clear();
   cargaFilas_.clear();
   cargaClave_ = -1;
   clavesCarga_.clear();
+  vistas_.clear();
+  conteo_ = {};
+}
+
+void BufferEdicion::TomarConteo(int total, int con) {
+  conteo_ = {true, total, con};
+  ++versionFuera_;
+}
+
+void BufferEdicion::OlvidarConteo() {
+  conteo_ = {};
+  ++versionFuera_;
+}
+
+QString BufferEdicion::Guardada::cargadaDe(const QString& encabezado) const {
+  const int i = basic::IndexOfName(encabezados, encabezado, 1);
+  return i > 0 ? cargada.value(i) : QString();
+}
+
+bool BufferEdicion::asegurarCarga(const Leer& leer) {
+  if (cargaTomada_) return true;
+  if (!leer) return false;
+  std::optional<Lectura> l = leer({});
+  if (!l) return false;
+  TomarCarga(l->campos, l->clave, std::move(l->filas));
+  if (!cargaTomada_) return false;
+  // The rows a page showed are the sheet's as the operator saw them (another workstation may have
+  // changed them since); a row shown or typed on that the statement no longer returns (another
+  // workstation's sheet took its article, or deleted the sheet) stays: what is typed on it is
+  // saved, and the save's checks see it.
+  if (!vistas_.isEmpty()) {
+    QList<int> desde;
+    const Vista* ultima = nullptr;
+    for (auto& f : cargaFilas_) {
+      auto v = vistas_.constFind(textoDe(f, cargaClave_).trimmed().toUpper());
+      if (v == vistas_.constEnd()) continue;
+      if (ultima == nullptr || ultima->encabezados != v->encabezados) {
+        desde.clear();
+        for (const QString& campo : cargaCampos_) desde << basic::IndexOfName(v->encabezados, campo, 1);
+      }
+      ultima = &*v;
+      for (int i = 0; i < desde.size() && size_t(i) < f.size(); ++i)
+        if (desde[i] > 0) f[size_t(i)] = basic::Variant(v->fila.value(desde[i]));
+    }
+  }
+  std::vector<std::pair<QString, std::pair<QStringList, QStringList>>> faltan;
+  for (auto it = vistas_.cbegin(); it != vistas_.cend(); ++it)
+    if (!clavesCarga_.contains(it.key())) faltan.push_back({it.key(), {it->encabezados, it->fila}});
+  for (auto it = kept_.cbegin(); it != kept_.cend(); ++it)
+    if (!it->cargada.isEmpty() && !clavesCarga_.contains(it.key()) && !vistas_.contains(it.key()))
+      faltan.push_back({it.key(), {it->encabezados, it->cargada}});
+  std::sort(faltan.begin(), faltan.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (const auto& [k, v] : faltan) {
+    std::vector<basic::Variant> row;
+    row.reserve(size_t(cargaCampos_.size()));
+    for (const QString& campo : cargaCampos_) {
+      const int i = basic::IndexOfName(v.first, campo, 1);
+      row.emplace_back(i > 0 ? v.second.value(i) : QString());
+    }
+    clavesCarga_.insert(k);
+    cargaFilas_.push_back(std::move(row));
+  }
+  return true;
 }
 
 void BufferEdicion::TomarCarga(const QStringList& campos, int clave, std::vector<std::vector<basic::Variant>> filas) {
-  tomarCarga_ = false;
   cargaCampos_ = campos;
   cargaClave_ = clave;
   cargaFilas_ = std::move(filas);
@@ -62,11 +123,21 @@ void BufferEdicion::Guardar(Celdas& p) {
   auto guardarCargada = [&](int r) {
     const QStringList& orig = rowsLoaded_[size_t(r - 1)];
     const QString key = orig.value(keyCol).trimmed().toUpper();
+    auto it = kept_.find(key);
     for (int c = 1; c < keyCol; ++c) {
       const QString now = p.Texto(r, c);
-      if (now != orig.value(c)) kept_[key][headersLoaded_[c]] = now;
-      else if (kept_.contains(key)) kept_[key].remove(headersLoaded_[c]);
+      if (now != orig.value(c)) {
+        if (it == kept_.end()) it = kept_.insert(key, {});
+        if (it->cargada.isEmpty()) {
+          it->encabezados = headersLoaded_;
+          it->cargada = orig;
+        }
+        it->ediciones[headersLoaded_[c]] = now;
+      } else if (it != kept_.end()) {
+        it->ediciones.remove(headersLoaded_[c]);
+      }
     }
+    if (it != kept_.end() && it->ediciones.isEmpty()) kept_.erase(it);
   };
   // An added row on screen, and whether it holds anything.
   auto agregada = [&](int r, bool* any) {
@@ -194,6 +265,8 @@ void BufferEdicion::Restaurar(Celdas& p, bool ultimaPagina) {
     for (int c = 0; c < p.Columnas(); ++c) row << p.Texto(r, c);
     rowsLoaded_.push_back(row);
   }
+  for (int r = 1; !cargaTomada_ && r <= dataRows; ++r)
+    if (const QString k = claveDeFila(p, r); !k.isEmpty() && !vistas_.contains(k)) vistas_.insert(k, {headers, rowsLoaded_[size_t(r - 1)]});
   // A row the statement returns now but did not at the load (another operator's change) is
   // part of the sheet from the moment it is shown: what is typed on it is saved too.
   if (cargaTomada_ && dataRows > 0) {
@@ -213,7 +286,7 @@ void BufferEdicion::Restaurar(Celdas& p, bool ultimaPagina) {
   for (int r = 1; r <= dataRows; ++r) {
     auto it = kept_.find(claveDeFila(p, r));
     if (it == kept_.end()) continue;
-    for (auto c = it->begin(); c != it->end(); ++c) {
+    for (auto c = it->ediciones.begin(); c != it->ediciones.end(); ++c) {
       const int col = int(headers.indexOf(c.key()));
       if (col > 0 && col < keyCol) p.Fijar(r, col, c.value());
     }
@@ -248,18 +321,19 @@ QStringList BufferEdicion::alineada(const QStringList& row, const QStringList& h
   return out;
 }
 
-std::vector<QStringList> BufferEdicion::TodasLasFilas(Celdas& p, const Releer& leer) { return todas(p, leer); }
+std::vector<QStringList> BufferEdicion::TodasLasFilas(Celdas& p, const Leer& leer) { return todas(p, leer); }
 
-std::vector<QStringList> BufferEdicion::todas(Celdas& p, const Releer& leer) {
+std::vector<QStringList> BufferEdicion::todas(Celdas& p, const Leer& leer) {
   Guardar(p);
-    std::vector<QStringList> out;
+  asegurarCarga(leer);
+  std::vector<QStringList> out;
   QStringList headers;
   for (int c = 0; c < p.Columnas(); ++c) headers << p.Texto(0, c);
   const int keyCol = p.Columnas() - 1;
   auto conEdiciones = [&](QStringList& row, const QString& key) {
     auto it = kept_.find(key.trimmed().toUpper());
     if (it == kept_.end()) return;
-    for (auto c = it->begin(); c != it->end(); ++c)
+    for (auto c = it->ediciones.begin(); c != it->ediciones.end(); ++c)
       if (int col = int(headers.indexOf(c.key())); col > 0 && col < keyCol) row[col] = c.value();
   };
   if (cargaTomada_) {
@@ -291,27 +365,78 @@ std::vector<QStringList> BufferEdicion::todas(Celdas& p, const Releer& leer) {
     return out;
   }
   out.push_back(headers);
-  // Without the rows of the load, the statement is read again.
-  if (std::optional<std::vector<QStringList>> leidas = leer ? leer(headers) : std::nullopt) {
-    for (QStringList& row : *leidas) {
-      conEdiciones(row, row.value(keyCol));
-      out.push_back(std::move(row));
-    }
-  } else {
-    // The statement cannot be read whole: what the grid holds is all there is.
-    for (int r = 1; r <= int(rowsLoaded_.size()) && r < p.Filas(); ++r) {
-      QStringList row;
-      for (int c = 0; c < p.Columnas(); ++c) row << p.Texto(r, c);
-      out.push_back(row);
-    }
+  // The statement cannot be read whole: what the grid holds is all there is.
+  for (int r = 1; r <= int(rowsLoaded_.size()) && r < p.Filas(); ++r) {
+    QStringList row;
+    for (int c = 0; c < p.Columnas(); ++c) row << p.Texto(r, c);
+    out.push_back(row);
   }
   for (const auto& a : added_) out.push_back(alineada(a, headers));
   return out;
 }
 
-QStringList BufferEdicion::Columna(Celdas& p, const QString& nombre, const Releer& leer) {
+std::vector<QStringList> BufferEdicion::FilasConValor(Celdas& p, const Leer& leer) {
+  if (!conteo_.tomado || conteo_.con > 0 || cargaTomada_) return todas(p, leer);
+  Guardar(p);
+  QStringList headers;
+  for (int c = 0; c < p.Columnas(); ++c) headers << p.Texto(0, c);
+  std::vector<QStringList> out;
+  out.reserve(size_t(kept_.size()) + added_.size() + 1);
+  out.push_back(headers);
+  QStringList claves = kept_.keys();
+  std::sort(claves.begin(), claves.end());
+  for (const QString& k : claves) {
+    const Guardada& g = kept_[k];
+    if (g.cargada.isEmpty()) continue;
+    QStringList row;
+    for (int c = 0; c < headers.size(); ++c) row << (c == 0 ? QString() : g.ediciones.value(headers[c], g.cargadaDe(headers[c])));
+    out.push_back(std::move(row));
+  }
+  for (const auto& a : added_) out.push_back(alineada(a, headers));
+  return out;
+}
+
+QStringList BufferEdicion::Columna(Celdas& p, const QString& nombre, const Leer& leer) {
   QStringList out;
-  if (!cargaTomada_) {
+  if (!cargaTomada_ && leer) {
+    Guardar(p);
+    if (std::optional<Lectura> l = leer({nombre}); l && l->clave >= 0) {
+      // The column as TodasLasFilas gives it: the rows shown as they were seen, then those the
+      // statement no longer returns, what was typed, and the appended rows.
+      QString encabezado;
+      for (int c = 1; c < p.Columnas(); ++c)
+        if (basic::TextEq(p.Texto(0, c), nombre)) encabezado = p.Texto(0, c);
+      const int campo = basic::IndexOfName(l->campos, nombre);
+      auto valor = [&](const QString& clave, QString v) {
+        if (auto vi = vistas_.constFind(clave); vi != vistas_.constEnd())
+          if (const int i = basic::IndexOfName(vi->encabezados, nombre, 1); i > 0) v = vi->fila.value(i);
+        if (auto g = kept_.constFind(clave); g != kept_.constEnd() && !encabezado.isEmpty() && g->ediciones.contains(encabezado))
+          v = g->ediciones.value(encabezado);
+        return v;
+      };
+      QSet<QString> vistas;
+      out.reserve(qsizetype(l->filas.size() + added_.size()));
+      for (const auto& f : l->filas) {
+        const QString clave = textoDe(f, l->clave).trimmed().toUpper();
+        vistas.insert(clave);
+        out << valor(clave, textoDe(f, campo));
+      }
+      QStringList faltan;
+      for (auto it = vistas_.cbegin(); it != vistas_.cend(); ++it)
+        if (!vistas.contains(it.key())) faltan << it.key();
+      for (auto it = kept_.cbegin(); it != kept_.cend(); ++it)
+        if (!it->cargada.isEmpty() && !vistas.contains(it.key()) && !vistas_.contains(it.key())) faltan << it.key();
+      std::sort(faltan.begin(), faltan.end());
+      for (const QString& k : faltan) {
+        auto g = kept_.constFind(k);
+        out << valor(k, g == kept_.constEnd() ? QString() : g->cargadaDe(nombre));
+      }
+      const int ca = basic::IndexOfName(addedHeaders_, nombre);
+      for (const auto& a : added_) out << a.value(ca);
+      return out;
+    }
+  }
+  if (!asegurarCarga(leer)) {
     const auto filas = todas(p, leer);
     const int c = filas.empty() ? -1 : basic::IndexOfName(filas[0], nombre, 1);
     for (size_t r = 1; c > 0 && r < filas.size(); ++r) out << filas[r].value(c);
@@ -327,7 +452,7 @@ QStringList BufferEdicion::Columna(Celdas& p, const QString& nombre, const Relee
     QString v = textoDe(f, campo);
     if (!kept_.isEmpty() && !encabezado.isEmpty()) {
       auto it = kept_.constFind(textoDe(f, cargaClave_).trimmed().toUpper());
-      if (it != kept_.constEnd() && it->contains(encabezado)) v = it->value(encabezado);
+      if (it != kept_.constEnd() && it->ediciones.contains(encabezado)) v = it->ediciones.value(encabezado);
     }
     out << v;
   }
@@ -336,48 +461,72 @@ QStringList BufferEdicion::Columna(Celdas& p, const QString& nombre, const Relee
   return out;
 }
 
-std::vector<bool> BufferEdicion::FijarValores(Celdas& p, const QString& columnaClave, const std::vector<ValorCelda>& valores) {
+std::vector<bool> BufferEdicion::FijarValores(Celdas& p, const QString& columnaClave, const std::vector<ValorCelda>& valores,
+                                              const Leer& leer) {
   std::vector<bool> hecho(valores.size(), false);
   Guardar(p);
   ++versionFuera_;  // rows off screen may take a value
-    QStringList headers;
+  QStringList headers;
   for (int c = 0; c < p.Columnas(); ++c) headers << p.Texto(0, c);
   const int cClave = basic::IndexOfName(headers, columnaClave, 1);
   if (cClave < 0) return hecho;
+  const bool esLaClave = cClave == p.Columnas() - 1 || basic::TextEq(headers[cClave], headers.value(p.Columnas() - 1));
   auto k = [](const QString& t) { return t.trimmed().toUpper(); };
-  // Where each key is: on screen, in the load on another page, or appended; the first row wins.
+  // Where each key is: on screen, typed on another page, appended, or in the statement read
+  // whole (read only when a key is none of the others); the first row wins.
   QHash<QString, int> pantalla;
   for (int r = p.Filas() - 1; r >= 1; --r) pantalla.insert(k(p.Texto(r, cClave)), r);
-  QHash<QString, QString> carga;
-  if (cargaTomada_) {
-    const int campo = basic::IndexOfName(cargaCampos_, columnaClave);
-    if (campo >= 0)
-      for (auto it = cargaFilas_.rbegin(); it != cargaFilas_.rend(); ++it) carga.insert(k(textoDe(*it, campo)), k(textoDe(*it, cargaClave_)));
-  }
   QHash<QString, size_t> agregadas;
   for (size_t i = added_.size(); i-- > 0;) agregadas.insert(k(alineada(added_[i], headers).value(cClave)), i);
+  bool leida = false;
+  QHash<QString, size_t> carga;  // the value of the key column -> its row in the whole read
+  auto enCarga = [&](const QString& clave) -> std::optional<size_t> {
+    if (!leida) {
+      leida = true;
+      if (asegurarCarga(leer))
+        if (const int campo = basic::IndexOfName(cargaCampos_, columnaClave); campo >= 0)
+          for (size_t i = cargaFilas_.size(); i-- > 0;) carga.insert(k(textoDe(cargaFilas_[i], campo)), i);
+    }
+    auto it = carga.constFind(clave);
+    return it == carga.constEnd() ? std::nullopt : std::optional<size_t>(*it);
+  };
+  // A row of another page kept by its key, with the texts it was loaded with.
+  auto guardadaDeCarga = [&](size_t fila) -> Guardada& {
+    const std::vector<basic::Variant>& f = cargaFilas_[fila];
+    auto it = kept_.find(k(textoDe(f, cargaClave_)));
+    if (it == kept_.end()) it = kept_.insert(k(textoDe(f, cargaClave_)), {});
+    if (it->cargada.isEmpty()) {
+      it->encabezados = headers;
+      it->cargada.reserve(headers.size());
+      for (int c = 0; c < headers.size(); ++c)
+        it->cargada << (c == 0 ? QString() : textoDe(f, basic::IndexOfName(cargaCampos_, headers[c])));
+    }
+    return *it;
+  };
   QHash<QString, int> columnas;
   for (size_t i = 0; i < valores.size(); ++i) {
     const ValorCelda& v = valores[i];
+    const QString clave = k(v.valorClave);
+    const bool guardada = esLaClave && kept_.contains(clave);
     if (v.columna.isEmpty()) {
-      const QString clave = k(v.valorClave);
-      hecho[i] = pantalla.contains(clave) || carga.contains(clave) || agregadas.contains(clave);
+      hecho[i] = pantalla.contains(clave) || guardada || agregadas.contains(clave) || enCarga(clave);
       continue;
     }
     auto c = columnas.constFind(v.columna);
     if (c == columnas.constEnd()) c = columnas.insert(v.columna, basic::IndexOfName(headers, v.columna, 1));
     const int cCol = *c;
     if (cCol < 0) continue;
-    const QString clave = k(v.valorClave);
     if (auto r = pantalla.constFind(clave); r != pantalla.constEnd()) {
       p.Fijar(*r, cCol, v.texto);  // on screen: the cell itself
-    } else if (auto l = carga.constFind(clave); l != carga.constEnd()) {
-      kept_[*l][headers[cCol]] = v.texto;  // a row of the load on another page, kept as typed text is
+    } else if (guardada) {
+      kept_[clave].ediciones[headers[cCol]] = v.texto;  // typed on another page before
     } else if (auto a = agregadas.constFind(clave); a != agregadas.constEnd()) {
       QStringList row = alineada(added_[*a], headers);
       while (row.size() <= cCol) row << QString();
       row[cCol] = v.texto;
       added_[*a] = row;
+    } else if (const std::optional<size_t> l = enCarga(clave)) {
+      guardadaDeCarga(*l).ediciones[headers[cCol]] = v.texto;  // a row of another page, kept as typed text is
     } else {
       continue;
     }
@@ -387,10 +536,11 @@ std::vector<bool> BufferEdicion::FijarValores(Celdas& p, const QString& columnaC
 }
 
 void BufferEdicion::ContarFilas(Celdas& p, const QString& columnaCodigo, const QStringList& columnas,
-                                const std::function<bool(const QStringList&)>& tieneValor, int* con, int* total, const Releer& leer) {
+                                const std::function<bool(const QStringList&)>& tieneValor, int* con, int* total, const Leer& leer) {
   *con = *total = 0;
-  if (!cargaTomada_) {
-    const auto filas = todas(p, leer);
+  if (!conteo_.tomado && !asegurarCarga(leer)) {
+    // Neither counted by the server nor read whole: the rows there are.
+    const auto filas = todas(p, {});
     if (filas.empty()) return;
     const int c = basic::IndexOfName(filas[0], columnaCodigo);
     QList<int> cs;
@@ -407,7 +557,7 @@ void BufferEdicion::ContarFilas(Celdas& p, const QString& columnaCodigo, const Q
   }
   // The page on screen is counted as it is now, the other rows as they were kept: counting
   // after every entry does not copy a page of thousands of rows.
-    QStringList headers;
+  QStringList headers;
   for (int col = 0; col < p.Columnas(); ++col) headers << p.Texto(0, col);
   const bool pantalla = !headersLoaded_.isEmpty() && headers == headersLoaded_;
   if (!pantalla) Guardar(p);
@@ -416,7 +566,10 @@ void BufferEdicion::ContarFilas(Celdas& p, const QString& columnaCodigo, const Q
     *con = conteoFuera_.con;
     *total = conteoFuera_.total;
   } else {
-    contarFuera(p.Columnas(), columnaCodigo, columnas, tieneValor, pantalla, con, total);
+    if (conteo_.tomado)
+      contarDesdeConteo(columnaCodigo, columnas, tieneValor, pantalla, con, total);
+    else
+      contarFuera(p.Columnas(), columnaCodigo, columnas, tieneValor, pantalla, con, total);
     if (pantalla) conteoFuera_ = {versionFuera_, claveConteo, *con, *total};
   }
   if (!pantalla) return;
@@ -431,6 +584,49 @@ void BufferEdicion::ContarFilas(Celdas& p, const QString& columnaCodigo, const Q
     for (int k : csg) v << (k > 0 ? p.Texto(r, k) : QString());
     if (tieneValor(v)) ++*con;
   }
+}
+
+// The rows off screen from the server's count: the page as loaded leaves it (it is counted as
+// it is now), a row typed on another page counts as typed instead of as loaded, and the appended
+// rows off screen are added.
+void BufferEdicion::contarDesdeConteo(const QString& columnaCodigo, const QStringList& columnas,
+                                      const std::function<bool(const QStringList&)>& tieneValor, bool pantalla, int* con, int* total) {
+  *con = conteo_.con;
+  *total = conteo_.total;
+  auto contar = [&](const QString& codigo, const QStringList& v, int signo) {
+    if (EnBlanco(codigo)) return;
+    *total += signo;
+    if (tieneValor(v)) *con += signo;
+  };
+  QStringList v;
+  QSet<QString> claveEnPantalla;
+  if (pantalla && !rowsLoaded_.empty()) {
+    const int keyCol = int(headersLoaded_.size()) - 1;
+    const int c = basic::IndexOfName(headersLoaded_, columnaCodigo, 1);
+    QList<int> cs;
+    for (const QString& n : columnas) cs << basic::IndexOfName(headersLoaded_, n, 1);
+    for (const QStringList& f : rowsLoaded_) {
+      claveEnPantalla.insert(f.value(keyCol).trimmed().toUpper());
+      v.clear();
+      for (int k : cs) v << (k > 0 ? f.value(k) : QString());
+      contar(c > 0 ? f.value(c) : QString(), v, -1);
+    }
+  }
+  for (auto it = kept_.cbegin(); it != kept_.cend(); ++it) {
+    const Guardada& g = it.value();
+    if (g.cargada.isEmpty() || claveEnPantalla.contains(it.key())) continue;
+    const QString codigo = g.cargadaDe(columnaCodigo);
+    v.clear();
+    for (const QString& n : columnas) v << g.cargadaDe(n);
+    contar(codigo, v, -1);
+    for (auto e = g.ediciones.cbegin(); e != g.ediciones.cend(); ++e)
+      if (const int k = basic::IndexOfName(columnas, e.key()); k >= 0) v[k] = e.value();
+    contar(codigo, v, +1);
+  }
+  int conA = 0, totalA = 0;
+  contarAgregadas(columnaCodigo, columnas, tieneValor, pantalla, &conA, &totalA);
+  *con += conA;
+  *total += totalA;
 }
 
 // The rows off screen (all of them when the page's layout is not the loaded one): the load, with
@@ -455,11 +651,21 @@ void BufferEdicion::contarFuera(int columnasPagina, const QString& columnaCodigo
     if (!kept_.isEmpty()) {
       auto it = kept_.constFind(clave);
       if (it != kept_.constEnd())
-        for (auto e = it->begin(); e != it->end(); ++e)
+        for (auto e = it->ediciones.begin(); e != it->ediciones.end(); ++e)
           if (const int k = basic::IndexOfName(columnas, e.key()); k >= 0) v[k] = e.value();
     }
     if (tieneValor(v)) ++*con;
   }
+  int conA = 0, totalA = 0;
+  contarAgregadas(columnaCodigo, columnas, tieneValor, pantalla, &conA, &totalA);
+  *con += conA;
+  *total += totalA;
+}
+
+// The appended rows off screen (all of them when the page's layout is not the loaded one).
+void BufferEdicion::contarAgregadas(const QString& columnaCodigo, const QStringList& columnas,
+                                    const std::function<bool(const QStringList&)>& tieneValor, bool pantalla, int* con, int* total) {
+  QStringList v;
   const int ca = basic::IndexOfName(addedHeaders_, columnaCodigo);
   QList<int> cas;
   for (const QString& n : columnas) cas << basic::IndexOfName(addedHeaders_, n);
@@ -482,6 +688,6 @@ void BufferEdicion::contarFuera(int columnasPagina, const QString& columnaCodigo
 bool BufferEdicion::HayCambios(Celdas& p) {
   Guardar(p);
   for (const auto& k : kept_)
-    if (!k.isEmpty()) return true;
+    if (!k.ediciones.isEmpty()) return true;
   return !added_.empty();
 }

@@ -27,12 +27,26 @@ public:
 // of the statement's rows as they stand; no widgets, no database.
 class BufferEdicion {
 public:
-  // A new statement: nothing kept, and its rows are taken from the next whole read.
+  // A new statement: nothing kept, no row read but its page; the rows of the whole statement are
+  // read when something needs them all.
   void Nueva();
-  // The whole statement read in one pass (its fields, the key field's place, its rows).
-  bool QuiereCarga() const { return tomarCarga_; }
+  // The whole statement read in one pass (its fields, the key field's place, its rows): what the
+  // buffer holds as the statement's rows from then on, whatever the statement returns later.
+  struct Lectura {
+    QStringList campos;
+    int clave = -1;
+    std::vector<std::vector<basic::Variant>> filas;
+  };
+  // How the statement is read when something needs every row: every field (`campos` empty), or
+  // only those named and the key (nullopt: it cannot be read so).
+  using Leer = std::function<std::optional<Lectura>(const QStringList& campos)>;
+  bool QuiereCarga() const { return !cargaTomada_; }
   void TomarCarga(const QStringList& campos, int clave, std::vector<std::vector<basic::Variant>> filas);
   bool CargaTomada() const { return cargaTomada_; }
+  // The server's count of the statement's rows: those with a code (total) and, of those, the rows
+  // with a value (con), as ContarFilas tells them. ContarFilas then reads no row off the page.
+  void TomarConteo(int total, int con);
+  void OlvidarConteo();
 
   // The searches in force, asked of the appended rows too.
   // `importes`: the columns shown as amounts, searched as shown (see gridsql::TextoImporte).
@@ -51,26 +65,38 @@ public:
   void Restaurar(Celdas& p, bool ultimaPagina);
 
   // Every row, in the statement's order, with what was typed and appended (row 0 the headers;
-  // fields not on screen after the grid's columns). Without a whole read, `releer` gives the
-  // statement's rows in the screen's columns (nullopt: it cannot be read, the page is all there is).
-  using Releer = std::function<std::optional<std::vector<QStringList>>(const QStringList& encabezados)>;
-  std::vector<QStringList> TodasLasFilas(Celdas& p, const Releer& releer);
-  QStringList Columna(Celdas& p, const QString& nombre, const Releer& releer);
+  // fields not on screen after the grid's columns). The statement is read whole through `leer`
+  // the first time (a row typed on that it no longer returns stays, as it was loaded); when it
+  // cannot be read, the page is all there is.
+  std::vector<QStringList> TodasLasFilas(Celdas& p, const Leer& leer);
+  // One column of TodasLasFilas; without a whole read taken, only that column is read.
+  QStringList Columna(Celdas& p, const QString& nombre, const Leer& leer);
+  // TodasLasFilas's rows that may hold a value as ContarFilas tells it: when the server's count
+  // found none in the statement, the rows typed on and the appended ones, without reading it.
+  std::vector<QStringList> FilasConValor(Celdas& p, const Leer& leer);
   bool HayCambios(Celdas& p);
+  // Rows with a code and, of those, rows whose `columnas` `tieneValor`: from the server's count
+  // when taken (the rows typed on since counted as they are now), else over the whole statement.
   void ContarFilas(Celdas& p, const QString& columnaCodigo, const QStringList& columnas,
-                   const std::function<bool(const QStringList&)>& tieneValor, int* con, int* total, const Releer& releer);
+                   const std::function<bool(const QStringList&)>& tieneValor, int* con, int* total, const Leer& leer);
   struct ValorCelda {
     QString valorClave, columna, texto;
   };
-  std::vector<bool> FijarValores(Celdas& p, const QString& columnaClave, const std::vector<ValorCelda>& valores);
+  // A key neither on the page, typed on nor appended is looked up in the whole statement.
+  std::vector<bool> FijarValores(Celdas& p, const QString& columnaClave, const std::vector<ValorCelda>& valores, const Leer& leer = {});
 
 private:
-  std::vector<QStringList> todas(Celdas& p, const Releer& leer);
+  std::vector<QStringList> todas(Celdas& p, const Leer& leer);
+  bool asegurarCarga(const Leer& leer);
   QString claveDeFila(const Celdas& p, int r) const;
   QStringList alineada(const QStringList& row, const QStringList& headers) const;
   bool coincideBusqueda(const QStringList& row, const QStringList& headers) const;
   void contarFuera(int columnasPagina, const QString& columnaCodigo, const QStringList& columnas,
                    const std::function<bool(const QStringList&)>& tieneValor, bool pantalla, int* con, int* total);
+  void contarDesdeConteo(const QString& columnaCodigo, const QStringList& columnas,
+                         const std::function<bool(const QStringList&)>& tieneValor, bool pantalla, int* con, int* total);
+  void contarAgregadas(const QString& columnaCodigo, const QStringList& columnas,
+                       const std::function<bool(const QStringList&)>& tieneValor, bool pantalla, int* con, int* total);
 
   // What the page showed when it was loaded.
   QStringList headersLoaded_;
@@ -80,7 +106,21 @@ private:
   static constexpr quint64 kSinGuardar = ~quint64(0);
   quint64 formaGuardada_ = kSinGuardar;
   std::vector<int> agregadaDeFila_;
-  QHash<QString, QHash<QString, QString>> kept_;  // key -> header -> text
+  // What was typed on a row of the statement, by its key: the texts by header, and the row as it
+  // was loaded (its headers and texts), which the count compares with and a whole read that no
+  // longer returns the row gives back.
+  struct Guardada {
+    QHash<QString, QString> ediciones;
+    QStringList encabezados, cargada;
+    QString cargadaDe(const QString& encabezado) const;
+  };
+  QHash<QString, Guardada> kept_;
+  // Every row of the statement a page showed, as it was first shown (headers and texts): a whole
+  // read afterwards gives these rows as the operator saw them, and keeps those it no longer returns.
+  struct Vista {
+    QStringList encabezados, fila;
+  };
+  QHash<QString, Vista> vistas_;
   std::vector<QStringList> added_;                // cell texts by column
   QStringList addedHeaders_;                      // the layout they were taken with
   struct Busqueda {
@@ -89,9 +129,9 @@ private:
     QStringList importes;
   };
   std::vector<Busqueda> busquedas_;
-  // Every row of the statement as it was loaded, read in the count's own pass: what the grid
-  // holds, whatever the statement returns later. Values kept as read: the text is made where used.
-  bool tomarCarga_ = false, cargaTomada_ = false;
+  // Every row of the statement as it was read whole, the first time something needed them all.
+  // Values kept as read: the text is made where used.
+  bool cargaTomada_ = false;
   QStringList cargaCampos_;
   std::vector<std::vector<basic::Variant>> cargaFilas_;
   int cargaClave_ = -1;
@@ -104,4 +144,9 @@ private:
     QString columnas;
     int con = 0, total = 0;
   } conteoFuera_;
+  // The server's count (see TomarConteo).
+  struct ConteoBase {
+    bool tomado = false;
+    int total = 0, con = 0;
+  } conteo_;
 };

@@ -118,6 +118,19 @@ QString Conteo(const QString& sql, const QString& filtro, const QString& lista) 
   return kw(sql, {"WHERE"}) >= 0 ? base + " and " + filtro : base + " where " + filtro;
 }
 
+QString ConteoServidor(const QString& sql, const QString& filtro, const QStringList& sumas) {
+  const QString cuerpo = Conteo(sql, filtro, "1");
+  const int o = kw(cuerpo, kOrderBy);
+  const QString sinOrden = (o >= 0 ? cuerpo.left(o) : cuerpo).trimmed();
+  const int f = kw(sinOrden, {"FROM"});
+  // DISTINCT or TOP count what the list selects: the statement is counted as it returns its rows.
+  const bool propio = f < 0 || !sumas.isEmpty() || kw(sinOrden.left(f), {"DISTINCT"}) >= 0 || kw(sinOrden.left(f), {"TOP"}) >= 0;
+  if (!propio) return "SELECT COUNT(*) AS Total " + sinOrden.mid(f);
+  QString s = "SELECT COUNT(*) AS Total";
+  for (int i = 0; i < sumas.size(); ++i) s += ", SUM(CASE WHEN " + sumas[i] + " THEN 1 ELSE 0 END) AS Suma" + QString::number(i + 1);
+  return s + " FROM (" + sinOrden + ") AS Conteo";
+}
+
 QString ArmarWhere(const QString& sql, const QString& filtro) {
   if (int w = kw(sql, {"WHERE"}); w >= 0) {
     const int o = ado::sql::FindKeyword(sql, kOrderBy, w);

@@ -22,6 +22,10 @@ QString Rechazo(const QString& sql);
 QString Descubrimiento(const QString& sql);
 // The count statement: Sql itself without a filter; with one, the column list and the filter.
 QString Conteo(const QString& sql, const QString& filtro, const QString& listaExpandida);
+// The count as the server gives it (COUNT(*) as Total), not by reading the rows: Sql's rows, or
+// with a search those that meet it. `sumas`: conditions over Sql's own columns, each counted in
+// the same pass (Suma1, Suma2, ...; the statement is then read as a derived table).
+QString ConteoServidor(const QString& sql, const QString& filtro, const QStringList& sumas = {});
 QString ArmarWhere(const QString& sql, const QString& filtro);
 struct Paginacion {
   QString from;        // the FROM part of the page statement

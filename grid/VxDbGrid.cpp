@@ -332,49 +332,32 @@ void VxDbGrid::LoadVxDBGrid() {
   reordenar_ = true;
   clausulaWhere_.clear();
   columnasFecha_.clear();
-  // A new statement starts with nothing kept.
+  // A new statement starts with nothing kept. Its fields are discovered (no row read), its rows
+  // counted by the server and its first page read: the whole statement is read only when
+  // something needs every row.
   buffer_.Nueva();
-  // The whole statement is read once, in one round trip: its fields name the columns, its rows
-  // give the count and the rows kept for the save.
-  ado::Recordset rs;
-  const bool leida = RunSteps(kordo2::utilities().HandleErrorRule(""), {[&] {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Cursor {
-      ~Cursor() { QApplication::restoreOverrideCursor(); }
-    } cursor;
-    // In the pages' order, so that the rows kept for the save and the export come as the pages do;
-    // a key the statement lacks leaves it in its own order (the pages then fall back to it whole).
-    try {
-      QString todo = gridsql::ConOrdenEstable(sql_, clave());
-      lector().Abrir(todo, rs, true);
-      return;
-    } catch (const basic::BasicError&) {
-      ado::Errors& errs = lector().Errores();
-      if (errs.Count() == 0 || errs.Item(0).NativeError != 207) throw;
-      errs.Clear();
-    }
-    lector().Abrir(sql_, rs);
-  }});
-  if (!leida || rs.State() != ado::adStateOpen) return;
-  CargarCampos(&rs);
-  CargarPaginas(&rs);
+  CargarCampos();
+  if (campos_.isEmpty() || camposSql_.isEmpty()) return;
+  CargarPaginas();
 }
 
-void VxDbGrid::CargarCampos(ado::Recordset* leida) {
-  ado::Recordset propia;
-  ado::Recordset& rs = leida ? *leida : propia;
+void VxDbGrid::CargarCampos() {
+  ado::Recordset rs;
   QString discovery;
-  RunSteps(kordo2::utilities().HandleErrorRule(""), {
+  const bool leidos = RunSteps(kordo2::utilities().HandleErrorRule(""), {
       [&] { CboFiltroCampo->clear(); CboFiltroCampo->addItem("Todos"); },
       [&] {
         campos_.clear();
-        if (leida) return;
+        camposSql_.clear();
         discovery = gridsql::Descubrimiento(sql_);
         lector().Abrir(discovery, rs);
       },
       [&] {
+        // A statement that could not be opened leaves the grid without columns: nothing is shown.
+        if (rs.State() != ado::adStateOpen) throw basic::LeaveProcedure{};
         for (int i = 0; i < rs.FieldCount(); ++i) {
           const ado::Field f = rs.Fields(i);
+          camposSql_ << f.Name();
           if (f.Type() == ado::adLongVarWChar || f.Type() == ado::adLongVarBinary) continue;
           campos_ += (campos_.isEmpty() ? "[" : ", [") + f.Name() + "]";
           if (camposSel_.isEmpty()) {
@@ -385,7 +368,7 @@ void VxDbGrid::CargarCampos(ado::Recordset* leida) {
       },
       [&] {
         campos_ += (campos_.isEmpty() ? "" : ", ") + (primaryKey_.isEmpty() ? QString("ID") : primaryKey_);
-        if (!leida) lector().Cerrar(rs);
+        lector().Cerrar(rs);
       },
       [&] {
         if (!camposSel_.trimmed().isEmpty()) {
@@ -394,64 +377,73 @@ void VxDbGrid::CargarCampos(ado::Recordset* leida) {
         }
       },
   });
+  if (!leidos) campos_.clear();
 }
 
-void VxDbGrid::CargarPaginas(ado::Recordset* leida) {
+void VxDbGrid::CargarPaginas() {
   if (!entradaConfirmada()) return;
-  ado::Recordset propia;
-  ado::Recordset& rs = leida && totalRegistros_ == 0 && filtro_.isEmpty() ? *leida : propia;
+  ado::Recordset rs;
   QString conteo;
   bool contar = totalRegistros_ == 0, vacio = false;
+  // The whole statement's count also tells the host's count of rows with a value.
+  const bool conSumas = filtro_.isEmpty() && !ConteoCodigo.isEmpty() && !ConteoCondicion.isEmpty();
   RunSteps(kordo2::utilities().HandleErrorRule(""), {
       [&] {
-        if (!contar || &rs != &propia) return;
-        if (filtro_.isEmpty()) {
-          QApplication::setOverrideCursor(Qt::WaitCursor);
-          lector().Abrir(sql_, rs);  // Sql takes the rewritten text
-        } else {
-          conteo = gridsql::Conteo(sql_, filtro_, listaColumnas());
-          QApplication::setOverrideCursor(Qt::WaitCursor);
-          lector().Abrir(conteo, rs);
+        if (!contar) return;
+        QStringList sumas;
+        if (conSumas) {
+          const QString codigo = "LTRIM(RTRIM([" + QString(ConteoCodigo).remove('[').remove(']') + "])) <> ''";
+          sumas << codigo << codigo + " AND (" + ConteoCondicion + ")";
         }
-        QApplication::restoreOverrideCursor();
+        conteo = gridsql::ConteoServidor(sql_, filtro_, sumas);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Cursor {
+          ~Cursor() { QApplication::restoreOverrideCursor(); }
+        } cursor;
+        lector().Abrir(conteo, rs);
       },
       [&] {
         if (!contar) return;
-        totalRegistros_ = rs.RecordCount();
-        if (rs.BOF()) {
+        // A sum over no row is NULL.
+        auto numero = [&](int i) {
+          if (rs.State() != ado::adStateOpen || rs.EOF_() || i >= rs.FieldCount()) return 0;
+          const basic::Variant v = rs.Fields(i).Value();
+          return v.isNull() || v.isEmpty() ? 0 : int(v.toLong());
+        };
+        totalRegistros_ = numero(0);
+        if (filtro_.isEmpty()) {
+          if (conSumas) buffer_.TomarConteo(numero(1), numero(2));
+          else buffer_.OlvidarConteo();
+        }
+        if (totalRegistros_ == 0) {
           // What was typed on the page on screen is kept before the grid is blanked.
           guardarEdiciones();
           buffer_.OlvidarPagina();
           vacio = true;
+          // One column per field after the fixed one, and the key last: the search's columns end
+          // with the key, which they do not get twice.
+          QStringList campos = camposSql_;
+          if (!filtro_.isEmpty()) {
+            campos.clear();
+            for (const QString& c : (camposSel_.isEmpty() ? campos_ : camposSel_).split(", ")) campos << QString(c).remove('[').remove(']').trimmed();
+          }
           filtro_.clear();
           totalRegistros_ = 0;
-          // One column per field after the fixed one, and the key last: a statement that ends
-          // with its key (the search's count) does not get it twice.
-          const int campos = rs.FieldCount();
-          const bool conClave = campos > 1 && basic::TextEq(rs.Fields(campos - 1).Name(), clave());
+          const int n = int(campos.size());
+          const bool conClave = n > 1 && basic::TextEq(campos.last(), clave());
           // The same columns as on screen (a search that found nothing) keep their widths.
-          bool iguales = MsFlexGrid->Cols() == campos + (conClave ? 1 : 2);
-          for (int i = 0; iguales && i < campos; ++i) iguales = basic::TextEq(MsFlexGrid->TextMatrix(0, i + 1), rs.Fields(i).Name());
+          bool iguales = MsFlexGrid->Cols() == n + (conClave ? 1 : 2);
+          for (int i = 0; iguales && i < n; ++i) iguales = basic::TextEq(MsFlexGrid->TextMatrix(0, i + 1), campos[i]);
           if (!iguales) {
             MsFlexGrid->setCols(2);
-            for (int i = 0; i < campos; ++i) {
+            for (int i = 0; i < n; ++i) {
               MsFlexGrid->setCols(i + (conClave ? 2 : 3));
-              MsFlexGrid->setTextMatrix(0, i + 1, rs.Fields(i).Name());
+              MsFlexGrid->setTextMatrix(0, i + 1, campos[i]);
             }
           }
           MsFlexGrid->setRows(2);
           for (int c = 0; c < MsFlexGrid->Cols(); ++c) MsFlexGrid->setTextMatrix(1, c, QString());
         }
-      },
-      [&] {
-        if (!contar || !buffer_.QuiereCarga() || !filtro_.isEmpty() || rs.State() != ado::adStateOpen) return;
-        QStringList campos;
-        int claveCampo = -1;
-        for (int i = 0; i < rs.FieldCount(); ++i) {
-          campos << rs.Fields(i).Name();
-          if (basic::TextEq(campos.last(), primaryKey_)) claveCampo = i;
-        }
-        buffer_.TomarCarga(campos, claveCampo, rs.TakeRows());
       },
       [&] { if (contar) lector().Cerrar(rs); },
       [&] {
@@ -970,37 +962,66 @@ void VxDbGrid::restaurarEdiciones() {
   buffer_.Restaurar(c, paginaActual_ >= ultimaPagina_);
 }
 
-// Without the rows of the load, the statement is read again, in the screen's columns.
-BufferEdicion::Releer VxDbGrid::releer() {
-  return [this](const QStringList& headers) -> std::optional<std::vector<QStringList>> {
-    QString stmt = gridsql::SentenciaCompleta(sql_, listaColumnas(), clave());
+// The whole statement, in the pages' order (a key the statement lacks leaves it in its own),
+// read when something needs every row. A read that fails reaches the caller: a save or an export
+// never goes on with part of the rows.
+BufferEdicion::Leer VxDbGrid::leerTodo() {
+  return [this](const QStringList& campos) -> std::optional<BufferEdicion::Lectura> {
+    if (sql_.trimmed().isEmpty()) return std::nullopt;
     ado::Recordset rs;
-    if (!sql_.trimmed().isEmpty()) lector().Abrir(stmt, rs);
-    if (rs.State() != ado::adStateOpen) return std::nullopt;
-    std::vector<QStringList> filas;
-    for (; !rs.EOF_(); rs.MoveNext()) {
-      QStringList row;
-      row << QString();
-      for (int c = 1; c < headers.size(); ++c) {
-        basic::Variant v;
-        if (rs.HasField(headers[c])) v = rs.Fields(headers[c]).Value();
-        row << (v.isNull() || v.isEmpty() ? QString() : v.toString());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Cursor {
+      ~Cursor() { QApplication::restoreOverrideCursor(); }
+    } cursor;
+    if (!campos.isEmpty()) {
+      // Only the fields asked for and the key, in the same order (a statement the grid cannot
+      // read so is read whole instead).
+      QStringList lista;
+      for (const QString& c : campos) lista << "[" + QString(c).remove('[').remove(']') + "]";
+      if (!campos.contains(clave(), Qt::CaseInsensitive)) lista << clave();
+      QString stmt = gridsql::SentenciaCompleta(sql_, gridsql::ExpandirAlias(tablaAlias_, lista.join(", ")), clave());
+      lector().Abrir(stmt, rs);
+      if (rs.State() != ado::adStateOpen) {
+        lector().Errores().Clear();
+        return std::nullopt;
       }
-      filas.push_back(std::move(row));
+    } else {
+      try {
+        QString todo = gridsql::ConOrdenEstable(sql_, clave());
+        lector().Abrir(todo, rs, true);
+      } catch (const basic::BasicError&) {
+        ado::Errors& errs = lector().Errores();
+        if (errs.Count() == 0 || errs.Item(0).NativeError != 207) throw;
+        errs.Clear();
+        QString todo = sql_;
+        lector().Abrir(todo, rs, true);
+      }
     }
+    if (rs.State() != ado::adStateOpen) return std::nullopt;
+    BufferEdicion::Lectura l;
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+      l.campos << rs.Fields(i).Name();
+      if (l.clave < 0 && basic::TextEq(l.campos.last(), primaryKey_)) l.clave = i;
+    }
+    l.filas = rs.TakeRows();
     lector().Cerrar(rs);
-    return filas;
+    return l;
   };
 }
 
 std::vector<QStringList> VxDbGrid::TodasLasFilas() {
   CeldasGrilla c(MsFlexGrid);
-  return buffer_.TodasLasFilas(c, releer());
+  return buffer_.TodasLasFilas(c, leerTodo());
+}
+
+std::vector<QStringList> VxDbGrid::FilasConValor() {
+  CeldasGrilla c(MsFlexGrid);
+  return buffer_.FilasConValor(c, leerTodo());
 }
 
 QStringList VxDbGrid::Columna(const QString& nombre) {
   CeldasGrilla c(MsFlexGrid);
-  return buffer_.Columna(c, nombre, releer());
+  return buffer_.Columna(c, nombre, leerTodo());
 }
 
 bool VxDbGrid::FijarValor(const QString& columnaClave, const QString& valorClave, const QString& columna, const QString& texto) {
@@ -1009,13 +1030,13 @@ bool VxDbGrid::FijarValor(const QString& columnaClave, const QString& valorClave
 
 std::vector<bool> VxDbGrid::FijarValores(const QString& columnaClave, const std::vector<ValorCelda>& valores) {
   CeldasGrilla c(MsFlexGrid);
-  return buffer_.FijarValores(c, columnaClave, valores);
+  return buffer_.FijarValores(c, columnaClave, valores, leerTodo());
 }
 
 void VxDbGrid::ContarFilas(const QString& columnaCodigo, const QStringList& columnas,
                            const std::function<bool(const QStringList&)>& tieneValor, int* con, int* total) {
   CeldasGrilla c(MsFlexGrid);
-  buffer_.ContarFilas(c, columnaCodigo, columnas, tieneValor, con, total, releer());
+  buffer_.ContarFilas(c, columnaCodigo, columnas, tieneValor, con, total, leerTodo());
 }
 
 bool VxDbGrid::HayCambios() {

@@ -82,11 +82,11 @@ public:
 
   // Methods.
   void LoadVxDBGrid();
-  // `leida`: the whole statement already read, to count and keep its rows without reading again.
-  void CargarPaginas(ado::Recordset* leida = nullptr);
+  // Counts the rows (the server's COUNT(*), none read) and shows the page asked for.
+  void CargarPaginas();
   void CargarGrid();
-  // `leida`: the whole statement already read: its fields are the columns, no discovery is sent.
-  void CargarCampos(ado::Recordset* leida = nullptr);
+  // The statement's columns, by a discovery that reads no row.
+  void CargarCampos();
   void AsignarOrdinal();
   QString EquiCampo(const QString& campo, int equivalencia) const;
   void Inicializa();
@@ -107,6 +107,10 @@ public:
   // the operator typed on any page and the rows the host appended at the end. Row 0 the headers.
   // Columns the host did not show come after the grid's own, by the statement's field names.
   std::vector<QStringList> TodasLasFilas();
+  // TodasLasFilas's rows that may hold a value as ContarFilas tells it (ConteoCondicion): without
+  // reading the statement when its count found no row with a value (then the rows typed on, as
+  // loaded with what was typed, and the appended ones).
+  std::vector<QStringList> FilasConValor();
   // One column of TodasLasFilas, without building the rows.
   QStringList Columna(const QString& nombre);
   // Whether anything was typed or appended since the statement was loaded.
@@ -122,6 +126,11 @@ public:
   // A value with no column only asks whether its row is there.
   using ValorCelda = BufferEdicion::ValorCelda;
   std::vector<bool> FijarValores(const QString& columnaClave, const std::vector<ValorCelda>& valores);
+
+  // What ContarFilas counts, told by the server in the count of the whole statement: the code
+  // column and the condition (over the statement's columns) true where ContarFilas's `tieneValor`
+  // says yes. Without them, counting reads every row of the statement.
+  QString ConteoCodigo, ConteoCondicion;
 
   // The columns the host shows as amounts (two decimals, a decimal comma): a search finds in them
   // what is shown.
@@ -195,7 +204,7 @@ private:
   // Typed values survive page changes: the buffer keeps them, the grid's cells are its page.
   void guardarEdiciones();
   void restaurarEdiciones();
-  BufferEdicion::Releer releer();
+  BufferEdicion::Leer leerTodo();
   bool entradaConfirmada() { return !AntesDeCambiar || AntesDeCambiar(); }
   void paginaVacia();
 
@@ -209,6 +218,7 @@ private:
   qint32 alignCommandBar_ = 2, alignFilterBar_ = 1;
   qint32 totalRegistros_ = 0;
   QString filtro_, clausulaWhere_, columnasFecha_;
+  QStringList camposSql_;  // the statement's fields, as discovered
   qint16 colOrden_ = 0;
   bool reordenar_ = true;  // the next load builds the order again (a sort asked for, a new statement)
   QString clave() const;   // the key column, which ends every order

@@ -558,6 +558,12 @@ void frmCompulsa::conectarGrilla() {
         return compulsa::LeerHistorialConEscrituras(codigo, compulsa::CondicionPrecios(objetivo()), ClasePrecio, hoja_.esNueva ? 0 : hoja_.numero);
       },
       this);
+  // lineasConPrecio's test in the server's words (a line with some price not empty and not 0):
+  // the count of the whole sheet tells it, and no row off the page is read to count.
+  v->ConteoCodigo = "IdArticulo";
+  QStringList conPrecio;
+  for (const QString& c : compulsa::kColumnasPrecio) conPrecio << "[" + c + "] <> 0";
+  v->ConteoCondicion = conPrecio.join(" OR ");
   v->CargarPagina = [this](qint16&) {
     ayuda_->LeerPagina(compulsa::CondicionPrecios(objetivo()), ClasePrecio, NumeroHoja());
     ayuda_->Mostrar(VxDbGrid1->MsFlexGrid->Row(), true);
@@ -789,8 +795,10 @@ bool frmCompulsa::ActualizarDatos() {
   compulsa::Guardado::Salida s;
   {
     Progreso progreso;
+    // A save stores the lines with a price: a sheet loaded from a list, whose statement holds no
+    // price, is not read again whole, only what was typed and appended is sent.
     compulsa::Guardado g(hoja_, concurrencia_,
-                         {sesion().UsuarioLogeado, ClasePrecio, titulosPrecio_, [this] { return VxDbGrid1->TodasLasFilas(); },
+                         {sesion().UsuarioLogeado, ClasePrecio, titulosPrecio_, [this] { return VxDbGrid1->FilasConValor(); },
                           [&](const QString& paso, const QString& detalle) { progreso.mover(paso, detalle); },
                           hoja_.finalizar && vista_ ? &*vista_ : nullptr});
     s = g.Ejecutar();
@@ -820,14 +828,13 @@ bool frmCompulsa::ActualizarDatos() {
 }
 
 bool frmCompulsa::vistaPreviaFinalizacion() {
-  // What the preview computed with is what the finish writes.
+  // What the preview computed with is what the finish writes. It computes the lines with a price:
+  // a sheet loaded from a list is not read again whole.
   vista_.reset();
   compulsa::Finalizacion usada;
-  const bool sigue = DlgVistaPrevia::Preguntar(compulsa::LineasDeFilas(VxDbGrid1->TodasLasFilas()), objetivo(), ClasePrecio,
-                                               ayuda_->DesvioMaximo(), txtFields[kCampoNumero]->text(), this,
-                                               ElegirArchivo ? [this](const QString& s) { return ElegirArchivo(true, s); }
-                                                             : DlgVistaPrevia::Eleccion(),
-                                               &usada, &conteo_);
+  const bool sigue = DlgVistaPrevia::Preguntar(
+      compulsa::LineasDeFilas(VxDbGrid1->FilasConValor()), objetivo(), ClasePrecio, ayuda_->DesvioMaximo(), txtFields[kCampoNumero]->text(),
+      this, ElegirArchivo ? [this](const QString& s) { return ElegirArchivo(true, s); } : DlgVistaPrevia::Eleccion(), &usada, &conteo_);
   if (sigue && conteo_.first >= 0) vista_ = std::move(usada);
   return sigue;
 }

@@ -1,5 +1,7 @@
 #include "BufferEdicion.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <utility>
 
 namespace {
 // A page of cells as the grid holds them: row 0 the headers, column 0 the ordinal, the key last.
@@ -9,13 +11,17 @@ struct Pagina final : Celdas {
   int Filas() const override { return int(c.size()); }
   int Columnas() const override { return c.empty() ? 0 : int(c[0].size()); }
   QString Texto(int r, int col) const override { return c[size_t(r)].value(col); }
-  void Fijar(int r, int col, const QString& t) override { c[size_t(r)][col] = t; }
+  void Fijar(int r, int col, const QString& t) override {
+    c[size_t(r)][col] = t;
+    tocadas.push_back(r);
+  }
   void FijarFilas(int n) override {
     c.resize(size_t(n), QStringList(Columnas(), QString()));
     ++forma;
   }
   quint64 Forma() const override { return forma; }
-  std::vector<int> TomarTocadas() override { return {}; }  // the buffer reads the page whole
+  std::vector<int> TomarTocadas() override { return std::exchange(tocadas, {}); }
+  std::vector<int> tocadas;
 };
 const QStringList kEncabezados{"", "IdArticulo", "COMPULSA1", "IdArticulo"};
 Pagina pagina(std::initializer_list<const char*> codigos) {
@@ -87,4 +93,80 @@ TEST(BufferEdicion, ANewStatementStartsClean) {
   b.Restaurar(q, true);
   EXPECT_FALSE(b.HayCambios(q));
   EXPECT_EQ(q.Texto(1, 2), "");
+}
+
+// The count of rows with a value, from the server's count of the statement plus what was typed
+// since, against counting every row as it stands now, over random sessions: prices typed on
+// pages, rows appended on the last, values written to rows of other pages.
+TEST(BufferEdicion, TheCountFromTheServersCountIsTheCountOfEveryRow) {
+  auto conValor = [](const QString& v) { return !v.isEmpty() && v != "0"; };
+  const QStringList valores{"", "0", "5", "12,50"};
+  for (unsigned semilla = 1; semilla <= 60; ++semilla) {
+    std::srand(semilla);
+    const int n = 1 + std::rand() % 23, tam = 1 + std::rand() % 6;
+    const int paginas = (n + tam - 1) / tam;
+    // The statement's rows (key, price as stored) and the model of the sheet as it stands.
+    std::vector<std::pair<QString, QString>> base;
+    for (int i = 0; i < n; ++i) base.push_back({QString("K%1").arg(i, 2, 10, QChar('0')), valores[std::rand() % 4]});
+    QHash<QString, QString> ahora;
+    for (const auto& [k, v] : base) ahora[k] = v;
+    std::vector<std::pair<QString, QString>> agregadas;
+    BufferEdicion b;
+    b.Nueva();
+    int con0 = 0;
+    for (const auto& f : base) con0 += conValor(f.second) ? 1 : 0;
+    b.TomarConteo(n, con0);
+    const BufferEdicion::Leer leer = [&](const QStringList&) -> std::optional<BufferEdicion::Lectura> {
+      BufferEdicion::Lectura l{{"IdArticulo", "COMPULSA1"}, 0, {}};
+      for (const auto& [k, v] : base) l.filas.push_back({basic::Variant(k), v.isEmpty() ? basic::Variant() : basic::Variant(v)});
+      return l;
+    };
+    Pagina p;
+    int actual = 0;
+    auto abrir = [&](int pag) {
+      if (!p.c.empty()) b.Guardar(p);
+      p = Pagina();
+      p.c.push_back(kEncabezados);
+      for (int i = pag * tam; i < std::min(n, (pag + 1) * tam); ++i)
+        p.c.push_back({"", base[size_t(i)].first, base[size_t(i)].second, base[size_t(i)].first});
+      ++p.forma;
+      b.Restaurar(p, pag == paginas - 1);
+      actual = pag;
+    };
+    abrir(0);
+    for (int paso = 0; paso < 40; ++paso) {
+      const int accion = std::rand() % 5;
+      if (accion == 0) {
+        abrir(std::rand() % paginas);
+      } else if (accion == 1 && p.Filas() > 1) {
+        const int r = 1 + std::rand() % (p.Filas() - 1);
+        const QString v = valores[std::rand() % 4];
+        p.Fijar(r, 2, v);
+        if (const QString k = p.Texto(r, 1); !k.isEmpty()) {
+          if (ahora.contains(k)) ahora[k] = v;
+          for (auto& a : agregadas)
+            if (a.first == k) a.second = v;
+        }
+      } else if (accion == 2 && actual == paginas - 1) {
+        const QString k = QString("B%1").arg(paso);
+        const QString v = valores[std::rand() % 4];
+        p.FijarFilas(p.Filas() + 1);
+        p.Fijar(p.Filas() - 1, 1, k);
+        p.Fijar(p.Filas() - 1, 2, v);
+        agregadas.push_back({k, v});
+      } else if (accion == 3) {
+        const QString k = base[size_t(std::rand() % n)].first;
+        const QString v = valores[1 + std::rand() % 3];
+        ASSERT_EQ(b.FijarValores(p, "IdArticulo", {{k, "COMPULSA1", v}}, leer), std::vector<bool>{true});
+        ahora[k] = v;
+      } else {
+        int con = 0, total = 0, esperado = 0;
+        b.ContarFilas(p, "IdArticulo", {"COMPULSA1"}, [&](const QStringList& v) { return conValor(v.value(0)); }, &con, &total, {});
+        for (const auto& [k, v] : base) esperado += conValor(ahora[k]) ? 1 : 0;
+        for (const auto& a : agregadas) esperado += conValor(a.second) ? 1 : 0;
+        ASSERT_EQ(total, n + int(agregadas.size())) << "semilla " << semilla << " paso " << paso;
+        ASSERT_EQ(con, esperado) << "semilla " << semilla << " paso " << paso;
+      }
+    }
+  }
 }

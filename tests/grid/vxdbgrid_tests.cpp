@@ -7,14 +7,18 @@
 
 TEST_F(GridFixture, LoadsTheFirstPageWithItsOwnStatements) {
   load(kLista0001);
-  // One read of the whole statement names the columns and counts the rows: no discovery statement.
-  ASSERT_EQ(sent.size(), 2);
-  EXPECT_EQ(sent[0], QString(kLista0001) + "  Order by IDarticulo ");  // in the pages' order
-  EXPECT_EQ(sent[1].toStdString(),
-            std::string("SELECT  [IdArticulo], [DESCRIPCION], [PRESENTACION], [MARCA], [COMPULSA1], [COMPULSA2], [COMPULSA3], IDarticulo "
-                        " FROM (SELECT TOP 20 *  FROM VT_MV_COMPULSA_DISPONIBLES WHERE IDarticulo NOT IN (SELECT TOP 0 IDarticulo FROM "
-                        "VT_MV_COMPULSA_DISPONIBLES where idlista='0001'   Order by IDarticulo )  and idlista='0001'   Order by IDarticulo ) "
-                        "AS Paginacion where idlista='0001'   Order by IDarticulo "));
+  // The columns by a discovery that reads no row, the count by the server, then the first page.
+  ASSERT_EQ(sent.size(), 3);
+  EXPECT_EQ(sent[0],
+            "SELECT IdArticulo ,DESCRIPCION,PRESENTACION,MARCA,COMPULSA1,COMPULSA2,COMPULSA3  from VT_MV_COMPULSA_DISPONIBLES  "
+            "WHERE (idlista='0001') AND 1=0");
+  EXPECT_EQ(sent[1], "SELECT COUNT(*) AS Total from VT_MV_COMPULSA_DISPONIBLES  where idlista='0001'");
+  EXPECT_EQ(
+      sent[2].toStdString(),
+      std::string("SELECT  [IdArticulo], [DESCRIPCION], [PRESENTACION], [MARCA], [COMPULSA1], [COMPULSA2], [COMPULSA3], IDarticulo "
+                  " FROM (SELECT TOP 20 *  FROM VT_MV_COMPULSA_DISPONIBLES WHERE IDarticulo NOT IN (SELECT TOP 0 IDarticulo FROM "
+                  "VT_MV_COMPULSA_DISPONIBLES where idlista='0001'   Order by IDarticulo )  and idlista='0001'   Order by IDarticulo ) "
+                  "AS Paginacion where idlista='0001'   Order by IDarticulo "));
   EXPECT_EQ(grid->TotalRegistros(), 41);
   EXPECT_EQ(grid->UltimaPagina(), 3);
   EXPECT_EQ(grid->cboPagSelect->count(), 3);
@@ -26,6 +30,103 @@ TEST_F(GridFixture, LoadsTheFirstPageWithItsOwnStatements) {
   EXPECT_EQ(grid->lblPaginas->text(), "        Página        1 de 3");
   EXPECT_TRUE(grid->isEnabled());
   EXPECT_EQ(grid->CboFiltroCampo->count(), 8);  // "Todos" and seven columns
+}
+
+// What each action sends: a load, a page, a search and a sort read a count and a page; the whole
+// statement is read once, by the first action that needs every row; counting after an entry and a
+// value written to a row of another page send nothing.
+TEST_F(GridFixture, EachActionReadsWhatItShows) {
+  grid->ConteoCodigo = "IdArticulo";
+  grid->ConteoCondicion = "[COMPULSA1] <> 0";
+  const QString desde = "from VT_MV_COMPULSA_DISPONIBLES  where idlista='0001'";
+  auto contar = [&](int* total) {
+    int con = 0;
+    grid->ContarFilas(
+        "IdArticulo", {"COMPULSA1"}, [](const QStringList& v) { return !v.value(0).isEmpty() && v.value(0) != "0"; }, &con, total);
+    return con;
+  };
+  QStringList columna;
+  auto pagina = [](const QString& s) { return s.contains("AS Paginacion") ? QString("pagina") : s; };
+  struct Caso {
+    const char* accion;
+    std::function<void()> hacer;
+    QStringList enviadas;  // a page statement as "pagina"
+  };
+  const std::vector<Caso> casos = {
+      {"cargar",
+       [&] { load(kLista0001); },
+       {"SELECT IdArticulo ,DESCRIPCION,PRESENTACION,MARCA,COMPULSA1,COMPULSA2,COMPULSA3  from VT_MV_COMPULSA_DISPONIBLES  "
+        "WHERE (idlista='0001') AND 1=0",
+        "SELECT COUNT(*) AS Total, SUM(CASE WHEN LTRIM(RTRIM([IdArticulo])) <> '' THEN 1 ELSE 0 END) AS Suma1, SUM(CASE WHEN "
+        "LTRIM(RTRIM([IdArticulo])) <> '' AND ([COMPULSA1] <> 0) THEN 1 ELSE 0 END) AS Suma2 FROM (" +
+            QString(kLista0001) + ") AS Conteo",
+        "pagina"}},
+      {"contar",
+       [&] {
+         int total = 0;
+         EXPECT_EQ(contar(&total), 0);
+         EXPECT_EQ(total, 41);
+       },
+       {}},
+      {"escribir y contar",
+       [&] {
+         grid->MsFlexGrid->setTextMatrix(3, 5, "12,5");
+         int total = 0;
+         EXPECT_EQ(contar(&total), 1);
+         EXPECT_EQ(total, 41);
+       },
+       {}},
+      {"siguiente", [&] { QTest::mouseClick(grid->cmdSiguiente, Qt::LeftButton); }, {"pagina"}},
+      {"contar en otra pagina",
+       [&] {
+         int total = 0;
+         EXPECT_EQ(contar(&total), 1);
+       },
+       {}},
+      {"buscar",
+       [&] {
+         grid->setFind(2);
+         grid->CboFiltroCampo->setCurrentIndex(grid->CboFiltroCampo->findText("IdArticulo"));
+         grid->txtBuscar->setText("A000");
+         grid->Buscar();
+       },
+       {"SELECT COUNT(*) AS Total " + desde + "  and  CONVERT(NVARCHAR(MAX),[IdArticulo]) LIKE '%A000%'", "pagina"}},
+      {"actualizar",
+       [&] { QTest::mouseClick(grid->btnActualizar, Qt::LeftButton); },
+       {"SELECT COUNT(*) AS Total, SUM(CASE WHEN LTRIM(RTRIM([IdArticulo])) <> '' THEN 1 ELSE 0 END) AS Suma1, SUM(CASE WHEN "
+        "LTRIM(RTRIM([IdArticulo])) <> '' AND ([COMPULSA1] <> 0) THEN 1 ELSE 0 END) AS Suma2 FROM (" +
+            QString(kLista0001) + ") AS Conteo",
+        "pagina"}},
+      {"ordenar", [&] { QTest::mouseClick(grid->ImgOrdenDesc, Qt::LeftButton); }, {"pagina"}},
+      {"una columna",
+       [&] {
+         columna = grid->Columna("COMPULSA1");
+         EXPECT_EQ(columna.value(2), "12,5");
+       },
+       {"SELECT [COMPULSA1], IDarticulo FROM VT_MV_COMPULSA_DISPONIBLES where idlista='0001'  Order by IDarticulo "}},
+      {"todas las filas", [&] { EXPECT_EQ(grid->TodasLasFilas().size(), 42u); }, {QString(kLista0001) + "  Order by IDarticulo "}},
+      {"otra vez, y la columna de todas",
+       [&] {
+         grid->TodasLasFilas();
+         EXPECT_EQ(grid->Columna("COMPULSA1"), columna);
+       },
+       {}},
+      {"un valor en otra pagina",
+       [&] {
+         EXPECT_TRUE(grid->FijarValor("IdArticulo", "A0040", "COMPULSA1", "3"));
+         int total = 0;
+         EXPECT_EQ(contar(&total), 2);
+         EXPECT_EQ(total, 41);
+       },
+       {}},
+  };
+  for (const Caso& c : casos) {
+    sent.clear();
+    c.hacer();
+    QStringList enviadas;
+    for (const QString& s : sent) enviadas << pagina(s);
+    EXPECT_EQ(enviadas, c.enviadas) << c.accion;
+  }
 }
 
 TEST_F(GridFixture, PagesWithButtonsAndKeys) {

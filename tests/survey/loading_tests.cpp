@@ -177,3 +177,69 @@ TEST_F(SheetFixture, FieldLookupsWriteTheChosenCode) {
   clic(w->txtFields[0], Qt::RightButton);
   EXPECT_TRUE(w->txtFields[0]->text().isEmpty());
 }
+
+// What the sheet's actions read: a load, a page, a search and a refresh read a count and a page,
+// never the whole statement; the count of lines with a price comes with the server's count; a save
+// of a listed sheet reads nothing whole; a stored sheet is read whole once, by its finish preview.
+TEST_F(SheetFixture, EachActionReadsOnlyWhatItShows) {
+  ScopedMessages m;
+  QString hoja;  // the grid's statement when the action began
+  auto enteras = [&] {
+    int n = 0;
+    for (const QString& s : sent) n += !hoja.isEmpty() && s.startsWith(hoja) && !s.contains("1=0") ? 1 : 0;
+    return n;
+  };
+  auto conteos = [&] { return int(sent.filter("SELECT COUNT(*) AS Total").size()); };
+  auto precio = [&](int fila, const char* col, const char* texto) {
+    teclearPrecio(fila, col, texto);
+    tecla(Qt::Key_Return);
+  };
+  struct Caso {
+    const char* accion;
+    std::function<void()> hacer;
+    int conteos, enteras;
+    const char* conPrecio;
+  };
+  const std::vector<Caso> casos = {
+      {"Cargar Lista", [&] { cargar(*m); }, 1, 0, "Con precio: 0 de 41"},
+      {"un precio en la página 1", [&] { precio(1, "COMPULSA1", "5"); }, 0, 0, "Con precio: 1 de 41"},
+      {"la página 3", [&] { clic(w->VxDbGrid1->cmdUltimo); }, 0, 0, "Con precio: 1 de 41"},
+      {"un precio en la página 3", [&] { precio(1, "COMPULSA2", "7"); }, 0, 0, "Con precio: 2 de 41"},
+      {"la página 1, y borrar su precio",
+       [&] {
+         clic(w->VxDbGrid1->cmdPrimero);
+         precio(1, "COMPULSA1", "0");
+       },
+       0, 0, "Con precio: 1 de 41"},
+      {"otra vez 5", [&] { precio(1, "COMPULSA1", "5"); }, 0, 0, "Con precio: 2 de 41"},
+      {"buscar",
+       [&] {
+         clic(w->VxDbGrid1->txtBuscar);
+         escribir("A0041");
+         tecla(Qt::Key_Return);
+       },
+       1, 0, "Con precio: 2 de 41"},
+      {"actualizar", [&] { clic(w->VxDbGrid1->btnActualizar); }, 1, 0, "Con precio: 2 de 41"},
+      {"grabar (y la hoja vacía)", [&] { grabarConF6(*m); }, 1, 0, ""},
+      {"abrir la guardada", [&] { teclearNumero("9"); }, 1, 0, "Con precio: 2 de 2"},
+      {"finalizarla",
+       [&] {
+         marcar(w->ChkFinalizar, true);
+         finalizarEnVistaPrevia();
+         m->answer(ui::vbYes, "¿Está seguro que desea Grabar la Compulsa: ");
+         m->answer(ui::vbNo, "Desea Imprimir el Testigo ?");
+         boton("GRABAR");
+       },
+       1, 1, ""},
+  };
+  for (const Caso& c : casos) {
+    sent.clear();
+    hoja = w->VxDbGrid1->Sql().trimmed();
+    c.hacer();
+    EXPECT_EQ(conteos(), c.conteos) << c.accion;
+    EXPECT_EQ(enteras(), c.enteras) << c.accion;
+    if (*c.conPrecio) { EXPECT_EQ(w->lblConPrecio->text().trimmed(), c.conPrecio) << c.accion; }
+  }
+  EXPECT_EQ(lineas(), "A0001|5|0|0;A0041|0|7|0");
+  EXPECT_EQ(scalar("SELECT FINALIZADO FROM V_MV_COMPULSA WHERE IDCOMPULSA = 9"), "1");
+}
