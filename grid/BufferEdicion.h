@@ -74,6 +74,9 @@ public:
   // TodasLasFilas's rows that may hold a value as ContarFilas tells it: when the server's count
   // found none in the statement, the rows typed on and the appended ones, without reading it.
   std::vector<QStringList> FilasConValor(Celdas& p, const Leer& leer);
+  // The rows typed on, as they are now, and the appended ones, in the layout on screen (row 0 the
+  // headers), without reading anything: what changed since the load.
+  std::vector<QStringList> FilasEditadas(Celdas& p);
   bool HayCambios(Celdas& p);
   // Rows with a code and, of those, rows whose `columnas` `tieneValor`: from the server's count
   // when taken (the rows typed on since counted as they are now), else over the whole statement.

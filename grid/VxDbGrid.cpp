@@ -1019,6 +1019,11 @@ std::vector<QStringList> VxDbGrid::FilasConValor() {
   return buffer_.FilasConValor(c, leerTodo());
 }
 
+std::vector<QStringList> VxDbGrid::FilasEditadas() {
+  CeldasGrilla c(MsFlexGrid);
+  return buffer_.FilasEditadas(c);
+}
+
 QStringList VxDbGrid::Columna(const QString& nombre) {
   CeldasGrilla c(MsFlexGrid);
   return buffer_.Columna(c, nombre, leerTodo());

@@ -111,6 +111,9 @@ public:
   // reading the statement when its count found no row with a value (then the rows typed on, as
   // loaded with what was typed, and the appended ones).
   std::vector<QStringList> FilasConValor();
+  // The rows typed on since the load, as they are now, and the appended ones (row 0 the headers);
+  // nothing is read.
+  std::vector<QStringList> FilasEditadas();
   // One column of TodasLasFilas, without building the rows.
   QStringList Columna(const QString& nombre);
   // Whether anything was typed or appended since the statement was loaded.

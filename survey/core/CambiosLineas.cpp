@@ -30,7 +30,8 @@ const QString kVariosEnOtra = "Artículos de esta compulsa están en otra compul
 
 QString ClaveArticulo(const QString& codigo) { return codigo.trimmed().toUpper(); }
 
-std::optional<CambiosLineas> Cambios(const std::vector<LineaGuardada>& guardadas, const std::vector<Linea>& lineas) {
+std::optional<CambiosLineas> Cambios(const std::vector<LineaGuardada>& guardadas, const std::vector<Linea>& lineas,
+                                     const QSet<QString>* consideradas) {
   QHash<QString, size_t> deLinea;
   deLinea.reserve(qsizetype(lineas.size()));
   for (size_t i = 0; i < lineas.size(); ++i)
@@ -39,6 +40,7 @@ std::optional<CambiosLineas> Cambios(const std::vector<LineaGuardada>& guardadas
   CambiosLineas c;
   std::vector<char> guardada(lineas.size(), 0);
   for (const LineaGuardada& g : guardadas) {
+    if (consideradas && !consideradas->contains(ClaveArticulo(g.codigo))) continue;
     const auto it = deLinea.constFind(ClaveArticulo(g.codigo));
     // A stored code written otherwise than a save writes it (padding, case) is written again.
     if (it == deLinea.constEnd() || g.guardado != codigoEscrito(lineas[*it].codigo)) {
@@ -59,6 +61,30 @@ std::optional<CambiosLineas> Cambios(const std::vector<LineaGuardada>& guardadas
   // The deletes in the key's order too: two saves lock what they share in one order.
   std::sort(c.borradas.begin(), c.borradas.end(), [](const QString& a, const QString& b) { return a.toUpper() < b.toUpper(); });
   return c;
+}
+
+std::vector<QStringList> FilasParciales(const std::vector<LineaGuardada>& guardadas, std::vector<QStringList> editadas) {
+  if (editadas.empty()) return editadas;
+  const QStringList encabezados = editadas[0];  // a copy: rows are added below
+  const ColumnasHoja c(encabezados);
+  if (c.codigo <= 0) return editadas;
+  QSet<QString> vistas;
+  for (size_t r = 1; r < editadas.size(); ++r) vistas.insert(ClaveArticulo(editadas[r].value(c.codigo)));
+  for (const LineaGuardada& g : guardadas) {
+    if (vistas.contains(ClaveArticulo(g.codigo))) continue;
+    bool reescribir = g.guardado != codigoEscrito(g.codigo), conPrecio = false;
+    QStringList fila;
+    for (int i = 0; i < encabezados.size(); ++i) fila << QString();
+    fila[c.codigo] = g.codigo;
+    for (int k = 0; k < kNumPrecios; ++k) {
+      const basic::Currency v = basic::Currency::fromDouble(g.precio[k]);
+      reescribir = reescribir || g.nulo[k] || v.toDouble() != g.precio[k];
+      conPrecio = conPrecio || (!g.nulo[k] && v.raw() != 0);
+      if (c.precio[k] > 0) fila[c.precio[k]] = g.nulo[k] ? QString() : v.toString();
+    }
+    if (reescribir || !conPrecio) editadas.push_back(std::move(fila));
+  }
+  return editadas;
 }
 
 QStringList SentenciasInsercion(qint64 n, const std::vector<Linea>& lineas) {

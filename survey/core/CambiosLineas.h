@@ -1,6 +1,7 @@
 #pragma once
 #include "CompulsaLogic.h"
 #include "Concurrencia.h"
+#include <QSet>
 #include <QStringList>
 #include <optional>
 #include <vector>
@@ -23,7 +24,16 @@ struct CambiosLineas {
 // `lineas`: the lines the save stores (each has a price), in key order. Null when a code is there
 // twice: the save then sends every line, and the server refuses the duplicate as it always did.
 // A price is unchanged when the stored value is the one the save would write (a stored NULL is not).
-std::optional<CambiosLineas> Cambios(const std::vector<LineaGuardada>& guardadas, const std::vector<Linea>& lineas);
+// `consideradas` (codes as ClaveArticulo gives them): the rows the lines came from, when they are
+// only those typed on; a stored line outside them stays as it is.
+std::optional<CambiosLineas> Cambios(const std::vector<LineaGuardada>& guardadas, const std::vector<Linea>& lineas,
+                                     const QSet<QString>* consideradas = nullptr);
+
+// The rows a save of a sheet opened as stored needs when only `editadas` (the rows typed on and
+// appended, row 0 the headers) changed since: those, and the stored lines a save would write
+// otherwise than they are (a NULL price, a code padded otherwise, no price, a value a save does not
+// write), in the same layout. Every other stored line stays as it is.
+std::vector<QStringList> FilasParciales(const std::vector<LineaGuardada>& guardadas, std::vector<QStringList> editadas);
 
 // The statements that write `cambios` to sheet n (SQL Server): the erased lines deleted, the
 // changed prices updated (one statement a line, up to kCambiosPorLinea), the kept lines checked

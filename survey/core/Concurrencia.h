@@ -42,10 +42,13 @@ class ControlConcurrencia {
 public:
   // `lineas`: the stored lines the summary describes, when they were read with it: a save then
   // sends only what differs from them.
-  void Tomar(qint64 n, const Huella& h, std::optional<std::vector<LineaGuardada>> lineas = std::nullopt) {
+  // `deLaCarga`: they are also what the grid loaded (the sheet as opened), so a row not typed on
+  // is as stored.
+  void Tomar(qint64 n, const Huella& h, std::optional<std::vector<LineaGuardada>> lineas = std::nullopt, bool deLaCarga = false) {
     numero_ = n;
     huella_ = h;
     lineas_ = std::move(lineas);
+    deLaCarga_ = deLaCarga && lineas_;
     tomada_ = true;
   }
   void Olvidar() {
@@ -55,12 +58,14 @@ public:
   // The summary to hold the stored sheet n to, or null when none was taken for it.
   const Huella* Para(qint64 n) const { return tomada_ && numero_ == n ? &huella_ : nullptr; }
   const std::vector<LineaGuardada>* Lineas(qint64 n) const { return Para(n) && lineas_ ? &*lineas_ : nullptr; }
+  bool LineasDeLaCarga(qint64 n) const { return Lineas(n) && deLaCarga_; }
 
 private:
   bool tomada_ = false;
   qint64 numero_ = 0;
   Huella huella_;
   std::optional<std::vector<LineaGuardada>> lineas_;
+  bool deLaCarga_ = false;
 };
 
 // The errors the batch raises when it stops itself (the server's user error numbers).

@@ -22,7 +22,7 @@ std::vector<Linea> LineasDeFilas(const std::vector<QStringList>& filas) {
 }
 
 Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huella, const std::vector<LineaGuardada>* guardadas,
-                 const std::vector<QStringList>& filas, const Avance& avance, const Finalizacion* vista) {
+                 const std::vector<QStringList>& filas, const Avance& avance, const Finalizacion* vista, bool parcial) {
   Resultado r;
   const bool oracle = EsOracle();
   ArmadoLote::Hoja h = hoja;
@@ -107,14 +107,19 @@ Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huell
       }
       std::optional<CambiosLineas> cambios;
       if (!oracle) {
-        if (op == Operacion::Existente && guardadas) cambios = Cambios(*guardadas, aGuardar);
+        QSet<QString> consideradas;
+        if (parcial)
+          for (const auto& o : orden) consideradas.insert(ClaveArticulo(filas[o.second].value(c.codigo)));
+        if (op == Operacion::Existente && guardadas) cambios = Cambios(*guardadas, aGuardar, parcial ? &consideradas : nullptr);
         lineas << (cambios ? SentenciasCambios(h.numero, *cambios, aGuardar, guardadas->size() > cambios->borradas.size())
                            : SentenciasInsercion(h.numero, aGuardar));
         lineas << borradores;
         borradores.clear();
         enviadas = cambios ? qsizetype(cambios->borradas.size() + cambios->cambiadas.size() + cambios->nuevas.size())
                            : qsizetype(aGuardar.size());
-        if (aGuardar.empty()) lineas = QStringList{QString()};
+        // No line left with a price: nothing is written (a partial save counts the stored lines it keeps).
+        const size_t quedan = cambios && parcial ? guardadas->size() - cambios->borradas.size() + cambios->nuevas.size() : aGuardar.size();
+        if (quedan == 0) lineas = QStringList{QString()};
       }
       std::stable_sort(aparte.begin(), aparte.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       for (auto& b : aparte) lineas << std::move(b.second);

@@ -43,8 +43,10 @@ using Avance = std::function<void(const QString& paso, const QString& detalle)>;
 // the stored lines that summary describes (null: unknown, every line is written again; given, a
 // stored sheet's save on SQL Server sends only what differs from them). `vista`: what the finish
 // preview computed with (null: the rules and sale prices are read now).
+// `parcial`: `filas` holds only the rows typed on and appended (FilasParciales); the stored lines
+// outside them stay as they are.
 Resultado Grabar(Operacion op, const ArmadoLote::Hoja& h, const Huella* huella, const std::vector<LineaGuardada>* guardadas,
-                 const std::vector<QStringList>& filas, const Avance& avance, const Finalizacion* vista = nullptr);
+                 const std::vector<QStringList>& filas, const Avance& avance, const Finalizacion* vista = nullptr, bool parcial = false);
 
 // The sheet's lines from the grid's rows.
 std::vector<Linea> LineasDeFilas(const std::vector<QStringList>& filas);

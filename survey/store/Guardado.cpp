@@ -1,4 +1,5 @@
 #include "Guardado.h"
+#include "CambiosLineas.h"
 #include "DB_Dll.h"
 #include "Format.h"
 #include "LecturaHoja.h"
@@ -42,10 +43,13 @@ Guardado::Salida Guardado::enviar() {
   // Every line of the sheet, from all pages, with what the operator typed and appended. The drafts'
   // price is left to Grabar: a finish takes it from the target's rules.
   const bool conLineas = op == Operacion::Nueva || op == Operacion::Existente;
-  // The stored lines that summary describes: only what differs from them is sent.
-  const Resultado r = Grabar(op, {n, hoja_.fecha, e_.usuario, hoja_.objetivo, hoja_.finalizar, e_.clase, {}, {}}, huella,
-                             op == Operacion::Existente ? concurrencia_.Lineas(n) : nullptr,
-                             conLineas ? filas() : std::vector<QStringList>{}, e_.avance, e_.vista);
+  // The stored lines that summary describes: only what differs from them is sent. When they are
+  // also what the grid loaded, a plain save reads no other row than those typed on.
+  const std::vector<LineaGuardada>* guardadas = op == Operacion::Existente ? concurrencia_.Lineas(n) : nullptr;
+  const bool parcial = guardadas && concurrencia_.LineasDeLaCarga(n) && !hoja_.finalizar && sinArticulos_.isEmpty() && e_.editadas;
+  const Resultado r = Grabar(op, {n, hoja_.fecha, e_.usuario, hoja_.objetivo, hoja_.finalizar, e_.clase, {}, {}}, huella, guardadas,
+                             !conLineas ? std::vector<QStringList>{} : parcial ? FilasParciales(*guardadas, e_.editadas()) : filas(),
+                             e_.avance, e_.vista, parcial);
   using T = Resultado::Tipo;
   switch (r.tipo) {
     case T::Escrito: {

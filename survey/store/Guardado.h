@@ -19,6 +19,9 @@ public:
     std::function<std::vector<QStringList>()> filas;  // the grid's rows, asked at each send
     Avance avance;
     const Finalizacion* vista = nullptr;  // what the finish preview computed with
+    // The rows typed on and appended since the sheet was opened, when the grid shows the sheet as
+    // opened (empty otherwise): a plain save of a stored sheet then sends only what they change.
+    std::function<std::vector<QStringList>()> editadas;
   };
   enum class Final {
     Grabada,               // the batch wrote

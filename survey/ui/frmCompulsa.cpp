@@ -289,7 +289,7 @@ void frmCompulsa::AsignarDatos() {
         concurrencia_.Olvidar();
         if (!c.leida) return;
         compulsa::LineasVistas v = compulsa::HuellaDeLineasVistas(n, c.huella, [this] { VxDbGrid1->LoadVxDBGrid(); });
-        concurrencia_.Tomar(n, v.huella, std::move(v.lineas));
+        concurrencia_.Tomar(n, v.huella, std::move(v.lineas), true);
       },
   });
 }
@@ -797,10 +797,14 @@ bool frmCompulsa::ActualizarDatos() {
     Progreso progreso;
     // A save stores the lines with a price: a sheet loaded from a list, whose statement holds no
     // price, is not read again whole, only what was typed and appended is sent.
+    // A stored sheet shown as it was opened: its rows not typed on are as stored, and are not read.
+    const bool comoSeAbrio = hoja_.existente && VxDbGrid1->Sql().trimmed() == compulsa::SentenciaHoja(hoja_.numero).trimmed();
     compulsa::Guardado g(hoja_, concurrencia_,
                          {sesion().UsuarioLogeado, ClasePrecio, titulosPrecio_, [this] { return VxDbGrid1->FilasConValor(); },
                           [&](const QString& paso, const QString& detalle) { progreso.mover(paso, detalle); },
-                          hoja_.finalizar && vista_ ? &*vista_ : nullptr});
+                          hoja_.finalizar && vista_ ? &*vista_ : nullptr,
+                          comoSeAbrio ? std::function<std::vector<QStringList>()>([this] { return VxDbGrid1->FilasEditadas(); })
+                                      : std::function<std::vector<QStringList>()>()});
     s = g.Ejecutar();
   }
   const qint64 n = hoja_.numero;  // the next free one when the operator took it

@@ -6,6 +6,7 @@
 #include "Cursor.h"
 #include "LoteOracle.h"
 #include "CambiosLineas.h"
+#include "Grabacion.h"
 #include "Registry.h"
 #include "Utilities.h"
 #include <array>
@@ -194,6 +195,73 @@ TEST(SaveStatements, WhatChangedAppliedLeavesTheFullRewrite) {
   l.codigo = "A1";
   l.precios[0] = "1";
   EXPECT_FALSE(Cambios({}, {l, l}));
+}
+
+// A sheet saved as it was opened sends only the rows typed on and appended, with the stored lines
+// a save would write otherwise: applied, the same rows as writing every row of the grid again.
+TEST(SaveStatements, OnlyTheRowsTypedOnLeaveTheFullRewrite) {
+  std::mt19937 azar(11);
+  const QStringList textos = {"", "0", "10", "10,5", "7,25", "1.500", "0,0001", "3"};
+  const QStringList encabezados = {"", "IdArticulo", "DESCRIPCION", "COMPULSA1", "COMPULSA2", "COMPULSA3"};
+  auto escrito = [](const QString& t) { return kordo2::utilities().TextToCurrency(t).raw(); };
+  using Filas = std::map<QString, std::array<std::optional<qint64>, kNumPrecios>>;
+  auto aplicar = [&](Filas f, const CambiosLineas& c, const std::vector<Linea>& lineas) {
+    for (const QString& b : c.borradas) f.erase(b);
+    for (size_t i : c.cambiadas)
+      for (int k = 0; k < kNumPrecios; ++k) f[kordo2::utilities().PadCode(lineas[i].codigo, 25)][size_t(k)] = escrito(lineas[i].precios[size_t(k)]);
+    for (size_t i : c.nuevas)
+      for (int k = 0; k < kNumPrecios; ++k) f[kordo2::utilities().PadCode(lineas[i].codigo, 25)][size_t(k)] = escrito(lineas[i].precios[size_t(k)]);
+    return f;
+  };
+  auto lineasDe = [](const std::vector<QStringList>& filas) {
+    std::vector<Linea> l;
+    for (const Linea& x : LineasDeFilas(filas))
+      if (EsLinea(x)) l.push_back(x);
+    std::sort(l.begin(), l.end(), [](const Linea& a, const Linea& b) { return ClaveArticulo(a.codigo) < ClaveArticulo(b.codigo); });
+    return l;
+  };
+  for (int caso = 0; caso < 300; ++caso) {
+    SCOPED_TRACE(caso);
+    Filas guardado;
+    std::vector<LineaGuardada> base;
+    std::vector<QStringList> grilla{encabezados}, editadas{encabezados};
+    const int n = 1 + int(azar() % 10);
+    for (int i = 0; i < n; ++i) {
+      LineaGuardada g;
+      g.codigo = "A" + QString::number(i);
+      g.guardado = azar() % 6 ? kordo2::utilities().PadCode(g.codigo, 25) : " " + g.codigo;
+      QStringList fila{QString(), g.codigo, "d"};
+      for (int k = 0; k < kNumPrecios; ++k) {
+        g.nulo[k] = azar() % 6 == 0;
+        const qint64 v = g.nulo[k] ? 0 : escrito(textos[int(azar() % textos.size())]);
+        g.precio[k] = double(v) / 10000;
+        guardado[g.guardado][size_t(k)] = g.nulo[k] ? std::nullopt : std::optional<qint64>(v);
+        fila << (g.nulo[k] ? QString() : basic::Currency::fromRaw(v).toString());  // as the grid shows it
+      }
+      base.push_back(g);
+      if (azar() % 3 == 0) {
+        fila[3 + int(azar() % kNumPrecios)] = textos[int(azar() % textos.size())];
+        editadas.push_back(fila);
+      }
+      grilla.push_back(fila);
+    }
+    for (int i = 0; i < int(azar() % 3); ++i) {
+      QStringList fila{QString(), "N" + QString::number(i), "d"};
+      for (int k = 0; k < kNumPrecios; ++k) fila << textos[int(azar() % textos.size())];
+      grilla.push_back(fila);
+      editadas.push_back(fila);
+    }
+    const std::vector<Linea> todas = lineasDe(grilla);
+    const std::optional<CambiosLineas> completo = Cambios(base, todas);
+    ASSERT_TRUE(completo);
+    const std::vector<QStringList> parciales = FilasParciales(base, editadas);
+    const std::vector<Linea> lineas = lineasDe(parciales);
+    QSet<QString> consideradas;
+    for (size_t r = 1; r < parciales.size(); ++r) consideradas.insert(ClaveArticulo(parciales[r].value(1)));
+    const std::optional<CambiosLineas> parcial = Cambios(base, lineas, &consideradas);
+    ASSERT_TRUE(parcial);
+    EXPECT_EQ(aplicar(guardado, *parcial, lineas), aplicar(guardado, *completo, todas));
+  }
 }
 
 TEST(SaveStatements, WhatChangedAsStatements) {
