@@ -62,16 +62,8 @@ Tabla LeerArbol(const QString& sql) {
   db().AbrirRecordset(s, rs, 2, 1, -1, true);
   if (rs.State() != ado::adStateOpen) return t;
   columnas(rs, t);
-  if (!(rs.BOF() && rs.EOF_())) {
-    rs.MoveFirst();
-    const auto porCampo = rs.GetRows();  // [field][row]
-    const size_t n = porCampo.empty() ? 0 : porCampo[0].size();
-    for (size_t r = 0; r < n; ++r) {
-      std::vector<basic::Variant> f;
-      for (const auto& campo : porCampo) f.push_back(campo[r]);
-      t.filas.push_back(std::move(f));
-    }
-  }
+  if (!(rs.BOF() && rs.EOF_())) rs.MoveFirst();
+  for (; !rs.BOF() && !rs.EOF_(); rs.MoveNext()) t.filas.push_back(fila(rs));
   rs.Close();
   return t;
 }

@@ -14,17 +14,6 @@ bool igual(double guardado, qint64 esperado) {
   return double(esperado) / double(basic::Currency::Scale) == guardado;
 }
 QString codigoEscrito(const QString& codigo) { return kordo2::utilities().PadCode(codigo, 25); }
-QString valores(qint64 n, const Linea& l) {
-  QString v = "( " + QString::number(n) + "," + ArticuloLiteral(l.codigo);
-  for (const QString& p : l.precios) v += "," + Importe(p);
-  return v + ")";
-}
-// The check that no other open sheet holds the articles `en` selects, before they are written.
-QString guardaOtras(qint64 n, const QString& en, const QString& mensaje) {
-  return " IF EXISTS(SELECT * FROM V_MV_Compulsa_Detalle o WITH (UPDLOCK, HOLDLOCK) WHERE o.IDARTICULO" + en + " AND o.IDCOMPULSA<>" +
-         QString::number(n) + " AND o.IDCOMPULSA IN (SELECT c.IDCOMPULSA FROM V_MV_COMPULSA c WHERE ISNULL(c.FINALIZADO,0)=0))" + " THROW " +
-         QString::number(kErrorEnOtraAbierta) + ", " + Literal(mensaje) + ", 1;\r\n";
-}
 const QString kVariosEnOtra = "Artículos de esta compulsa están en otra compulsa abierta.";
 }  // namespace
 
@@ -89,18 +78,16 @@ std::vector<QStringList> FilasParciales(const std::vector<LineaGuardada>& guarda
 
 QStringList SentenciasInsercion(qint64 n, const std::vector<Linea>& lineas) {
   QStringList s;
-  const QString cabecera = "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO," + ListaPrecios() + ")  Values";
   for (size_t i = 0; i < lineas.size(); i += kFilasPorInsert) {
     const size_t fin = std::min(lineas.size(), i + size_t(kFilasPorInsert));
     // One line keeps the message that names its article; a group's names them all by the list read after.
     QStringList codigos, filas;
     for (size_t k = i; k < fin; ++k) {
       codigos << ArticuloLiteral(lineas[k].codigo);
-      filas << valores(n, lineas[k]);
+      filas << ValoresLinea(n, lineas[k]);
     }
-    s << (fin - i == 1 ? guardaOtras(n, "=" + codigos[0], MensajeArticuloEnOtraAbierta(lineas[i].codigo))
-                       : guardaOtras(n, " IN (" + codigos.join(',') + ")", kVariosEnOtra)) +
-             cabecera + filas.join(',');
+    s << (fin - i == 1 ? GuardaArticulo(n, lineas[i].codigo) : GuardaOtrasAbiertas(n, " IN (" + codigos.join(',') + ")", kVariosEnOtra)) +
+             InsercionLineas() + filas.join(',');
   }
   return s;
 }
@@ -114,7 +101,7 @@ QStringList SentenciasCambios(qint64 n, const CambiosLineas& c, const std::vecto
   std::vector<QString> borradas = c.borradas;
   std::vector<size_t> nuevas = c.nuevas;
   if (!porLinea) {
-    for (size_t i : c.cambiadas) borradas.push_back(kordo2::utilities().PadCode(lineas[i].codigo, 25));
+    for (size_t i : c.cambiadas) borradas.push_back(codigoEscrito(lineas[i].codigo));
     std::sort(borradas.begin(), borradas.end(), [](const QString& a, const QString& b) { return a.toUpper() < b.toUpper(); });
     nuevas.insert(nuevas.end(), c.cambiadas.begin(), c.cambiadas.end());
     std::sort(nuevas.begin(), nuevas.end());
@@ -133,7 +120,7 @@ QStringList SentenciasCambios(qint64 n, const CambiosLineas& c, const std::vecto
   // The lines kept are checked too, in one statement: a sheet reopened by an undo may share an
   // article with a sheet opened meanwhile.
   if (hayGuardadas)
-    s << guardaOtras(n, " IN (SELECT d.IDARTICULO FROM V_MV_Compulsa_Detalle d WHERE d.IDCOMPULSA=" + id + ")", kVariosEnOtra);
+    s << GuardaOtrasAbiertas(n, " IN (SELECT d.IDARTICULO FROM V_MV_Compulsa_Detalle d WHERE d.IDCOMPULSA=" + id + ")", kVariosEnOtra);
   std::vector<Linea> aInsertar;
   aInsertar.reserve(nuevas.size());
   for (size_t i : nuevas) aInsertar.push_back(lineas[i]);

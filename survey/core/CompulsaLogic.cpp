@@ -243,12 +243,15 @@ Linea ColumnasHoja::linea(const QStringList& f) const {
   return l;
 }
 
-QString TextoLinea(qint64 n, const Linea& l, const QString& borradores) {
+QString InsercionLineas() { return "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO," + ListaPrecios() + ") " + QString(" Values"); }
+
+QString ValoresLinea(qint64 n, const Linea& l) {
   QString valores;
   for (const QString& p : l.precios) valores += "," + M(p);
-  return "insert into V_MV_Compulsa_Detalle ( idcompulsa,IDARTICULO," + ListaPrecios() + ") " + QString(" Values( ") + QString::number(n) + "," +
-         ArticuloLiteral(l.codigo) + valores + ")" + CRLF + borradores;
+  return "( " + QString::number(n) + "," + ArticuloLiteral(l.codigo) + valores + ")";
 }
+
+QString TextoLinea(qint64 n, const Linea& l, const QString& borradores) { return InsercionLineas() + ValoresLinea(n, l) + CRLF + borradores; }
 
 QString Lote(const QString& cabecera, const QStringList& lineas) {
   // One round trip commits the save: with XACT_ABORT ON, any error ends the batch and rolls its

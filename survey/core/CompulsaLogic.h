@@ -205,6 +205,10 @@ inline constexpr const char* kBorradores = "SS_V_MA_PRECIOS_BORRADOR";
 QString Borrador(const Linea& l, int clase, const QString& idLista, const QString& nombreLista, const QString* grupo,
                  double precio);
 QString TextoLinea(qint64 n, const Linea& l, const QString& borradores);
+// The line insert's head ("insert into … Values") and a line's row of values ("( n,code,p1,p2,p3)"):
+// several rows after one head insert several lines.
+QString InsercionLineas();
+QString ValoresLinea(qint64 n, const Linea& l);
 // The save's whole batch, committed at its end: nothing of it stays when any statement fails.
 QString Lote(const QString& cabecera, const QStringList& lineas);
 QString ArticuloLiteral(const QString& codigo);  // the code in its stored 25-character form, quoted

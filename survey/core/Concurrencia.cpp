@@ -54,11 +54,14 @@ QString MensajeArticuloEnOtraAbierta(const QString& codigo) {
   return "El artículo " + codigo.trimmed() + " está en otra compulsa abierta.";
 }
 
+QString GuardaOtrasAbiertas(qint64 n, const QString& condicion, const QString& mensaje) {
+  return " IF EXISTS(SELECT * FROM V_MV_Compulsa_Detalle o WITH (UPDLOCK, HOLDLOCK) WHERE o.IDARTICULO" + condicion + " AND o.IDCOMPULSA<>" +
+         QString::number(n) + " AND o.IDCOMPULSA IN (SELECT c.IDCOMPULSA FROM V_MV_COMPULSA c WHERE ISNULL(c.FINALIZADO,0)=0))" + " THROW " +
+         QString::number(kErrorEnOtraAbierta) + ", " + Literal(mensaje) + ", 1;\r\n";
+}
+
 QString GuardaArticulo(qint64 n, const QString& codigo) {
-  return " IF EXISTS(SELECT * FROM V_MV_Compulsa_Detalle o WITH (UPDLOCK, HOLDLOCK) WHERE o.IDARTICULO=" + ArticuloLiteral(codigo) +
-         " AND o.IDCOMPULSA<>" + QString::number(n) +
-         " AND o.IDCOMPULSA IN (SELECT c.IDCOMPULSA FROM V_MV_COMPULSA c WHERE ISNULL(c.FINALIZADO,0)=0))" + " THROW " +
-         QString::number(kErrorEnOtraAbierta) + ", " + Literal(MensajeArticuloEnOtraAbierta(codigo)) + ", 1;\r\n";
+  return GuardaOtrasAbiertas(n, "=" + ArticuloLiteral(codigo), MensajeArticuloEnOtraAbierta(codigo));
 }
 
 QString MensajeFinalizadaEnOtroPuesto(qint64 n) { return "La Compulsa " + hoja(n) + " fue finalizada en otro puesto."; }

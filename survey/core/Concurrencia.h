@@ -89,6 +89,8 @@ QString Guardas(qint64 n, const Huella* huella);
 // The article's lines are locked by key range to the commit, and the lines go in code order, so
 // two saves that share articles wait for each other in one order instead of both storing them.
 QString GuardaArticulo(qint64 n, const QString& codigo);
+// The same check for the articles `condicion` selects ("=<code>", " IN (...)"), stopping with `mensaje`.
+QString GuardaOtrasAbiertas(qint64 n, const QString& condicion, const QString& mensaje);
 QString MensajeArticuloEnOtraAbierta(const QString& codigo);
 QString MensajeFinalizadaEnOtroPuesto(qint64 n);
 QString MensajeEliminadaEnOtroPuesto(qint64 n);
