@@ -1,6 +1,5 @@
 #include "ComboKeys.h"
 #include "VxDbGrid.h"
-#include "CeldasGrilla.h"
 #include "Colors.h"
 #include "FrmCampos.h"
 #include "Keys.h"
@@ -102,6 +101,9 @@ void VxDbGrid::buildUi() {
   fl->addWidget(CboRegistros);
 
   MsFlexGrid = new ui::FlexGrid(this);
+  lineas_ = new ModeloLineas;
+  lineas_->setParent(this);
+  MsFlexGrid->setModelo(lineas_);
   MsFlexGrid->setObjectName("MsFlexGrid1");
   MsFlexGrid->move(0, TwipsToPixels(kFiltrosTwips));  // the design position, below the filter bar
   txtEdit = new QLineEdit(MsFlexGrid);
@@ -335,7 +337,7 @@ void VxDbGrid::LoadVxDBGrid() {
   // A new statement starts with nothing kept. Its fields are discovered (no row read), its rows
   // counted by the server and its first page read: the whole statement is read only when
   // something needs every row.
-  buffer_.Nueva();
+  lineas_->Nueva();
   CargarCampos();
   if (campos_.isEmpty() || camposSql_.isEmpty()) return;
   CargarPaginas();
@@ -412,13 +414,12 @@ void VxDbGrid::CargarPaginas() {
         };
         totalRegistros_ = numero(0);
         if (filtro_.isEmpty()) {
-          if (conSumas) buffer_.TomarConteo(numero(1), numero(2));
-          else buffer_.OlvidarConteo();
+          if (conSumas) lineas_->TomarConteo(numero(1), numero(2));
+          else lineas_->OlvidarConteo();
         }
         if (totalRegistros_ == 0) {
           // What was typed on the page on screen is kept before the grid is blanked.
-          guardarEdiciones();
-          buffer_.OlvidarPagina();
+          lineas_->OlvidarPagina();
           vacio = true;
           // One column per field after the fixed one, and the key last: the search's columns end
           // with the key, which they do not get twice.
@@ -467,7 +468,7 @@ void VxDbGrid::CargarPaginas() {
         MostrarPagina();
         ocupado_ = false;
         paginaVacia();  // the added rows that meet the search still show
-        buffer_.OlvidarBusquedas();
+        lineas_->OlvidarBusquedas();
       },
   });
 }
@@ -477,7 +478,7 @@ void VxDbGrid::paginaVacia() {
       [&] { restaurarEdiciones(); },
       [&] {
         // The added rows shown on the empty page are numbered as a loaded page's rows are.
-        for (int r = 1; r <= buffer_.AgregadasEnPantalla() && r < MsFlexGrid->Rows(); ++r) MsFlexGrid->setTextMatrix(r, 0, QString::number(r));
+        for (int r = 1; r <= lineas_->AgregadasEnPantalla() && r < MsFlexGrid->Rows(); ++r) MsFlexGrid->setTextMatrix(r, 0, QString::number(r));
       },
       [&] { if (!anchoColFijo_) AjustarColumnas(); },
       [&] { MsFlexGrid->setColWidth(MsFlexGrid->Cols() - 1, 0); },
@@ -569,7 +570,6 @@ void VxDbGrid::CargarGrid() {
   }
   // A page that could not be read leaves the grid as it was.
   if (rs.State() != ado::adStateOpen) return;
-  guardarEdiciones();
   RunSteps(basic::ErrorRule::Skip(), {
       [&] {
         if (rs.BOF()) {
@@ -585,7 +585,7 @@ void VxDbGrid::CargarGrid() {
       [&] { lector().Cerrar(rs); },
       [&] { restaurarEdiciones(); },
       [&] { if (!anchoColFijo_) AjustarColumnas(); },
-      [&] { if (filtro_.isEmpty()) buffer_.OlvidarBusquedas(); },  // nothing met the search: it is dropped
+      [&] { if (filtro_.isEmpty()) lineas_->OlvidarBusquedas(); },  // nothing met the search: it is dropped
       [&] { RestaurarControles(); },
       [&] { AsignarOrdinal(); },
       [&] {
@@ -886,7 +886,7 @@ void VxDbGrid::Buscar() {
         const QString e = EquiCampo("[" + elegido + "]", 0);
         const bool fecha = columnasFecha_.contains("|" + QString::number(CboFiltroCampo->currentIndex() - 1) + "|");
         c = gridsql::CondicionColumna(e, t, fecha, ColumnasImporte.contains(elegido.trimmed(), Qt::CaseInsensitive));
-        buffer_.AgregarBusqueda(t, elegido, fecha, ColumnasImporte);
+        lineas_->AgregarBusqueda(t, elegido, fecha, ColumnasImporte);
       } else {
         QStringList es;
         QList<bool> importes;
@@ -895,7 +895,7 @@ void VxDbGrid::Buscar() {
           importes << ColumnasImporte.contains(g->TextMatrix(0, i).trimmed(), Qt::CaseInsensitive);
         }
         c = gridsql::CondicionTodos(es, t, importes);
-        buffer_.AgregarBusqueda(t, QString(), false, ColumnasImporte);
+        lineas_->AgregarBusqueda(t, QString(), false, ColumnasImporte);
       }
       filtro_ += (filtro_.trimmed().isEmpty() ? "" : " and ") + c;
     }
@@ -911,7 +911,7 @@ void VxDbGrid::Toolbar1Click(const QString& key) {
     Buscar();
   } else if (basic::TextEq(key, "ACTUALIZAR")) {
     filtro_.clear();
-    buffer_.OlvidarBusquedas();
+    lineas_->OlvidarBusquedas();
     totalRegistros_ = 0;
     CargarPaginas();
   } else if (basic::TextEq(key, "AJUSTACOL")) {
@@ -952,21 +952,13 @@ void VxDbGrid::ElegirColumnas() {
 // ---- Kept edits: the buffer holds them; the grid's cells are its page -------------------
 
 
-void VxDbGrid::guardarEdiciones() {
-  CeldasGrilla c(MsFlexGrid);
-  buffer_.Guardar(c);
-}
-
-void VxDbGrid::restaurarEdiciones() {
-  CeldasGrilla c(MsFlexGrid);
-  buffer_.Restaurar(c, paginaActual_ >= ultimaPagina_);
-}
+void VxDbGrid::restaurarEdiciones() { lineas_->PaginaCargada(paginaActual_ >= ultimaPagina_); }
 
 // The whole statement, in the pages' order (a key the statement lacks leaves it in its own),
 // read when something needs every row. A read that fails reaches the caller: a save or an export
 // never goes on with part of the rows.
-BufferEdicion::Leer VxDbGrid::leerTodo() {
-  return [this](const QStringList& campos) -> std::optional<BufferEdicion::Lectura> {
+ModeloLineas::Leer VxDbGrid::leerTodo() {
+  return [this](const QStringList& campos) -> std::optional<ModeloLineas::Lectura> {
     if (sql_.trimmed().isEmpty()) return std::nullopt;
     ado::Recordset rs;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -998,7 +990,7 @@ BufferEdicion::Leer VxDbGrid::leerTodo() {
       }
     }
     if (rs.State() != ado::adStateOpen) return std::nullopt;
-    BufferEdicion::Lectura l;
+    ModeloLineas::Lectura l;
     for (int i = 0; i < rs.FieldCount(); ++i) {
       l.campos << rs.Fields(i).Name();
       if (l.clave < 0 && basic::TextEq(l.campos.last(), primaryKey_)) l.clave = i;
@@ -1010,23 +1002,19 @@ BufferEdicion::Leer VxDbGrid::leerTodo() {
 }
 
 std::vector<QStringList> VxDbGrid::TodasLasFilas() {
-  CeldasGrilla c(MsFlexGrid);
-  return buffer_.TodasLasFilas(c, leerTodo());
+  return lineas_->TodasLasFilas(leerTodo());
 }
 
 std::vector<QStringList> VxDbGrid::FilasConValor() {
-  CeldasGrilla c(MsFlexGrid);
-  return buffer_.FilasConValor(c, leerTodo());
+  return lineas_->FilasConValor(leerTodo());
 }
 
 std::vector<QStringList> VxDbGrid::FilasEditadas() {
-  CeldasGrilla c(MsFlexGrid);
-  return buffer_.FilasEditadas(c);
+  return lineas_->FilasEditadas();
 }
 
 QStringList VxDbGrid::Columna(const QString& nombre) {
-  CeldasGrilla c(MsFlexGrid);
-  return buffer_.Columna(c, nombre, leerTodo());
+  return lineas_->Columna(nombre, leerTodo());
 }
 
 bool VxDbGrid::FijarValor(const QString& columnaClave, const QString& valorClave, const QString& columna, const QString& texto) {
@@ -1034,17 +1022,14 @@ bool VxDbGrid::FijarValor(const QString& columnaClave, const QString& valorClave
 }
 
 std::vector<bool> VxDbGrid::FijarValores(const QString& columnaClave, const std::vector<ValorCelda>& valores) {
-  CeldasGrilla c(MsFlexGrid);
-  return buffer_.FijarValores(c, columnaClave, valores, leerTodo());
+  return lineas_->FijarValores(columnaClave, valores, leerTodo());
 }
 
 void VxDbGrid::ContarFilas(const QString& columnaCodigo, const QStringList& columnas,
                            const std::function<bool(const QStringList&)>& tieneValor, int* con, int* total) {
-  CeldasGrilla c(MsFlexGrid);
-  buffer_.ContarFilas(c, columnaCodigo, columnas, tieneValor, con, total, leerTodo());
+  lineas_->ContarFilas(columnaCodigo, columnas, tieneValor, con, total, leerTodo());
 }
 
 bool VxDbGrid::HayCambios() {
-  CeldasGrilla c(MsFlexGrid);
-  return buffer_.HayCambios(c);
+  return lineas_->HayCambios();
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include "FlexGrid.h"
-#include "BufferEdicion.h"
+#include "ModeloLineas.h"
 #include "GridSql.h"
 #include "Lector.h"
 #include "PropertyBag.h"
@@ -28,6 +28,9 @@ class VxDbGrid : public QWidget {
   Q_OBJECT
 public:
   explicit VxDbGrid(QWidget* parent = nullptr);
+
+  // The rows the grid shows and the operator works: the model its inner grid views.
+  ModeloLineas& Lineas() const { return *lineas_; }
 
   // Host's handles on the inner grid and the in-cell editor.
   ui::FlexGrid* MsFlexGrid;
@@ -127,7 +130,7 @@ public:
   bool FijarValor(const QString& columnaClave, const QString& valorClave, const QString& columna, const QString& texto);
   // Many at once, each looked up once (a whole sheet's import): which of them found their row.
   // A value with no column only asks whether its row is there.
-  using ValorCelda = BufferEdicion::ValorCelda;
+  using ValorCelda = ModeloLineas::ValorCelda;
   std::vector<bool> FijarValores(const QString& columnaClave, const std::vector<ValorCelda>& valores);
 
   // What ContarFilas counts, told by the server in the count of the whole statement: the code
@@ -204,10 +207,9 @@ private:
   void gridKeyDown(int& key, int& shift);
   static bool saleDeLaCelda(const QKeyEvent& k);
   QString listaColumnas() const;
-  // Typed values survive page changes: the buffer keeps them, the grid's cells are its page.
-  void guardarEdiciones();
+  // The page loaded gets back what was typed on it (the lines model keeps every edit).
   void restaurarEdiciones();
-  BufferEdicion::Leer leerTodo();
+  ModeloLineas::Leer leerTodo();
   bool entradaConfirmada() { return !AntesDeCambiar || AntesDeCambiar(); }
   void paginaVacia();
 
@@ -230,7 +232,7 @@ private:
   qint16 contArriba_ = 0, contAbajo_ = 0;
   bool rebuilding_ = false;
 
-  BufferEdicion buffer_;
+  ModeloLineas* lineas_;  // the rows: the inner grid is its view
   std::shared_ptr<ado::Lector> lector_;
   ado::Lector& lector() const;
 };

@@ -1,5 +1,5 @@
 #pragma once
-#include <QAbstractTableModel>
+#include "FlexModel.h"
 #include <QColor>
 #include <QHash>
 #include <QTableView>
@@ -11,8 +11,6 @@
 namespace ado { class Recordset; }
 
 namespace ui {
-
-class FlexModel;
 
 // The flex grid the paged grid control wraps: a matrix of texts whose row 0 and column 0 are
 // fixed (shown as headers, so they stay in view while scrolling). Sizes are in twips.
@@ -62,17 +60,15 @@ public:
   void ensureCurrentVisible();
 
   QTableView* view() const { return view_; }
-  // What changed since the caller last took it: Forma() moves whenever rows or columns change (or
-  // too many cells to list); between two equal values, TomarFilasTocadas() lists the rows whose
-  // text changed, each once.
-  quint64 Forma() const;
-  std::vector<int> TomarFilasTocadas();
+  // The cells shown: a model its owner keeps (the grid's own until then), blank when given.
+  void setModelo(FlexModel* m);
+  FlexModel* modelo() const { return model_; }
   // How a cell is shown, right-aligned, when the function gives a text; the cell's own text is
   // unchanged (what is read and saved).
-  using DisplayFn = std::function<std::optional<QString>(int r, int c, const QString& text)>;
+  using DisplayFn = FlexModel::DisplayFn;
   void setDisplayText(DisplayFn fn);
   // Further roles of a cell (tool tip, background), when the function gives a value.
-  using RoleFn = std::function<QVariant(int r, int c, const QString& text, int role)>;
+  using RoleFn = FlexModel::RoleFn;
   void setCellRole(RoleFn fn);
 
   // Events, with by-reference arguments as the Basic control passes them.
@@ -87,38 +83,11 @@ protected:
 private:
   void onCurrentChanged(const QModelIndex& cur);
   void syncView();
+  void seguirCursor();
   FlexModel* model_;
   QTableView* view_;
   int row_ = 0, col_ = 0, anchor_ = 1;
   bool syncing_ = false;
-};
-
-class FlexModel : public QAbstractTableModel {
-public:
-  static constexpr size_t kMaxTocadas = 4096;
-  int rows = 2, cols = 2;
-  quint64 forma = 0;
-  std::vector<int> tocadas;
-  void cambioDeForma() {
-    ++forma;
-    tocadas.clear();
-  }
-  QVector<QVector<QString>> cells{QVector<QString>(2), QVector<QString>(2)};
-  QHash<quint64, QColor> back;
-  FlexGrid::DisplayFn display;
-  FlexGrid::RoleFn cellRole;
-  static quint64 key(int r, int c) { return (quint64(quint32(r)) << 32) | quint32(c); }
-
-  int rowCount(const QModelIndex& = {}) const override { return std::max(0, rows - 1); }
-  int columnCount(const QModelIndex& = {}) const override { return std::max(0, cols - 1); }
-  QVariant data(const QModelIndex& i, int role) const override;
-  QVariant headerData(int section, Qt::Orientation o, int role) const override;
-  void resize(int r, int c);
-  void setText(int r, int c, const QString& t);
-  void replaceAll(QVector<QVector<QString>> cells, int cols);
-  void insertRowAt(int r);
-  void insertRowsAt(int r, QVector<QVector<QString>> rows);
-  void refresh() { beginResetModel(); endResetModel(); }
 };
 
 }  // namespace ui

@@ -63,6 +63,12 @@ void EditorPrecios::MostrarPrecios(const QStringList* titulos) {
   });
 }
 
+// A price goes into the sheet's lines, which the grid shows.
+void EditorPrecios::escribir(int r, int c, const QString& t) {
+  ModeloLineas& m = v_->Lineas();
+  m.setData(m.index(r - 1, c - 1), t);
+}
+
 QString EditorPrecios::CodigoDeFila(int r) const {
   ui::FlexGrid* g = v_->MsFlexGrid;
   const int c = ColumnaDe("IdArticulo");
@@ -95,7 +101,7 @@ void EditorPrecios::tomar() {
                    ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, "Aviso al operador") != ui::vbYes)
       return;
   }
-  g->setTextMatrix(r, c, ed->text());
+  escribir(r, c, ed->text());
   // A typed price makes the sheet worth saving.
   g_.cambiada(true);
 }
@@ -318,7 +324,7 @@ void EditorPrecios::borrar() {
   if (v_->txtEdit->isVisible() || g_.finalizada() || !EsPrecio(c) || r < 1 || CodigoDeFila(r).isEmpty()) return;
   // "0" is an empty price as a save stores it: nothing to clear.
   if (const QString t = g->TextMatrix(r, c).trimmed(); t.isEmpty() || t == "0") return;
-  g->setTextMatrix(r, c, QString());
+  escribir(r, c, QString());
   g_.cambiada(true);
 }
 
@@ -348,7 +354,7 @@ void EditorPrecios::Completar() {
       g->setRow(r);
       g->setCol(col);
       cambio = cambio || g->TextMatrix(r, col) != valor;
-      g->setTextMatrix(r, col, valor);
+      escribir(r, col, valor);
       ed->setText(valor);
       // The entry's check, without its move: the copy places the cursor itself, and a move could
       // leave the page.

@@ -51,6 +51,7 @@ public:
 private:
   void tomar();
   void borrar();
+  void escribir(int r, int c, const QString& t);
   int primeraPrecio() const;
   int ultimaPrecio() const;
   compulsa::Pagina pagina() const;

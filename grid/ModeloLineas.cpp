@@ -1,0 +1,88 @@
+#include "ModeloLineas.h"
+#include <algorithm>
+#include <utility>
+
+Qt::ItemFlags ModeloLineas::flags(const QModelIndex& i) const {
+  if (!i.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (i.column() + 1 < cols - 1) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool ModeloLineas::setData(const QModelIndex& i, const QVariant& v, int role) {
+  if (role != Qt::EditRole || !(flags(i) & Qt::ItemIsEditable)) return false;
+  setText(i.row() + 1, i.column() + 1, v.toString());
+  return true;
+}
+
+// A cell of a row written: its row's edit is taken now (the header and the ordinal are no edits).
+void ModeloLineas::escrito(int r, int c) {
+  if (dentro_ || r < 1 || c < 1) return;
+  Dentro d(dentro_);
+  buffer_.Guardar(*this);
+}
+
+std::vector<int> ModeloLineas::TomarTocadas() {
+  std::vector<int> t = std::exchange(tocadas, {});
+  std::sort(t.begin(), t.end());
+  t.erase(std::unique(t.begin(), t.end()), t.end());
+  return t;
+}
+
+void ModeloLineas::Nueva() { buffer_.Nueva(); }
+void ModeloLineas::TomarConteo(int total, int con) { buffer_.TomarConteo(total, con); }
+void ModeloLineas::OlvidarConteo() { buffer_.OlvidarConteo(); }
+void ModeloLineas::AgregarBusqueda(const QString& texto, const QString& encabezado, bool fecha, const QStringList& importes) {
+  buffer_.AgregarBusqueda(texto, encabezado, fecha, importes);
+}
+void ModeloLineas::OlvidarBusquedas() { buffer_.OlvidarBusquedas(); }
+
+void ModeloLineas::OlvidarPagina() {
+  Dentro d(dentro_);
+  buffer_.Guardar(*this);
+  buffer_.OlvidarPagina();
+}
+
+void ModeloLineas::PaginaCargada(bool ultimaPagina) {
+  Dentro d(dentro_);
+  tocadas.clear();
+  buffer_.Restaurar(*this, ultimaPagina);
+}
+
+std::vector<QStringList> ModeloLineas::TodasLasFilas(const Leer& leer) {
+  Dentro d(dentro_);
+  return buffer_.TodasLasFilas(*this, leer);
+}
+
+std::vector<QStringList> ModeloLineas::FilasConValor(const Leer& leer) {
+  Dentro d(dentro_);
+  return buffer_.FilasConValor(*this, leer);
+}
+
+std::vector<QStringList> ModeloLineas::FilasEditadas() {
+  Dentro d(dentro_);
+  return buffer_.FilasEditadas(*this);
+}
+
+QStringList ModeloLineas::Columna(const QString& nombre, const Leer& leer) {
+  Dentro d(dentro_);
+  return buffer_.Columna(*this, nombre, leer);
+}
+
+bool ModeloLineas::HayCambios() {
+  Dentro d(dentro_);
+  return buffer_.HayCambios(*this);
+}
+
+void ModeloLineas::ContarFilas(const QString& columnaCodigo, const QStringList& columnas,
+                               const std::function<bool(const QStringList&)>& tieneValor, int* con, int* total, const Leer& leer) {
+  Dentro d(dentro_);
+  buffer_.ContarFilas(*this, columnaCodigo, columnas, tieneValor, con, total, leer);
+}
+
+std::vector<bool> ModeloLineas::FijarValores(const QString& columnaClave, const std::vector<ValorCelda>& valores, const Leer& leer) {
+  Dentro d(dentro_);
+  std::vector<bool> hecho = buffer_.FijarValores(*this, columnaClave, valores, leer);
+  buffer_.Guardar(*this);  // the values written on the page are edits like typed ones
+  return hecho;
+}
