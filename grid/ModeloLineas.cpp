@@ -1,6 +1,4 @@
 #include "ModeloLineas.h"
-#include <algorithm>
-#include <utility>
 
 ModeloLineas::ModeloLineas() { buffer_.AvisaEscrituras(); }
 
@@ -34,12 +32,6 @@ void ModeloLineas::antesDeReemplazar() {
   buffer_.Guardar(*this);
 }
 
-std::vector<int> ModeloLineas::TomarTocadas() {
-  std::vector<int> t = std::exchange(tocadas, {});
-  std::sort(t.begin(), t.end());
-  t.erase(std::unique(t.begin(), t.end()), t.end());
-  return t;
-}
 
 void ModeloLineas::Nueva() { buffer_.Nueva(); }
 void ModeloLineas::TomarConteo(int total, int con) { buffer_.TomarConteo(total, con); }
