@@ -253,7 +253,7 @@ QString ValoresLinea(qint64 n, const Linea& l) {
 
 QString TextoLinea(qint64 n, const Linea& l, const QString& borradores) { return InsercionLineas() + ValoresLinea(n, l) + CRLF + borradores; }
 
-QString Lote(const QString& cabecera, const QStringList& lineas) {
+QString Lote(const QString& cabecera, const QStringList& lineas, const std::function<void(QString&)>& resto) {
   // One round trip commits the save: with XACT_ABORT ON, any error ends the batch and rolls its
   // transaction back on the server, so the COMMIT at the end is reached only when every
   // statement before it worked.
@@ -269,6 +269,7 @@ QString Lote(const QString& cabecera, const QStringList& lineas) {
     b += CR;
     b += x;
   }
+  if (resto) resto(b);
   b += CR;
   b += fin;
   return b;
