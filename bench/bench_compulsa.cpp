@@ -555,6 +555,7 @@ int main(int argc, char** argv) {
          h.w.CampoValida(h.w.txtFields[0], true);
          h.w.ChkFinalizar->setChecked(true);
          QString k = "GRABAR";
+         gMensajes.clear();
          QElapsedTimer t;
          arrancar(t);
          aceptarVistaPrevia();
@@ -635,6 +636,9 @@ int main(int argc, char** argv) {
          return s;
        });
   if (lineas > 0) std::printf("(la hoja grabada tiene %d líneas)\n", lineas);
+  // What the operator was asked on the way (articles another open sheet holds: the save is sent again without them).
+  if (lineas > 0 && !gMensajes.isEmpty())
+    for (const QString& m : gMensajes) std::printf("(mensaje: %s)\n", QString(m).replace("\r\n", " ").left(110).toUtf8().constData());
 
   // A stored sheet of 20,000 lines opened, ten prices typed and saved: what the save sends (the
   // statements of its batch as the embedded engine runs them) and its time, against those ten

@@ -105,6 +105,7 @@ void Connection::Open(const QString& cs, const QString& userId, const QString& p
   }
   if (transport_) kind_ = info.kind;
   transport_ = ConLatencia(std::move(transport_), CurrentSettings().latenciaMs, CurrentSettings().kbps);
+  if (transport_ && kind_ == ServerKind::Embedded) transport_->setNationalLiterals(true);
   if (!info.database.isEmpty()) defaultDatabase_ = info.database;
   // Support staff may switch on a statement trace; the session says where.
   traceFile_ = CurrentSettings().traceFile;
@@ -173,10 +174,16 @@ void Connection::setTap(std::function<void(const QString&, ServerKind)> t) { tap
 
 ExecResult Connection::run(const QString& written, const QList<basic::Variant>& params) {
   if (observer_) observer_(written);
-  // Text literals go national to the servers that speak T-SQL: their text columns are NVARCHAR.
-  const QString sql = kind_ == ServerKind::SqlServer || kind_ == ServerKind::Embedded ? sql::National(written) : written;
-  if (tap()) tap()(sql, kind_);
   requireOpen();
+  // Text literals go national to the servers that speak T-SQL: their text columns are NVARCHAR.
+  // The embedded transport reads them so itself: the trace and the tap still see the national text.
+  const bool national = kind_ == ServerKind::SqlServer || kind_ == ServerKind::Embedded;
+  const bool itself = national && transport_->nationalLiterals();
+  const QString sql = national && !itself ? sql::National(written) : written;
+  const bool seen = tap() || !traceFile_.isEmpty();
+  const QString shown = itself && seen ? sql::National(written) : QString();
+  const QString& sent = itself && seen ? shown : sql;
+  if (tap()) tap()(sent, kind_);
   // Each statement's diagnostics replace the previous ones, so callers that look at Errors after
   // a statement see that statement's errors only.
   errors_.Clear();
@@ -185,10 +192,10 @@ ExecResult Connection::run(const QString& written, const QList<basic::Variant>& 
   try {
     transport_->commandTimeout = CommandTimeout;
     ExecResult r = transport_->execute(sql, params);
-    trace(sql, t.elapsed(), r.affected, {});
+    trace(sent, t.elapsed(), r.affected, {});
     return r;
   } catch (const TransportError& e) {
-    trace(sql, t.elapsed(), -1, e.errors.empty() ? QString() : e.errors.front().Description);
+    trace(sent, t.elapsed(), -1, e.errors.empty() ? QString() : e.errors.front().Description);
     fail(e.errors);
   }
 }

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QSet>
 #include <cmath>
+#include <optional>
 #include <sqlite3.h>
 
 namespace ado {
@@ -494,22 +495,61 @@ public:
 
   ServerKind kind() const override { return ServerKind::Embedded; }
   bool readOnly() const override { return sqlite3_db_readonly(db_, "main") == 1; }
+  void setNationalLiterals(bool on) override { national_ = on; }
+  bool nationalLiterals() const override { return national_; }
 
   ExecResult execute(const QString& sql, const QList<basic::Variant>& params) override {
     reabrir();
-    std::vector<sql::Node> nodes;
-    try {
-      esquemaLeido_ = false;
-      nodes = sql::TranslateBatch(sql, schema());
-    } catch (const sql::Unsupported& u) {
-      throw TransportError{{{kErrCommand, QString::fromStdString(u.what()), "42000", 156, kFuente}}};
-    } catch (const sql::Refused& r) {
-      throw TransportError{{{kErrCommand, r.text, "42000", r.native, kFuente}}};
-    }
+    esquemaLeido_ = false;
     ExecResult r;
     int paramIndex = 0;
     try {
-      runNodes(nodes, params, paramIndex, r);
+      // As the server compiles a batch before running it, a statement that cannot be translated
+      // stops the batch before any of it runs. Inside the batch's own transaction under
+      // XACT_ABORT, that stop rolls back what ran, so there each statement runs as soon as it is
+      // translated: a large batch is never held translated whole. What follows the end of that
+      // transaction is translated before the transaction ends.
+      std::vector<sql::Node> pendientes;
+      bool propia = false;  // the batch's own transaction under XACT_ABORT is open
+      bool corrio = false;  // part of the batch ran in its own transaction
+      std::optional<sql::BatchReader> lector;
+      auto leer = [&](sql::Node& n) {
+        try {
+          if (!lector) lector.emplace(sql, schema(), national_);
+          return lector->next(n);
+        } catch (const std::runtime_error& e) {
+          // What ran is undone, as though none of the batch had.
+          if (corrio && trancount_ > 0) {
+            trancount_ = 0;
+            if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+          }
+          if (const auto* x = dynamic_cast<const sql::Refused*>(&e)) throw TransportError{{{kErrCommand, x->text, "42000", x->native, kFuente}}};
+          throw TransportError{{{kErrCommand, QString::fromStdString(e.what()), "42000", 156, kFuente}}};
+        }
+      };
+      bool soloAjustes = trancount_ == 0;  // nothing that changes data has been read yet
+      bool abortar = xactAbort_;
+      for (sql::Node n; leer(n);) {
+        if (propia && xactAbort_ && trancount_ > 0 && !terminaTransaccion(n)) {
+          runNode(n, params, paramIndex, r);
+          continue;
+        }
+        const bool abre = soloAjustes && abortar && n.kind == sql::Node::BeginTran;
+        if (n.kind == sql::Node::XactAbort) abortar = n.sql == "ON";
+        else if (n.kind != sql::Node::BeginTran) soloAjustes = false;
+        pendientes.push_back(std::move(n));
+        if (abre) {
+          corrio = true;
+          runNodes(pendientes, params, paramIndex, r);
+          pendientes.clear();
+          propia = xactAbort_ && trancount_ == 1;
+        } else if (propia) {
+          // The end of the transaction: the rest is translated before it runs.
+          propia = false;
+          soloAjustes = false;
+        }
+      }
+      runNodes(pendientes, params, paramIndex, r);
     } catch (const TransportError&) {
       // With XACT_ABORT ON, as on the server, an error ends the batch and its transaction.
       if (xactAbort_ && trancount_ > 0) {
@@ -867,22 +907,30 @@ private:
     }
   }
 
+  // Whether running the step may end a transaction.
+  static bool terminaTransaccion(const sql::Node& n) {
+    if (n.kind == sql::Node::CommitTran || n.kind == sql::Node::RollbackTran) return true;
+    const auto alguno = [](const std::vector<sql::Node>& v) { return std::any_of(v.begin(), v.end(), terminaTransaccion); };
+    return alguno(n.then) || alguno(n.otherwise);
+  }
+
   void runNodes(const std::vector<sql::Node>& nodes, const QList<basic::Variant>& params, int& pi, ExecResult& r) {
-    for (const auto& n : nodes) {
-      switch (n.kind) {
-        case sql::Node::Sql: runSql(n, params, pi, r, true); break;
-        case sql::Node::BeginTran: begin(); break;
-        case sql::Node::CommitTran: commit(); break;
-        case sql::Node::RollbackTran: rollback(); break;
-        case sql::Node::Raise: throw TransportError{{Error{kErrCommand, n.sql, "42000", n.number, kFuente}}};
-        case sql::Node::XactAbort: xactAbort_ = n.sql == "ON"; break;
-        case sql::Node::If: {
-          ExecResult cond;
-          runSql(n, params, pi, cond, true);
-          bool yes = !cond.rows.rows.empty() && cond.rows.rows[0][0].toDouble() != 0;
-          runNodes(yes ? n.then : n.otherwise, params, pi, r);
-          break;
-        }
+    for (const auto& n : nodes) runNode(n, params, pi, r);
+  }
+  void runNode(const sql::Node& n, const QList<basic::Variant>& params, int& pi, ExecResult& r) {
+    switch (n.kind) {
+      case sql::Node::Sql: runSql(n, params, pi, r, true); break;
+      case sql::Node::BeginTran: begin(); break;
+      case sql::Node::CommitTran: commit(); break;
+      case sql::Node::RollbackTran: rollback(); break;
+      case sql::Node::Raise: throw TransportError{{Error{kErrCommand, n.sql, "42000", n.number, kFuente}}};
+      case sql::Node::XactAbort: xactAbort_ = n.sql == "ON"; break;
+      case sql::Node::If: {
+        ExecResult cond;
+        runSql(n, params, pi, cond, true);
+        bool yes = !cond.rows.rows.empty() && cond.rows.rows[0][0].toDouble() != 0;
+        runNodes(yes ? n.then : n.otherwise, params, pi, r);
+        break;
       }
     }
   }
@@ -896,6 +944,8 @@ private:
   bool xactAbort_ = false;
   bool dateColsLoaded_ = false;
   bool esquemaLeido_ = false;  // the schema was checked for the batch under way
+  bool national_ = false;      // plain text literals are read as N'...'
+
   int schemaVersion_ = -1;
   QSet<QString> dateCols_;
   QHash<QString, sql::ValueType> colTypes_;

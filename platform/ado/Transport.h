@@ -23,6 +23,10 @@ public:
   virtual ServerKind kind() const = 0;
   // Whether the database can only be read (known for the embedded file).
   virtual bool readOnly() const { return false; }
+  // A transport that reads every text literal as national (N'...') itself, as sql::National
+  // would write it, is given the statement as written: a large batch is not copied for that.
+  virtual void setNationalLiterals(bool) {}
+  virtual bool nationalLiterals() const { return false; }
   // Seconds a statement may run (the connection's CommandTimeout), set before each statement.
   long commandTimeout = 30;
   // The query timeout the driver accepted for the last statement; -1 when it refused it.

@@ -222,7 +222,8 @@ namespace {
 
 class StatementRewriter {
 public:
-  StatementRewriter(Tokens t, const Schema& s, const Dialect& d) : t_(std::move(t)), schema_(s), dialect_(d) {}
+  StatementRewriter(Tokens t, const Schema& s, const Dialect& d, bool national = false)
+      : t_(std::move(t)), schema_(s), dialect_(d), national_(national) {}
 
   // The statement's tokens in SQLite's terms.
   Tokens& runTokens() {
@@ -287,15 +288,26 @@ private:
   // N'text' is text as any other: outside the places a literal is bound it is written plainly.
   // A plain 'text' is read in the code page of the suite's databases (Windows-1252) first, as the
   // server reads it: a character outside it arrives as '?'.
+  // `national_`: a plain literal is taken as National() would have written it, N'text', except the
+  // one naming HASHBYTES' algorithm or a SERVERPROPERTY.
   void national() {
-    for (auto& tok : t_) {
+    for (size_t i = 0; i < t_.size(); ++i) {
+      Token& tok = t_[i];
       if (tok.kind != Token::String) continue;
+      if (national_ && tok.text.startsWith('\'') && !nombreDeFuncion(i)) continue;
       // A token that is a view of the statement's text loses its N as a narrower view, not a copy
       // (a batch of 20,000 lines holds over 100,000 literals).
       if (!tok.text.startsWith('\''))
         tok.text = tok.text.data_ptr().d_ptr() ? tok.text.mid(1) : QString::fromRawData(tok.text.constData() + 1, tok.text.size() - 1);
       else if (!InWindows1252(tok.text)) tok = StringToken(ToWindows1252(StringValue(tok)));
     }
+  }
+
+  bool nombreDeFuncion(size_t i) const {
+    const size_t p = prevSig(t_, i);
+    if (p == size_t(-1) || !t_[p].isPunct("(")) return false;
+    const size_t w = prevSig(t_, p);
+    return w != size_t(-1) && (t_[w].is("HASHBYTES") || t_[w].is("SERVERPROPERTY"));
   }
 
   // Text columns made by CREATE TABLE or ALTER TABLE ... ADD compare as the server's default
@@ -815,10 +827,11 @@ private:
   Tokens t_;
   const Schema& schema_;
   const Dialect& dialect_;
+  bool national_;
 };
 
 // Takes out the literals that stand as a whole operand where SQLite accepts a parameter: a value
-// of INSERT ... VALUES (...), and the right side of `column op literal` followed by the end, AND,
+// of INSERT ... VALUES (...) or of an INSERT ... SELECT's select list, and the right side of `column op literal` followed by the end, AND,
 // OR, ',', ')', WHERE, GROUP, ORDER, HAVING, LIMIT or THEN. Literals elsewhere (ORDER BY 1, type lengths, DDL) stay.
 std::vector<Literal> parameterize(Tokens& t) {
   std::vector<Literal> out;
@@ -835,12 +848,37 @@ std::vector<Literal> parameterize(Tokens& t) {
         else vo = t.size();
         break;
       }
+  // INSERT ... SELECT: the first query's own select list (its values go into the columns, so a
+  // bound value stores as the literal would; no result names them). A batch of finished lines
+  // sends one such statement per draft, differing only in these values.
+  size_t so = t.size(), sf = t.size();
+  if (t[f].is("INSERT") && vo == t.size()) {
+    int depth = 0;
+    for (size_t i = f; i < t.size(); ++i) {
+      depth += t[i].isPunct("(") ? 1 : t[i].isPunct(")") ? -1 : 0;
+      if (depth != 0) continue;
+      if (so == t.size() && t[i].is("SELECT")) so = i;
+      else if (so != t.size() && (t[i].is("FROM") || t[i].is("WHERE") || t[i].is("UNION") || t[i].is("GROUP") || t[i].is("ORDER"))) {
+        sf = i;
+        break;
+      }
+    }
+    if (so != t.size()) {
+      const size_t d = nextSig(t, so + 1);
+      if (d < t.size() && (t[d].is("DISTINCT") || t[d].is("ALL"))) so = t.size();  // literals there decide which rows are distinct
+    }
+  }
   for (size_t i = 0; i < t.size(); ++i) {
     if (t[i].kind != Token::String && t[i].kind != Token::Number) continue;
     const size_t p = prevSig(t, i), n = nextSig(t, i + 1);
     if (p == size_t(-1)) continue;
     bool operand = false;
-    if (i > vo && i < vc && (t[p].isPunct("(") || t[p].isPunct(",")) && n < t.size() && (t[n].isPunct(",") || t[n].isPunct(")"))) {
+    if (i > so && i < sf && (p == so || t[p].isPunct(",")) && (n >= t.size() || n == sf || t[n].isPunct(","))) {
+      // Only the list's own level: nested parentheses are expressions of their own.
+      int depth = 0;
+      for (size_t k = so + 1; k < i; ++k) depth += t[k].isPunct("(") ? 1 : t[k].isPunct(")") ? -1 : 0;
+      operand = depth == 0;
+    } else if (i > vo && i < vc && (t[p].isPunct("(") || t[p].isPunct(",")) && n < t.size() && (t[n].isPunct(",") || t[n].isPunct(")"))) {
       // Only the VALUES list's own level: nested parentheses are expressions of their own.
       int depth = 0;
       for (size_t k = vo + 1; k < i; ++k) depth += t[k].isPunct("(") ? 1 : t[k].isPunct(")") ? -1 : 0;
@@ -873,12 +911,25 @@ std::vector<Literal> parameterize(Tokens& t) {
   return out;
 }
 
+}  // namespace
+
 // The statements of one batch, translated one at a time.
 class Builder {
 public:
-  Builder(const QString& tsql, const Schema& schema, const Dialect& dialect) : reader_(tsql), schema_(schema), dialect_(dialect) {}
+  Builder(const QString& tsql, const Schema& schema, const Dialect& dialect, bool national = false)
+      : reader_(tsql), schema_(schema), dialect_(dialect), national_(national) {}
 
   std::vector<Node> all() { return build(false); }
+  // The next step that does something; false at the batch's end.
+  bool next(Node& out) {
+    while (!reader_.atEnd()) {
+      Node n = buildOne();
+      if (n.kind == Node::Sql && n.sql.isEmpty()) continue;
+      out = std::move(n);
+      return true;
+    }
+    return false;
+  }
 
 private:
   static const Token& sig(const Tokens& t, int nth) {
@@ -945,7 +996,7 @@ private:
       // IF <condition> statement [ELSE statement]
       size_t k = 0;
       while (!st[k].is("IF")) ++k;
-      StatementRewriter rw(Tokens(st.begin() + long(k) + 1, st.end()), schema_, dialect_);
+      StatementRewriter rw(Tokens(st.begin() + long(k) + 1, st.end()), schema_, dialect_, national_);
       Tokens q = Tokenize(dialect_.ifPrefix);
       const Tokens& c = rw.runTokens();
       size_t from = 0, to = c.size();
@@ -964,7 +1015,7 @@ private:
       }
       return n;
     }
-    StatementRewriter rw(std::move(st), schema_, dialect_);
+    StatementRewriter rw(std::move(st), schema_, dialect_, national_);
     return statement(rw.runTokens(), Node::Sql);
   }
 
@@ -983,10 +1034,9 @@ private:
   StatementReader reader_;
   const Schema& schema_;
   const Dialect& dialect_;
+  bool national_;
   QHash<QString, QString> shapes_;
 };
-
-}  // namespace
 
 bool Closed(const Token& t) {
   if (t.kind != Token::String && t.kind != Token::Bracketed && t.kind != Token::DoubleQuoted) return true;
@@ -1037,6 +1087,11 @@ const Dialect& SqliteDialect() {
   };
   return d;
 }
+
+BatchReader::BatchReader(const QString& tsql, const Schema& schema, bool national, const Dialect& dialect)
+    : b_(std::make_unique<Builder>(tsql, schema, dialect, national)) {}
+BatchReader::~BatchReader() = default;
+bool BatchReader::next(Node& out) { return b_->next(out); }
 
 std::vector<Node> TranslateBatch(const QString& tsql, const Schema& schema, const Dialect& dialect) {
   // GO alone on a line ends a batch; here it only separates statements.

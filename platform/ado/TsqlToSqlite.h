@@ -3,6 +3,7 @@
 #include <QString>
 #include <QRegularExpression>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -80,6 +81,21 @@ ValueType TypeOfDeclaration(const QString& decl);
 // Translates a T-SQL batch (several statements separated by blanks, line breaks, ';' or GO lines)
 // into the steps the SQLite transport runs. Throws Unsupported naming what it cannot translate.
 std::vector<Node> TranslateBatch(const QString& tsql, const Schema& schema, const Dialect& dialect = SqliteDialect());
+
+// The same steps one at a time, each translated when it is asked for: a large batch is never held
+// translated whole. `tsql` and `schema` must outlive the reader. `national`: every text literal is read as
+// National() would write it, without that copy of the batch being made.
+class Builder;
+class BatchReader {
+public:
+  BatchReader(const QString& tsql, const Schema& schema, bool national = false, const Dialect& dialect = SqliteDialect());
+  ~BatchReader();
+  // The next step into `out`; false at the batch's end. Throws as TranslateBatch does.
+  bool next(Node& out);
+
+private:
+  std::unique_ptr<Builder> b_;
+};
 
 // The node's statement with its literals written back in place of their '?' (for traces and tests).
 QString WithLiterals(const Node& node);

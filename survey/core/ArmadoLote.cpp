@@ -116,9 +116,9 @@ QString ArmadoLote::BorradoresLinea(const compulsa::Linea& l, const std::functio
   return EsLinea(l) ? borradores(l, listas, aparte).join("\r\n") : QString();
 }
 
-QStringList ArmadoLote::Envio(const QString& cabecera, const QStringList& lineas) const {
+QStringList ArmadoLote::Envio(const QString& cabecera, const QStringList& lineas, const std::function<void(QString&)>& resto) const {
   return Oracle() ? plsql::Bloques(h_.numero, h_.clase, cabecera, lineas, RegistroBorradoresOracle(h_.numero, h_.clase, h_.usuario))
-                  : QStringList{Lote(cabecera, lineas)};
+                  : QStringList{Lote(cabecera, lineas, resto)};
 }
 
 }  // namespace compulsa

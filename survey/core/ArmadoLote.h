@@ -52,7 +52,8 @@ public:
   // A line's drafts alone (SQL Server, whose lines are written apart, several a statement).
   QString BorradoresLinea(const compulsa::Linea& l, const std::function<const ListasGrupo&()>& listas, Borradores* aparte = nullptr) const;
   // What goes to the server: one batch (SQL Server), or blocks for one transaction (Oracle).
-  QStringList Envio(const QString& cabecera, const QStringList& lineas) const;
+  // `resto` (SQL Server): writes what follows the lines into the batch itself (see Lote).
+  QStringList Envio(const QString& cabecera, const QStringList& lineas, const std::function<void(QString&)>& resto = {}) const;
   bool Oracle() const { return d_ == Dialecto::Oracle; }
 
 private:

@@ -14,6 +14,14 @@ bool igual(double guardado, qint64 esperado) {
 }
 QString codigoEscrito(const QString& codigo) { return kordo2::utilities().PadCode(codigo, 25); }
 const QString kVariosEnOtra = "Artículos de esta compulsa están en otra compulsa abierta.";
+// Codes in the key's order (upper case), each upper-cased once: a sheet may delete 20,000.
+void ordenarPorClave(std::vector<QString>& v) {
+  std::vector<std::pair<QString, QString>> k;
+  k.reserve(v.size());
+  for (QString& x : v) k.emplace_back(x.toUpper(), std::move(x));
+  std::sort(k.begin(), k.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < v.size(); ++i) v[i] = std::move(k[i].second);
+}
 }  // namespace
 
 QString ClaveArticulo(const QString& codigo) { return codigo.trimmed().toUpper(); }
@@ -47,7 +55,7 @@ std::optional<CambiosLineas> Cambios(const std::vector<LineaGuardada>& guardadas
     if (!guardada[i]) c.nuevas.push_back(i);
   std::sort(c.cambiadas.begin(), c.cambiadas.end());
   // The deletes in the key's order too: two saves lock what they share in one order.
-  std::sort(c.borradas.begin(), c.borradas.end(), [](const QString& a, const QString& b) { return a.toUpper() < b.toUpper(); });
+  ordenarPorClave(c.borradas);
   return c;
 }
 
@@ -101,7 +109,7 @@ QStringList SentenciasCambios(qint64 n, const CambiosLineas& c, const std::vecto
   std::vector<size_t> nuevas = c.nuevas;
   if (!porLinea) {
     for (size_t i : c.cambiadas) borradas.push_back(codigoEscrito(lineas[i].codigo));
-    std::sort(borradas.begin(), borradas.end(), [](const QString& a, const QString& b) { return a.toUpper() < b.toUpper(); });
+    ordenarPorClave(borradas);
     nuevas.insert(nuevas.end(), c.cambiadas.begin(), c.cambiadas.end());
     std::sort(nuevas.begin(), nuevas.end());
   }

@@ -1,4 +1,5 @@
 #include "CompulsaLogic.h"
+#include <QStringBuilder>
 #include <QDate>
 #include <QRegularExpression>
 #include "Utilities.h"
@@ -170,15 +171,15 @@ QString Borrador(const Linea& l, int clase, const QString& idLista, const QStrin
   // Through its synonym, as every read of the drafts: a site may keep them in another database.
   // The key range stays locked until the commit: two finishes writing one article of one list
   // update in turn instead of both inserting.
-  QString s = " if Exists(Select * from " + QString(kBorradores) + " WITH (UPDLOCK, HOLDLOCK) where idarticulo=" + A + " and idlista=" + L +
-              ")" + CRLF + " Update " + kBorradores + " set Precio" + C + "=" + P + " Where idlista=" + L + " and idarticulo=" + A +
-              " else " + CRLF;
+  QString s = " if Exists(Select * from " % QString(kBorradores) % " WITH (UPDLOCK, HOLDLOCK) where idarticulo=" % A % " and idlista=" % L %
+              ")" % CRLF % " Update " % kBorradores % " set Precio" % C % "=" % P % " Where idlista=" % L % " and idarticulo=" % A %
+              " else " % CRLF;
   if (grupo)
-    s += " INSERT INTO " + QString(kBorradores) + " (IDLISTA,NOMBRE,GRUPO,IDARTICULO,DESCRIPCIONARTICULO,Precio" + C + ")" + " VALUES(" +
-         L + " ," + Q(nombreLista) + " ," + Q(*grupo) + " ," + A + " ," + Q(l.descripcion) + " ," + P + ")";
+    s += " INSERT INTO " % QString(kBorradores) % " (IDLISTA,NOMBRE,GRUPO,IDARTICULO,DESCRIPCIONARTICULO,Precio" % C % ")" % " VALUES(" %
+         L % " ," % Q(nombreLista) % " ," % Q(*grupo) % " ," % A % " ," % Q(l.descripcion) % " ," % P % ")";
   else
-    s += " INSERT INTO " + QString(kBorradores) + " (IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,Precio" + C + ")" + " VALUES(" + L +
-         " ," + Q(nombreLista) + " ," + A + " ," + Q(l.descripcion) + " ," + P + ")";
+    s += " INSERT INTO " % QString(kBorradores) % " (IDLISTA,NOMBRE,IDARTICULO,DESCRIPCIONARTICULO,Precio" % C % ")" % " VALUES(" % L %
+         " ," % Q(nombreLista) % " ," % A % " ," % Q(l.descripcion) % " ," % P % ")";
   return s;
 }
 
@@ -236,7 +237,7 @@ QString ValoresLinea(qint64 n, const Linea& l) {
 
 QString TextoLinea(qint64 n, const Linea& l, const QString& borradores) { return InsercionLineas() + ValoresLinea(n, l) + CRLF + borradores; }
 
-QString Lote(const QString& cabecera, const QStringList& lineas) {
+QString Lote(const QString& cabecera, const QStringList& lineas, const std::function<void(QString&)>& resto) {
   // One round trip commits the save: with XACT_ABORT ON, any error ends the batch and rolls its
   // transaction back on the server, so the COMMIT at the end is reached only when every
   // statement before it worked.
@@ -252,6 +253,7 @@ QString Lote(const QString& cabecera, const QStringList& lineas) {
     b += CR;
     b += x;
   }
+  if (resto) resto(b);
   b += CR;
   b += fin;
   return b;

@@ -210,7 +210,9 @@ QString TextoLinea(qint64 n, const Linea& l, const QString& borradores);
 QString InsercionLineas();
 QString ValoresLinea(qint64 n, const Linea& l);
 // The save's whole batch, committed at its end: nothing of it stays when any statement fails.
-QString Lote(const QString& cabecera, const QStringList& lineas);
+// `resto`, when given, writes the statements that follow the lines straight into the batch (a
+// finish's drafts: millions of characters not held apart first).
+QString Lote(const QString& cabecera, const QStringList& lineas, const std::function<void(QString&)>& resto = {});
 QString ArticuloLiteral(const QString& codigo);  // the code in its stored 25-character form, quoted
 // A text as a quoted SQL literal (quotes doubled), and an amount as typed as a SQL number.
 QString Literal(const QString& v);

@@ -6,6 +6,7 @@
 #include "Regla.h"
 #include "Text.h"
 #include <QRegularExpression>
+#include <QStringBuilder>
 #include <algorithm>
 
 namespace compulsa {
@@ -53,12 +54,13 @@ QString RegistroBorrador(qint64 n, const QString& idLista, const QString& articu
   const QString id = QString::number(n), L = Literal(idLista);
   const QString donde = " WHERE IDARTICULO=" + articulo + " AND IDLISTA=" + L;
   // The draft's row as it is before the write that follows: whether there is one and its value
-  // in the class (NULL: none). The lock taken here is the one the write takes next.
-  return " INSERT INTO " + QString(kTablaEscritos) +
-         " (IDCOMPULSA,VEZ,IDLISTA,IDARTICULO,CLASE,FILA,ANTERIOR,PRECIO,REGLA,USUARIO,FECHA) SELECT " + id + ",(SELECT MAX(VEZ) FROM " +
-         kTablaFinalizaciones + " WHERE IDCOMPULSA=" + id + ")," + L + "," + articulo + "," + QString::number(clase) +
-         ",b.FILA,b.ANTERIOR," + precio + "," + Literal(regla) + "," + Literal(usuario) + ",GETDATE() FROM (SELECT COUNT(*) AS FILA, MAX(" +
-         columna(clase) + ") AS ANTERIOR FROM " + kBorradores + " WITH (UPDLOCK, HOLDLOCK)" + donde + ") b" + CRLF;
+  // in the class (NULL: none). The lock taken here is the one the write takes next. Written in
+  // one piece: a finish writes one a draft.
+  return QStringLiteral(" INSERT INTO ") % QLatin1StringView(kTablaEscritos) %
+         " (IDCOMPULSA,VEZ,IDLISTA,IDARTICULO,CLASE,FILA,ANTERIOR,PRECIO,REGLA,USUARIO,FECHA) SELECT " % id % ",(SELECT MAX(VEZ) FROM " %
+         kTablaFinalizaciones % " WHERE IDCOMPULSA=" % id % ")," % L % "," % articulo % "," % QString::number(clase) %
+         ",b.FILA,b.ANTERIOR," % precio % "," % Literal(regla) % "," % Literal(usuario) % ",GETDATE() FROM (SELECT COUNT(*) AS FILA, MAX(" %
+         columna(clase) % ") AS ANTERIOR FROM " % kBorradores % " WITH (UPDLOCK, HOLDLOCK)" % donde % ") b" % CRLF;
 }
 
 QString RegistroBorradoresOracle(qint64 n, int clase, const QString& usuario) {

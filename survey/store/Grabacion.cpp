@@ -30,6 +30,7 @@ Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huell
   QStringList lineas{QString()};
   qsizetype enviadas = -1;  // lines sent (SQL Server; Oracle: one element a line)
   bool todas = true;  // a stored sheet's lines deleted and written again
+  std::function<void(QString&)> borradores;  // SQL Server: writes the finish's drafts into the batch
   const bool grande = filas.size() > 500;
   try {
     // The reads the batch needs (the rules, the sale prices they cap against, the group's lists)
@@ -62,9 +63,9 @@ Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huell
     }
     const ArmadoLote armado(oracle ? ArmadoLote::Dialecto::Oracle : ArmadoLote::Dialecto::SqlServer, h);
     // SQL Server: the lines to store in key order, written after the loop several a statement (a
-    // stored sheet's only where they changed), and each line's drafts.
+    // stored sheet's only where they changed), and then each line's drafts, written straight into
+    // the batch (`borradores`) when it is built.
     std::vector<Linea> aGuardar;
-    QStringList borradores;
     if (op == Operacion::Nueva || op == Operacion::Existente) {
       // The lists of the group that price each article, read once for every line.
       std::optional<ArmadoLote::ListasGrupo> grupo;
@@ -80,12 +81,12 @@ Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huell
       orden.reserve(filas.size());
       for (size_t i = 1; i < filas.size(); ++i) orden.emplace_back(ArticuloLiteral(filas[i].value(c.codigo)).toUpper(), i);
       std::stable_sort(orden.begin(), orden.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      ArmadoLote::Borradores aparte;
+      ArmadoLote::Borradores aparte;  // Oracle: a group's drafts, written after the lines
       QElapsedTimer reloj;
       reloj.start();
       for (size_t k = 0; k < orden.size(); ++k) {
         const size_t i = orden[k].second;
-        if (grande && avance && reloj.elapsed() >= 50) {
+        if (grande && avance && oracle && reloj.elapsed() >= 50) {
           reloj.restart();
           avance("Preparando las líneas", QString::number(k + 1) + " de " + QString::number(filas.size() - 1));
         }
@@ -101,7 +102,6 @@ Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huell
         if (oracle) {
           if (QString x = armado.Linea(l, listasDelGrupo, &aparte); !x.isEmpty()) lineas << std::move(x);
         } else if (EsLinea(l)) {
-          if (QString b = armado.BorradoresLinea(l, listasDelGrupo, &aparte); !b.isEmpty()) borradores << std::move(b);
           aGuardar.push_back(l);
         }
       }
@@ -113,16 +113,49 @@ Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huell
         if (op == Operacion::Existente && guardadas) cambios = Cambios(*guardadas, aGuardar, parcial ? &consideradas : nullptr);
         lineas << (cambios ? SentenciasCambios(h.numero, *cambios, aGuardar, guardadas->size() > cambios->borradas.size())
                            : SentenciasInsercion(h.numero, aGuardar));
-        lineas << borradores;
-        borradores.clear();
         enviadas = cambios ? qsizetype(cambios->borradas.size() + cambios->cambiadas.size() + cambios->nuevas.size())
                            : qsizetype(aGuardar.size());
         // No line left with a price: nothing is written (a partial save counts the stored lines it keeps).
         const size_t quedan = cambios && parcial ? guardadas->size() - cambios->borradas.size() + cambios->nuevas.size() : aGuardar.size();
+        // (Then no line is kept: none writes drafts either.)
         if (quedan == 0) lineas = QStringList{QString()};
+        else if (finaliza) {
+          // A group's lists are read here, where a failed read stops the save.
+          if (h.objetivo.tipo == Entrada::Grupo) listasDelGrupo();
+          borradores = [&grande, &avance, armado, aGuardar = std::move(aGuardar), grupo = std::move(grupo)](QString& lote) {
+            const std::function<const ArmadoLote::ListasGrupo&()> listas = [&]() -> const ArmadoLote::ListasGrupo& { return *grupo; };
+            // A group's drafts after them, list by list, in the key's order within each list.
+            ArmadoLote::Borradores aparte;
+            bool reservado = false;
+            QElapsedTimer reloj;
+            reloj.start();
+            for (size_t k = 0; k < aGuardar.size(); ++k) {
+              if (grande && avance && reloj.elapsed() >= 50) {
+                reloj.restart();
+                avance("Preparando las líneas", QString::number(k + 1) + " de " + QString::number(aGuardar.size()));
+              }
+              const QString b = armado.BorradoresLinea(aGuardar[k], listas, &aparte);
+              if (b.isEmpty()) continue;
+              // The first line's drafts tell about how large the rest will be.
+              if (!reservado) lote.reserve(lote.size() + (b.size() + 2) * qsizetype(aGuardar.size() - k) * 11 / 10 + 1024);
+              reservado = true;
+              lote += u'\r';
+              lote += b;
+            }
+            std::stable_sort(aparte.begin(), aparte.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (auto& b : aparte) {
+              lote += u'\r';
+              lote += b.second;
+              b.second = QString();
+            }
+            lote += u'\r';  // the batch's last line, as when the drafts were lines of their own
+          };
+        }
       }
-      std::stable_sort(aparte.begin(), aparte.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      for (auto& b : aparte) lineas << std::move(b.second);
+      if (oracle) {
+        std::stable_sort(aparte.begin(), aparte.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& b : aparte) lineas << std::move(b.second);
+      }
       todas = !cambios;
     }
     switch (op) {
@@ -137,13 +170,13 @@ Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huell
     r.lectura = e;
     return r;
   }
-  lineas << QString();
+  if (!borradores) lineas << QString();
   if (op != Operacion::Borrado &&
       std::all_of(lineas.begin(), lineas.end(), [](const QString& x) { return QString(x).remove('\r').trimmed().isEmpty(); })) {
     r.tipo = Resultado::Tipo::SinLineas;
     return r;
   }
-  const QStringList bloques = ArmadoLote(oracle ? ArmadoLote::Dialecto::Oracle : ArmadoLote::Dialecto::SqlServer, h).Envio(cabecera, lineas);
+  const QStringList bloques = ArmadoLote(oracle ? ArmadoLote::Dialecto::Oracle : ArmadoLote::Dialecto::SqlServer, h).Envio(cabecera, lineas, borradores);
   if (enviadas < 0) enviadas = lineas.size() - 2;
   lineas.clear();  // the batch holds them now: a large sheet is not kept twice
   if (grande && avance) avance("Enviando " + QString::number(enviadas) + " líneas", "a la base de datos");

@@ -178,7 +178,7 @@ std::vector<std::pair<QString, qint64>> ArticulosEnOtrasAbiertas(qint64 n) {
   return out;
 }
 
-PreciosVigentes LeerPreciosVigentes(const Objetivo& o, int clase) {
+PreciosVigentes LeerPreciosVigentes(const Objetivo& o, int clase, const QSet<QString>* articulos) {
   PreciosVigentes vigentes;
   const DB_Dll::LecturaEstricta estricta(db());
   ado::Recordset rs;
@@ -189,7 +189,9 @@ PreciosVigentes LeerPreciosVigentes(const Objetivo& o, int clase) {
       const basic::Variant x = rs.Fields(i).Value();
       return x.isNull() || x.isEmpty() ? -1.0 : x.toDouble();
     };
-    vigentes[rs.Fields(0).Value().toString().trimmed().toUpper()].append({rs.Fields(1).Value().toString().trimmed(), num(2), num(3)});
+    QString articulo = rs.Fields(0).Value().toString().trimmed().toUpper();
+    if (articulos && !articulos->contains(articulo)) continue;
+    vigentes[std::move(articulo)].append({rs.Fields(1).Value().toString().trimmed(), num(2), num(3)});
   }
   db().CierraRecordset(rs);
   return vigentes;
@@ -199,11 +201,13 @@ VistaPrevia CalcularVistaPrevia(const std::vector<Linea>& lineas, const Objetivo
                                 Finalizacion* usada) {
   PreciosVigentes vigentes;
   ReglasObjetivo reglas;
-  bool alguna = false;
-  for (const Linea& l : lineas) alguna = alguna || EsLinea(l);
-  if (o.tipo != Entrada::Separador && alguna) {
+  // Only the prices of the lines written are looked up: the others of the list are not kept.
+  QSet<QString> articulos;
+  for (const Linea& l : lineas)
+    if (EsLinea(l)) articulos.insert(l.codigo.trimmed().toUpper());
+  if (o.tipo != Entrada::Separador && !articulos.isEmpty()) {
     try {
-      vigentes = LeerPreciosVigentes(o, clase);
+      vigentes = LeerPreciosVigentes(o, clase, &articulos);
       reglas = LeerReglas(o);
     } catch (const basic::BasicError& e) {
       VistaPrevia v;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QSet>
 #include "Reglas.h"
 #include "CompulsaLogic.h"
 #include "Concurrencia.h"
@@ -65,7 +66,9 @@ std::vector<std::pair<QString, qint64>> ArticulosEnOtrasAbiertas(qint64 n);
 
 // Today's sale and draft prices of the class in the target's lists, in one statement. A failed
 // read throws.
-PreciosVigentes LeerPreciosVigentes(const Objetivo& o, int clase);
+// `articulos` (trimmed, upper case), when given: only theirs are kept (the list's other articles are
+// read and left; a sheet holds a part of its list).
+PreciosVigentes LeerPreciosVigentes(const Objetivo& o, int clase, const QSet<QString>* articulos = nullptr);
 
 // What finishing will write, with today's prices of the target read in one statement.
 // `usada`, when given, gets the rules and sale prices the preview computed with, for the finish.

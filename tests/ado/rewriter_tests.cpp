@@ -1,6 +1,7 @@
 // The statement rewriter on its own: text in, SQLite text out.
 #include "SqlTokens.h"
 #include "TsqlToSqlite.h"
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace ado::sql;
@@ -67,6 +68,12 @@ TEST(Rewriter, TakesOutOnlyLiteralsThatCanBeBound) {
       {"CREATE TABLE T (A INT DEFAULT 0 CHECK (A = 1))", "CREATE TABLE T (A INT DEFAULT 0 CHECK (A = 1))", 0},
       {"SELECT TOP 5 A FROM T WHERE B = 'x'", "SELECT A FROM T WHERE B = ? LIMIT 5", 1},
       {"SELECT A FROM T WHERE B = 99999999999999999999", "SELECT A FROM T WHERE B = 99999999999999999999", 0},
+      {"INSERT INTO T (A, B, C, D) SELECT 9, (SELECT MAX(X) FROM U WHERE Y=9), 'x', b.C FROM (SELECT 1 AS C) b",
+       "INSERT INTO T (A, B, C, D) SELECT ?, (SELECT MAX(X) FROM U WHERE Y=?), ?, b.C FROM (SELECT 1 AS C) b", 3},
+      {"INSERT INTO T (A, B) SELECT 2.5, 'y'", "INSERT INTO T (A, B) SELECT ?, ?", 2},
+      {"INSERT INTO T (A) SELECT DISTINCT 'x' FROM U", "INSERT INTO T (A) SELECT DISTINCT 'x' FROM U", 0},
+      {"INSERT INTO T (A, B) SELECT 'x' + A, 1 FROM U ORDER BY 1", "INSERT INTO T (A, B) SELECT 'x' || A, ? FROM U ORDER BY 1", 1},
+      {"SELECT 'x', 1 FROM T", "SELECT 'x', 1 FROM T", 0},
   };
   for (auto& r : rows) {
     auto nodes = TranslateBatch(r.in, Schema{});
@@ -99,4 +106,36 @@ TEST(Rewriter, TextLiteralsGoNational) {
       {"SELECT 1 FROM T WHERE X = 0x1F", "SELECT 1 FROM T WHERE X = 0x1F"},
   };
   for (auto& r : rows) EXPECT_EQ(National(QString::fromUtf8(r.in)).toStdString(), std::string(r.out)) << r.in;
+}
+
+// A batch read with its literals national, one step at a time, is the batch National() writes,
+// translated whole.
+TEST(Rewriter, ABatchReadNationalIsTheNationalBatch) {
+  const char* batches[] = {
+      "UPDATE T SET A = 'Ωmega ñ €', B = N'Ωmega', C = 'x''y' WHERE D = 'z'",
+      "SELECT HASHBYTES('SHA2_256', A + 'Ω|'), SERVERPROPERTY ( 'ProductVersion' ), 'Ω' FROM T WHERE B LIKE '%Ω%'",
+      "SET XACT_ABORT ON\rBEGIN TRANSACTION\rIF EXISTS(SELECT * FROM T WHERE A = 'Ω') THROW 50000, 'ya está Ω', 1;\r"
+      "INSERT INTO T (A, B) SELECT 'Ω', 2 FROM U WHERE C = 'ā'\rINSERT INTO T (A) VALUES ('Ωa'), ('b')\rCOMMIT TRANSACTION\r",
+      "SELECT 'it''s' + A FROM T -- 'Ω'\n/* 'ā' */ WHERE \"q'\" = '' ORDER BY 1",
+  };
+  const Schema s;
+  for (const char* b : batches) {
+    const QString x = QString::fromUtf8(b);
+    const QString nacional = National(x);  // the steps may refer to the text they were read from
+    const std::vector<Node> esperados = TranslateBatch(nacional, s);
+    std::vector<Node> leidos;
+    BatchReader lector(x, s, true);
+    for (Node n; lector.next(n);) leidos.push_back(n);
+    ASSERT_EQ(leidos.size(), esperados.size()) << b;
+    std::function<void(const Node&, const Node&)> igual = [&](const Node& a, const Node& e) {
+      EXPECT_EQ(a.kind, e.kind) << b;
+      EXPECT_EQ(WithLiterals(a).toStdString(), WithLiterals(e).toStdString()) << b;
+      EXPECT_EQ(a.number, e.number) << b;
+      ASSERT_EQ(a.then.size(), e.then.size()) << b;
+      ASSERT_EQ(a.otherwise.size(), e.otherwise.size()) << b;
+      for (size_t i = 0; i < a.then.size(); ++i) igual(a.then[i], e.then[i]);
+      for (size_t i = 0; i < a.otherwise.size(); ++i) igual(a.otherwise[i], e.otherwise[i]);
+    };
+    for (size_t i = 0; i < leidos.size(); ++i) igual(leidos[i], esperados[i]);
+  }
 }

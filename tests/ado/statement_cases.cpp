@@ -160,7 +160,8 @@ TEST(StatementErrors, UnknownColumnIs207AndUnknownConstructIsNamed) {
   EXPECT_EQ(rs.State(), ado::adStateClosed);
 
   for (const char* sql : {"DECLARE @x INT", "SELECT TOP 10 PERCENT * FROM V_TA_RUBROS", "EXEC sp_who",
-                          "SELECT * FROM V_TA_RUBROS WHERE IDRUBRO = @p"}) {
+                          "SELECT * FROM V_TA_RUBROS WHERE IDRUBRO = @p",
+                          "SET XACT_ABORT ON\rBEGIN TRANSACTION\rUPDATE V_TA_RUBROS SET DESCRIPCION = 'x'\rEXEC sp_who\rCOMMIT TRANSACTION\r"}) {
     try {
       cn->Execute(sql);
       ADD_FAILURE() << sql << " ran";
@@ -168,6 +169,9 @@ TEST(StatementErrors, UnknownColumnIs207AndUnknownConstructIsNamed) {
       EXPECT_TRUE(e.Description.startsWith("Construcción SQL no admitida")) << e.Description.toStdString();
     }
   }
+  // The batch refused changed nothing and left no transaction open.
+  EXPECT_EQ(scalar(cn, "SELECT COUNT(*) FROM V_TA_RUBROS WHERE DESCRIPCION = 'x'"), "0");
+  EXPECT_THROW(cn->Execute("ROLLBACK TRANSACTION"), basic::BasicError);
   EXPECT_THROW(cn->Execute("SELECT * FROM NOEXISTE"), basic::BasicError);
   EXPECT_EQ(cn->errors().Item(0).NativeError, 208);
 }
@@ -219,6 +223,13 @@ TEST(StatementErrors, AnUnclosedQuoteIsRefusedAndChangesNothing) {
       {"SELECT IDRUBRO FROM V_TA_RUBROS WHERE DESCRIPCION = N'abc", "Falta la comilla de cierre después de la cadena de caracteres 'abc'."},
       {"SELECT [IDRUBRO FROM V_TA_RUBROS", "Falta el cierre del identificador que empieza con [IDRUBRO FROM V_TA_RUBROS."},
       {"UPDATE V_TA_RUBROS SET DESCRIPCION = 'x'\r\nUPDATE V_TA_RUBROS SET DESCRIPCION = 'y", "Falta la comilla de cierre"},
+      // In a batch's own transaction, where each statement runs as soon as it is read.
+      {"SET XACT_ABORT ON\rBEGIN TRANSACTION\rUPDATE V_TA_RUBROS SET DESCRIPCION = 'x'\rUPDATE V_TA_RUBROS SET DESCRIPCION = 'y\r"
+       "COMMIT TRANSACTION\r",
+       "Falta la comilla de cierre"},
+      {"SET XACT_ABORT ON\rBEGIN TRANSACTION\rUPDATE V_TA_RUBROS SET DESCRIPCION = 'x'\rCOMMIT TRANSACTION\r"
+       "UPDATE V_TA_RUBROS SET DESCRIPCION = 'y",
+       "Falta la comilla de cierre"},
   };
   for (const Caso& c : casos) {
     try {
