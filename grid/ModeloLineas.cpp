@@ -22,6 +22,16 @@ void ModeloLineas::escrito(int r, int c) {
   buffer_.Guardar(*this);
 }
 
+void ModeloLineas::insertRowsAt(int r, QVector<QVector<QString>> filas) {
+  if (filas.isEmpty()) return;
+  const int n = int(filas.size());
+  Dentro d(dentro_);
+  buffer_.Guardar(*this);  // what was written before is taken on the page as it was
+  const quint64 antes = forma;
+  FlexModel::insertRowsAt(r, std::move(filas));
+  buffer_.Insertadas(*this, r, n, antes);
+}
+
 std::vector<int> ModeloLineas::TomarTocadas() {
   std::vector<int> t = std::exchange(tocadas, {});
   std::sort(t.begin(), t.end());

@@ -45,12 +45,16 @@ public:
                    const std::function<bool(const QStringList&)>& tieneValor, int* con, int* total, const Leer& leer);
   std::vector<bool> FijarValores(const QString& columnaClave, const std::vector<ValorCelda>& valores, const Leer& leer = {});
 
+  // Rows inserted after the loaded ones are the appended rows: the buffer takes them as they come.
+  void insertRowsAt(int r, QVector<QVector<QString>> rows) override;
+
 private:
   void escrito(int r, int c) override;
   // The page as the edit buffer reads and writes it.
   int Filas() const override { return rows; }
   int Columnas() const override { return cols; }
   QString Texto(int r, int c) const override { return cells[r][c]; }
+  QStringList Fila(int r) const override { return cells[r]; }
   void Fijar(int r, int c, const QString& t) override { setText(r, c, t); }
   void FijarFilas(int n) override { resize(n, cols); }
   quint64 Forma() const override { return forma; }

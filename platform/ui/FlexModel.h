@@ -40,7 +40,8 @@ public:
   void setText(int r, int c, const QString& t);
   void replaceAll(QVector<QVector<QString>> cells, int cols);
   void insertRowAt(int r);
-  void insertRowsAt(int r, QVector<QVector<QString>> rows);
+  // Rows moved in before row r (an owner may take them as they come).
+  virtual void insertRowsAt(int r, QVector<QVector<QString>> rows);
   void refresh() { beginResetModel(); endResetModel(); }
 
 protected:
