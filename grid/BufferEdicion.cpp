@@ -627,17 +627,47 @@ void BufferEdicion::ContarFilas(Celdas& p, const QString& columnaCodigo, const Q
     if (pantalla) conteoFuera_ = {versionFuera_, claveConteo, *con, *total};
   }
   if (!pantalla) return;
-  QStringList v;
-  const int cg = basic::IndexOfName(headers, columnaCodigo, 1);
-  QList<int> csg;
-  for (const QString& n : columnas) csg << basic::IndexOfName(headers, n, 1);
-  for (int r = 1; cg > 0 && r < p.Filas(); ++r) {
-    if (EnBlanco(p.Texto(r, cg))) continue;
-    ++*total;
-    v.clear();
-    for (int k : csg) v << (k > 0 ? p.Texto(r, k) : QString());
-    if (tieneValor(v)) ++*con;
+  ConteoPantalla& cp = conteoPantalla_;
+  if (!(avisaEscrituras_ && cp.forma == p.Forma() && cp.columnas == claveConteo && int(cp.estado.size()) == p.Filas())) {
+    cp = {};
+    cp.columnas = claveConteo;
+    cp.cg = basic::IndexOfName(headers, columnaCodigo, 1);
+    for (const QString& n : columnas) cp.cs << basic::IndexOfName(headers, n, 1);
+    cp.tieneValor = tieneValor;
+    cp.estado.assign(size_t(p.Filas()), kSinCodigo);
+    for (int r = 1; r < p.Filas(); ++r) {
+      const char e = estadoFila(p, r);
+      cp.estado[size_t(r)] = e;
+      cp.total += e != kSinCodigo ? 1 : 0;
+      cp.con += e == kConValor ? 1 : 0;
+    }
+    // Kept only while the owner tells every write: then a write recounts its own row only.
+    cp.forma = avisaEscrituras_ ? p.Forma() : kSinGuardar;
   }
+  *con += cp.con;
+  *total += cp.total;
+}
+
+char BufferEdicion::estadoFila(const Celdas& p, int r) const {
+  const ConteoPantalla& cp = conteoPantalla_;
+  if (cp.cg <= 0 || EnBlanco(p.Texto(r, cp.cg))) return kSinCodigo;
+  QStringList v;
+  v.reserve(cp.cs.size());
+  for (int k : cp.cs) v << (k > 0 ? p.Texto(r, k) : QString());
+  return cp.tieneValor(v) ? kConValor : kSinValor;
+}
+
+void BufferEdicion::FilaEscrita(const Celdas& p, int r) {
+  ConteoPantalla& cp = conteoPantalla_;
+  if (cp.forma != p.Forma() || r < 0 || size_t(r) >= cp.estado.size()) return;
+  if (r == 0) {  // the headers: the columns counted may have moved
+    cp.forma = kSinGuardar;
+    return;
+  }
+  const char antes = cp.estado[size_t(r)], ahora = estadoFila(p, r);
+  cp.estado[size_t(r)] = ahora;
+  cp.total += (ahora != kSinCodigo) - (antes != kSinCodigo);
+  cp.con += (ahora == kConValor) - (antes == kConValor);
 }
 
 // The rows off screen from the server's count: the page as loaded leaves it (it is counted as

@@ -72,6 +72,9 @@ public:
   // its edits kept): when they follow the loaded rows they are taken as appended rows now, as the
   // next Guardar would take them, so that it need not read the page whole.
   void Insertadas(Celdas& p, int r, int n, quint64 formaAntes);
+  // Whether Guardar would take only the rows written since the last time (the page's shape is
+  // as it was then), not the page whole.
+  bool AlDia(const Celdas& p) const { return formaGuardada_ == p.Forma(); }
   // A page was loaded: the kept texts go back on its rows, and on the last page the appended
   // rows that meet the searches follow.
   void Restaurar(Celdas& p, bool ultimaPagina);
@@ -94,6 +97,10 @@ public:
   // when taken (the rows typed on since counted as they are now), else over the whole statement.
   void ContarFilas(Celdas& p, const QString& columnaCodigo, const QStringList& columnas,
                    const std::function<bool(const QStringList&)>& tieneValor, int* con, int* total, const Leer& leer);
+  // The page's owner tells every write of one of its cells (FilaEscrita): the page's count is
+  // then kept row by row instead of counted whole at every entry.
+  void AvisaEscrituras() { avisaEscrituras_ = true; }
+  void FilaEscrita(const Celdas& p, int r);
   struct ValorCelda {
     QString valorClave, columna, texto;
   };
@@ -211,6 +218,19 @@ private:
     QString columnas;
     int con = 0, total = 0;
   } conteoFuera_;
+  // The count of the page on screen, row by row (see AvisaEscrituras), for one set of columns.
+  static constexpr char kSinCodigo = 0, kSinValor = 1, kConValor = 2;
+  struct ConteoPantalla {
+    quint64 forma = kSinGuardar;
+    QString columnas;
+    int cg = -1;
+    QList<int> cs;
+    std::function<bool(const QStringList&)> tieneValor;
+    std::vector<char> estado;
+    int con = 0, total = 0;
+  } conteoPantalla_;
+  bool avisaEscrituras_ = false;
+  char estadoFila(const Celdas& p, int r) const;
   // The server's count (see TomarConteo).
   struct ConteoBase {
     bool tomado = false;

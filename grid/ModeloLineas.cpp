@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <utility>
 
+ModeloLineas::ModeloLineas() { buffer_.AvisaEscrituras(); }
+
 Qt::ItemFlags ModeloLineas::flags(const QModelIndex& i) const {
   if (!i.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -16,8 +18,18 @@ bool ModeloLineas::setData(const QModelIndex& i, const QVariant& v, int role) {
 }
 
 // A cell of a row written: its row's edit is taken now (the header and the ordinal are no edits).
+// After rows came or went, the page is taken whole by the next reader instead: a key typed on a
+// page of 70,000 appended rows does not wait for all of them.
 void ModeloLineas::escrito(int r, int c) {
-  if (dentro_ || r < 1 || c < 1) return;
+  if (c >= 1) buffer_.FilaEscrita(*this, r);
+  if (dentro_ || r < 1 || c < 1 || !buffer_.AlDia(*this)) return;
+  Dentro d(dentro_);
+  buffer_.Guardar(*this);
+}
+
+// Another page replaces this one: what was written on it and not yet taken is taken first.
+void ModeloLineas::antesDeReemplazar() {
+  if (dentro_) return;
   Dentro d(dentro_);
   buffer_.Guardar(*this);
 }

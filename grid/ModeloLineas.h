@@ -10,6 +10,7 @@
 // needs every row, comes through the reader given.
 class ModeloLineas final : public ui::FlexModel, private Celdas {
 public:
+  ModeloLineas();
   using Leer = BufferEdicion::Leer;
   using ValorCelda = BufferEdicion::ValorCelda;
   using Lectura = BufferEdicion::Lectura;
@@ -50,6 +51,7 @@ public:
 
 private:
   void escrito(int r, int c) override;
+  void antesDeReemplazar() override;
   // The page as the edit buffer reads and writes it.
   int Filas() const override { return rows; }
   int Columnas() const override { return cols; }

@@ -111,6 +111,7 @@ void FlexModel::insertRowsAt(int r, QVector<QVector<QString>> nuevas) {
 }
 
 void FlexModel::replaceAll(QVector<QVector<QString>> c, int ncols) {
+  antesDeReemplazar();
   cambioDeForma();
   beginResetModel();
   cells = std::move(c);

@@ -47,6 +47,8 @@ public:
 protected:
   // A cell's text changed through setText (never for a resize, a reset or an insertion).
   virtual void escrito(int /*r*/, int /*c*/) {}
+  // Every cell is about to be replaced (replaceAll).
+  virtual void antesDeReemplazar() {}
 };
 
 }  // namespace ui

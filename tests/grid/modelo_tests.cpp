@@ -159,6 +159,8 @@ TEST(ModeloLineas, RandomSessionsAgreeWithTheSheetAsTyped) {
           agregadas[primeraAgregada].second = v;
         }
       }
+      // Not read after every step: what was typed must outlive a page change by itself.
+      if (std::rand() % 3 == 0) continue;
       // Every row as the save takes it, in order: the statement's, then the appended ones.
       QStringList esperadas;
       for (const auto& [k, v] : base) esperadas << k + "=" + ahora[k];
