@@ -57,6 +57,7 @@ Agregado LeerAgregado(const OpcionInsertar& o, const QString& valor, QSet<QStrin
   const int cId = campo("IdArticulo"), cDesc = campo("Descripcion"), cPres = campo("presentacion"), cMarca = campo("MARCA");
   // The rows taken from the recordset whole: their texts are shared, not copied field by field.
   std::vector<std::vector<basic::Variant>> filas = fuente.TakeRows();
+  fuente.Close();
   auto texto = [&](const std::vector<basic::Variant>& f, int c) {
     if (c < 0 || size_t(c) >= f.size()) return QString();
     const basic::Variant& v = f[size_t(c)];
@@ -67,7 +68,7 @@ Agregado LeerAgregado(const OpcionInsertar& o, const QString& valor, QSet<QStrin
   QElapsedTimer reloj;
   reloj.start();
   bool primeraVez = true;
-  for (const std::vector<basic::Variant>& f : filas) {
+  for (std::vector<basic::Variant>& f : filas) {
     const QString id = texto(f, cId);
     // The caller's progress moves, and hears a cancel, every 50 ms rather than on every article.
     if (primeraVez || reloj.elapsed() >= 50) {
@@ -76,17 +77,22 @@ Agregado LeerAgregado(const OpcionInsertar& o, const QString& valor, QSet<QStrin
       if (seguir && !seguir(id.trimmed())) break;
     }
     const QString clave = ClaveDeCodigo(id);  // refers to the text the row appended keeps
-    if (enHoja.contains(clave)) continue;
+    // One look-up: the key goes in, and the row is appended when it was not there already.
+    const qsizetype antes = enHoja.size();
+    enHoja.insert(clave);
+    if (enHoja.size() == antes) continue;
+    bool agregada = false;
     basic::SkipErrors([&] {
       QStringList fila(std::max(0, disposicion.ancho));
       const QString textos[] = {id, texto(f, cDesc), texto(f, cPres), texto(f, cMarca)};  // the code as stored, as a loaded row shows it
       for (size_t i = 0; i < std::size(textos) && i < disposicion.lugar.size(); ++i)
         if (const int l = disposicion.lugar[i]; l >= 0 && l < fila.size()) fila[l] = textos[i];
       a.filas.push_back(std::move(fila));
-      enHoja.insert(clave);
+      agregada = true;
     });
+    if (!agregada) enHoja.remove(clave);
+    std::vector<basic::Variant>().swap(f);  // its texts live on in the row appended
   }
-  fuente.Close();
   return a;
 }
 
