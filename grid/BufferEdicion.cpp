@@ -424,10 +424,12 @@ std::vector<QStringList> BufferEdicion::todas(Celdas& p, const Leer& leer) {
 
 std::vector<QStringList> BufferEdicion::FilasConValor(Celdas& p, const Leer& leer) {
   if (!conteo_.tomado || conteo_.con > 0 || cargaTomada_) return todas(p, leer);
-  return FilasEditadas(p);
+  return editadas(p);
 }
 
-std::vector<QStringList> BufferEdicion::FilasEditadas(Celdas& p) {
+std::vector<QStringList> BufferEdicion::FilasEditadas(Celdas& p) { return editadas(p); }
+
+std::vector<QStringList> BufferEdicion::editadas(Celdas& p) {
   Guardar(p);
   QStringList headers;
   for (int c = 0; c < p.Columnas(); ++c) headers << p.Texto(0, c);

@@ -1,4 +1,5 @@
 #pragma once
+#include "FlexModel.h"
 #include "Variant.h"
 #include <QHash>
 #include <QSet>
@@ -10,25 +11,7 @@
 
 // The cells of the page on screen, as the edit buffer reads and writes them: row 0 the headers,
 // column 0 the ordinal, the last column the key.
-class Celdas {
-public:
-  virtual ~Celdas() = default;
-  virtual int Filas() const = 0;
-  virtual int Columnas() const = 0;
-  virtual QString Texto(int r, int c) const = 0;
-  virtual void Fijar(int r, int c, const QString& t) = 0;
-  virtual void FijarFilas(int n) = 0;
-  // A row's texts (a page that holds its rows as lists gives them shared, not copied).
-  virtual QStringList Fila(int r) const {
-    QStringList f;
-    f.reserve(Columnas());
-    for (int c = 0; c < Columnas(); ++c) f << Texto(r, c);
-    return f;
-  }
-  // The page's shape (changes when rows or columns come or go), and the rows written since asked.
-  virtual quint64 Forma() const = 0;
-  virtual std::vector<int> TomarTocadas() = 0;
-};
+using Celdas = ui::FlexModel;
 
 // What the operator changed of a paged statement: the rows as loaded, the texts typed on them
 // (by key, on any page), the rows appended at the end, and the searches in force. The one source
@@ -109,6 +92,7 @@ public:
 
 private:
   std::vector<QStringList> todas(Celdas& p, const Leer& leer);
+  std::vector<QStringList> editadas(Celdas& p);
   bool asegurarCarga(const Leer& leer);
   QString claveDeFila(const Celdas& p, int r) const;
   QStringList alineada(const QStringList& row, const QStringList& headers) const;

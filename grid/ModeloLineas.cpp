@@ -1,5 +1,4 @@
 #include "ModeloLineas.h"
-#include <algorithm>
 #include <utility>
 
 ModeloLineas::ModeloLineas() { buffer_.AvisaEscrituras(); }
@@ -42,13 +41,6 @@ void ModeloLineas::insertRowsAt(int r, QVector<QVector<QString>> filas) {
   const quint64 antes = forma;
   FlexModel::insertRowsAt(r, std::move(filas));
   buffer_.Insertadas(*this, r, n, antes);
-}
-
-std::vector<int> ModeloLineas::TomarTocadas() {
-  std::vector<int> t = std::exchange(tocadas, {});
-  std::sort(t.begin(), t.end());
-  t.erase(std::unique(t.begin(), t.end()), t.end());
-  return t;
 }
 
 void ModeloLineas::Nueva() { buffer_.Nueva(); }

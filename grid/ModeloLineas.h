@@ -8,7 +8,7 @@
 // page (the editor's, a fill, an import's) is taken at once as an edit of the row's key; a page
 // loaded gets its edits back. No widgets and no database: the whole statement, when something
 // needs every row, comes through the reader given.
-class ModeloLineas final : public ui::FlexModel, private Celdas {
+class ModeloLineas final : public ui::FlexModel {
 public:
   ModeloLineas();
   using Leer = BufferEdicion::Leer;
@@ -52,16 +52,6 @@ public:
 private:
   void escrito(int r, int c) override;
   void antesDeReemplazar() override;
-  // The page as the edit buffer reads and writes it.
-  int Filas() const override { return rows; }
-  int Columnas() const override { return cols; }
-  QString Texto(int r, int c) const override { return cells[r][c]; }
-  QStringList Fila(int r) const override { return cells[r]; }
-  void Fijar(int r, int c, const QString& t) override { setText(r, c, t); }
-  void FijarFilas(int n) override { resize(n, cols); }
-  quint64 Forma() const override { return forma; }
-  std::vector<int> TomarTocadas() override;
-
   // While the buffer itself writes the page (a page loaded, an import), its writes are not edits
   // taken one by one: the buffer takes the page whole afterwards.
   struct Dentro {

@@ -132,4 +132,12 @@ void FlexModel::setText(int r, int c, const QString& t) {
   escrito(r, c);
 }
 
+std::vector<int> FlexModel::TomarTocadas() {
+  std::vector<int> t = std::move(tocadas);
+  tocadas.clear();
+  std::sort(t.begin(), t.end());
+  t.erase(std::unique(t.begin(), t.end()), t.end());
+  return t;
+}
+
 }  // namespace ui

@@ -44,6 +44,18 @@ public:
   virtual void insertRowsAt(int r, QVector<QVector<QString>> rows);
   void refresh() { beginResetModel(); endResetModel(); }
 
+  // The cells as an owner reads and writes them (row 0 the headers, column 0 the ordinal).
+  int Filas() const { return rows; }
+  int Columnas() const { return cols; }
+  const QString& Texto(int r, int c) const { return cells[r][c]; }
+  // A row's texts, shared: kept by an owner without a copy.
+  const QVector<QString>& Fila(int r) const { return cells[r]; }
+  void Fijar(int r, int c, const QString& t) { setText(r, c, t); }
+  void FijarFilas(int n) { resize(n, cols); }
+  quint64 Forma() const { return forma; }
+  // The rows written since last taken, each once, in order.
+  std::vector<int> TomarTocadas();
+
 protected:
   // A cell's text changed through setText (never for a resize, a reset or an insertion).
   virtual void escrito(int /*r*/, int /*c*/) {}

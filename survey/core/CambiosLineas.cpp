@@ -8,7 +8,6 @@ namespace compulsa {
 
 namespace {
 // The value a save writes for a price cell, in ten-thousandths.
-qint64 escrito(const QString& texto) { return kordo2::utilities().TextToCurrency(texto).raw(); }
 // The stored value, when it is exactly one a save writes.
 bool igual(double guardado, qint64 esperado) {
   return double(esperado) / double(basic::Currency::Scale) == guardado;
@@ -39,7 +38,7 @@ std::optional<CambiosLineas> Cambios(const std::vector<LineaGuardada>& guardadas
     const Linea& l = lineas[*it];
     guardada[*it] = 1;
     for (int k = 0; k < kNumPrecios; ++k)
-      if (g.nulo[k] || !igual(g.precio[k], escrito(l.precios[size_t(k)]))) {
+      if (g.nulo[k] || !igual(g.precio[k], l.precios[size_t(k)].importe().raw())) {
         c.cambiadas.push_back(*it);
         break;
       }
@@ -114,7 +113,7 @@ QStringList SentenciasCambios(qint64 n, const CambiosLineas& c, const std::vecto
   for (size_t i : porLinea ? c.cambiadas : std::vector<size_t>{}) {
     const Linea& l = lineas[i];
     QStringList precios;
-    for (int k = 0; k < kNumPrecios; ++k) precios << QString(kPrecios[k].campo) + "=" + Importe(l.precios[size_t(k)]);
+    for (int k = 0; k < kNumPrecios; ++k) precios << QString(kPrecios[k].campo) + "=" + l.precios[size_t(k)].sql();
     s << " UPDATE V_MV_Compulsa_Detalle SET " + precios.join(',') + " WHERE IDCOMPULSA=" + id + " AND IDARTICULO=" + ArticuloLiteral(l.codigo);
   }
   // The lines kept are checked too, in one statement: a sheet reopened by an undo may share an

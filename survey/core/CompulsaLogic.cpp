@@ -118,27 +118,10 @@ QString ErrorFecha(const QString& texto, QString* normalizada) {
   return {};
 }
 
-QString ErrorPrecio(const QString& texto) {
-  const QString t = texto.trimmed();
-  if (t.isEmpty()) return {};
-  // Read once: a whole sheet's prices are checked at every save.
-  double v = 0;
-  try {
-    v = basic::CDblText(t);
-  } catch (const basic::BasicError&) {
-    return "Debe Ingresar un Valor Numérico.";
-  }
-  if (v < 0) return "La cantidad no puede ser menor a 0.";
-  // Grouping may make the amount larger than it reads: check the amount as it is taken.
-  if (!std::isfinite(v) || std::fabs(v) > kPrecioMaximo * 1000 ||
-      ((v > kPrecioMaximo || t.contains(basic::GroupSeparator())) && kordo2::utilities().TextToCurrency(t).toDouble() > kPrecioMaximo))
-    return "El precio no puede superar " + basic::Format(kPrecioMaximo, "########0.00") + ".";
-  return {};
-}
-
 bool LeerPrecio(const QString& texto, double* v) {
-  if (texto.trimmed().isEmpty() || !ErrorPrecio(texto).isEmpty()) return false;
-  *v = kordo2::utilities().TextToCurrency(texto).toDouble();
+  const Precio p(texto);
+  if (!p.leido()) return false;
+  *v = p.valor();
   return true;
 }
 
@@ -148,8 +131,8 @@ QString MensajePrecio(const QString& articulo, const QString& columna, const QSt
 
 bool EsLinea(const Linea& l) {
   if (l.codigo.isEmpty()) return false;
-  for (const QString& p : l.precios)
-    if (!p.isEmpty() && p != "0") return true;
+  for (const Precio& p : l.precios)
+    if (!p.texto().isEmpty() && p.texto() != "0") return true;
   return false;
 }
 
@@ -247,7 +230,7 @@ QString InsercionLineas() { return "insert into V_MV_Compulsa_Detalle ( idcompul
 
 QString ValoresLinea(qint64 n, const Linea& l) {
   QString valores;
-  for (const QString& p : l.precios) valores += "," + M(p);
+  for (const Precio& p : l.precios) valores += "," + p.sql();
   return "( " + QString::number(n) + "," + ArticuloLiteral(l.codigo) + valores + ")";
 }
 
@@ -275,9 +258,7 @@ QString Lote(const QString& cabecera, const QStringList& lineas) {
 }
 
 QString Literal(const QString& v) { return "'" + QString(v).replace('\'', "''") + "'"; }
-QString Importe(const QString& v) {
-  return kordo2::utilities().ReplaceText(kordo2::utilities().TextToCurrency(v).toString(), ",", ".");
-}
+QString Importe(const QString& v) { return Precio(v).sql(); }
 
 QString SentenciaCargar(const Objetivo& o, const QStringList& valores) {
   QString f = CondicionObjetivo(o);

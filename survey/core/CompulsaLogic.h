@@ -2,6 +2,7 @@
 #include <QString>
 #include <QMetaType>
 #include <QStringList>
+#include "Precio.h"
 #include <array>
 #include <functional>
 #include <iterator>
@@ -127,6 +128,8 @@ struct ColumnaPrecio {
 inline constexpr ColumnaPrecio kPrecios[] = {
     {"COMPULSA1", "Columna1", "Compulsa 1"}, {"COMPULSA2", "Columna2", "Compulsa 2"}, {"COMPULSA3", "Columna3", "Compulsa 3"}};
 inline constexpr int kNumPrecios = int(std::size(kPrecios));
+// A line's prices, one a price column, each read once.
+using PreciosLinea = std::array<Precio, kNumPrecios>;
 // The price columns' stored names, in order.
 inline const QStringList kColumnasPrecio = [] {
   QStringList l;
@@ -150,13 +153,10 @@ QString ErrorNumero(const QString& texto);
 // The load date as typed (dd/mm/yyyy, also dd/mm/yy): empty when it is a real date, and then
 // `normalizada` gets it as dd/mm/yyyy; else the message.
 QString ErrorFecha(const QString& texto, QString* normalizada = nullptr);
-// A price as typed: empty when it is blank or a non-negative amount that fits, else the message.
-// Nine whole digits: what the grid, the report and the draft prices show ("########0.00").
-inline constexpr double kPrecioMaximo = 999999999.99;
-QString ErrorPrecio(const QString& texto);
-// A price as every path reads it (save, draft, export, warning, counter, report): true when the
-// text is a valid non-empty price, with its amount in `v`. "7.25" and "7,25" are both 7.25;
-// "1.500" is 1500 where the point groups thousands.
+// A price as typed (see Precio): empty when it is blank or a non-negative amount that fits, else
+// the message.
+inline QString ErrorPrecio(const QString& texto) { return Precio(texto).error(); }
+// True when the text is a valid non-empty price, with its amount in `v` (see Precio).
 bool LeerPrecio(const QString& texto, double* v);
 // The refusal of a price, naming its cell.
 QString MensajePrecio(const QString& articulo, const QString& columna, const QString& texto, const QString& motivo);
@@ -164,7 +164,7 @@ QString MensajePrecio(const QString& articulo, const QString& columna, const QSt
 // Saving.
 struct Linea {
   QString codigo, descripcion;
-  std::array<QString, kNumPrecios> precios;
+  PreciosLinea precios;
 };
 // A row is a line when it has a code and a price that is neither empty nor "0".
 bool EsLinea(const Linea& l);

@@ -109,7 +109,7 @@ QString Diferencias(const std::vector<LineaGuardada>& guardadas, const std::vect
     if (p.codigo.isEmpty()) p.codigo = c;
     p.visto = true;
     for (int i = 0; i < kNumPrecios; ++i)
-      if (double v = 0; LeerPrecio(l.precios[size_t(i)], &v)) p.enPantalla[i] = v;
+      if (l.precios[size_t(i)].leido()) p.enPantalla[i] = l.precios[size_t(i)].valor();
   }
   QStringList out;
   int total = 0;

@@ -13,7 +13,7 @@ struct LineaPasada {
   QString codigo, lista;
   qint64 hoja = 0;
   QDate fecha;  // when that sheet was finished (its load date for finishes recorded before that was kept)
-  std::array<QString, kNumPrecios> precios;
+  PreciosLinea precios;
   double venta = -1;        // today's sale price of the class in the list; -1 none
   QString reglaGuardada;    // the rule recorded with that finish ("" the default)
 };

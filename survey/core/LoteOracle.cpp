@@ -117,7 +117,7 @@ QString Registros(const QStringList& filas) { return filas.join(kFila); }
 
 QString RegistroLinea(const Linea& l) {
   QStringList v{kLinea, ArticuloLiteral(l.codigo)};
-  for (const QString& p : l.precios) v << M(p);
+  for (const Precio& p : l.precios) v << p.sql();
   return v.join(kSep);
 }
 

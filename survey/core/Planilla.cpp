@@ -49,9 +49,6 @@ QStringList tituloLineas(const Cabecera& c) {
   return l;
 }
 
-// A price cell's amount, when the text is one.
-bool importe(const QString& t, double* v) { return compulsa::LeerPrecio(t, v); }
-
 QString csvCampo(const QString& s) {
   if (!s.contains(';') && !s.contains('"') && !s.contains('\n') && !s.contains('\r')) return s;
   return '"' + QString(s).replace("\"", "\"\"") + '"';
@@ -102,8 +99,7 @@ QString EscribirXlsx(const QString& ruta, const Cabecera& c, const std::vector<F
       ancho[size_t(k)] = std::max(ancho[size_t(k)], int(t[k].size()));
     }
     for (int k = 0; k < compulsa::kNumPrecios; ++k) {
-      double v = 0;
-      if (importe(f.precios[size_t(k)], &v)) worksheet_write_number(ws, r, lxw_col_t(kNumDescriptivas + k), v, precio);
+      if (const compulsa::Precio& p = f.precios[size_t(k)]; p.leido()) worksheet_write_number(ws, r, lxw_col_t(kNumDescriptivas + k), p.valor(), precio);
       else worksheet_write_blank(ws, r, lxw_col_t(kNumDescriptivas + k), precio);
     }
     ++r;
@@ -122,10 +118,7 @@ QString EscribirCsv(const QString& ruta, const Cabecera& c, const std::vector<Fi
   tabla.reserve(filas.size());
   for (const Fila& x : filas) {
     QStringList campos = {x.codigo.trimmed(), x.descripcion, x.presentacion, x.marca};
-    for (const QString& p : x.precios) {
-      double v = 0;
-      campos << (importe(p, &v) ? QString::number(v, 'f', 2).replace('.', ',') : QString());
-    }
+    for (const compulsa::Precio& p : x.precios) campos << (p.leido() ? QString::number(p.valor(), 'f', 2).replace('.', ',') : QString());
     tabla.push_back(campos);
   }
   // A .csv path: the table's own writer, which gives the mark spreadsheet programs read UTF-8 by.

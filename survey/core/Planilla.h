@@ -19,7 +19,7 @@ struct Cabecera {
 };
 struct Fila {
   QString codigo, descripcion, presentacion, marca;
-  std::array<QString, compulsa::kNumPrecios> precios;  // as the operator typed them; empty when empty
+  compulsa::PreciosLinea precios;  // as the operator typed them, each read once
 };
 // The table's column headers, in order.
 const QStringList& Encabezados();

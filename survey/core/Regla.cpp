@@ -136,9 +136,9 @@ LecturaRegla LeerRegla(const QString& texto, const QStringList& titulos) {
   return l;
 }
 
-std::array<basic::Currency, kNumPrecios> Importes(const std::array<QString, kNumPrecios>& precios) {
+std::array<basic::Currency, kNumPrecios> Importes(const PreciosLinea& precios) {
   std::array<basic::Currency, kNumPrecios> v;
-  for (size_t k = 0; k < v.size(); ++k) v[k] = kordo2::utilities().TextToCurrency(precios[k]);
+  for (size_t k = 0; k < v.size(); ++k) v[k] = precios[k].importe();
   return v;
 }
 
@@ -149,7 +149,7 @@ std::optional<basic::Currency> MenorPrecio(const std::array<basic::Currency, kNu
   return menor;
 }
 
-Calculo Aplicar(const Regla& r, const std::array<QString, kNumPrecios>& precios, double venta) {
+Calculo Aplicar(const Regla& r, const PreciosLinea& precios, double venta) {
   Calculo c;
   // Read as the stored line reads them; only the prices that are not 0 count.
   const std::array<basic::Currency, kNumPrecios> importes = Importes(precios);
@@ -235,10 +235,10 @@ QString Regla::Describir(const QStringList& titulos) const {
   return s;
 }
 
-QString PreciosRelevados(const std::array<QString, kNumPrecios>& precios) {
+QString PreciosRelevados(const PreciosLinea& precios) {
   QStringList p;
-  for (const QString& t : precios) {
-    const double v = kordo2::utilities().TextToCurrency(t).toDouble();
+  for (const Precio& t : precios) {
+    const double v = t.valor();
     p << (v == 0 ? QString("-") : basic::Format(v, "########0.00"));
   }
   return p.join(" / ");

@@ -42,7 +42,7 @@ LecturaRegla LeerRegla(const QString& texto);
 
 // A line's prices as the stored line reads them ("12,50" and "12.50" are 12.5); an empty or
 // unreadable price is 0.
-std::array<basic::Currency, kNumPrecios> Importes(const std::array<QString, kNumPrecios>& precios);
+std::array<basic::Currency, kNumPrecios> Importes(const PreciosLinea& precios);
 // The lowest price that is not 0: the default rule's reference, the report's "Menor" and the
 // history's line. nullopt when every price is 0.
 std::optional<basic::Currency> MenorPrecio(const std::array<basic::Currency, kNumPrecios>& precios);
@@ -58,14 +58,14 @@ struct Calculo {
 };
 inline const QString kSinBorrador = "la regla da 0 o menos: sin borrador";
 // `venta`: the article's current sale price of the class in the list (-1 when none: no cap).
-Calculo Aplicar(const Regla& r, const std::array<QString, kNumPrecios>& precios, double venta);
+Calculo Aplicar(const Regla& r, const PreciosLinea& precios, double venta);
 
 // What finishing writes into a list's drafts for a line, and how the list's rule got there.
 using PrecioLinea = std::function<Calculo(const Linea& l, const QString& idLista)>;
 
 // A line's surveyed prices as a table shows them, each as the grid shows it: "12,50 / - / 8,00"
 // (none or 0: "-").
-QString PreciosRelevados(const std::array<QString, kNumPrecios>& precios);
+QString PreciosRelevados(const PreciosLinea& precios);
 
 // The configuration keys that may hold the rule of a list, in the order they are asked: the
 // list's, its group's, everyone's.

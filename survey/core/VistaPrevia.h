@@ -17,7 +17,7 @@ struct FilaVistaPrevia {
   double nuevo = 0;          // what the list's rule makes of the surveyed prices (the lowest non-zero by default)
   Calculo calculo;           // the rule's steps: reference, adjusted, ended, capped
   QString regla;             // the list's rule in words
-  std::array<QString, kNumPrecios> precios;  // the surveyed prices, as typed
+  PreciosLinea precios;  // the surveyed prices, as typed
   double borrador = -1;      // today's draft price of the class; -1 when none
   double venta = -1;         // today's sale price of the class; -1 when none
   double cambio = 0;         // percent of the new draft against the sale price

@@ -93,9 +93,9 @@ Resultado Grabar(Operacion op, const ArmadoLote::Hoja& hoja, const Huella* huell
         const Linea l = c.linea(f);
         // A price that reached its cell without the editor's check stops the whole save.
         for (int k = 0; k < kNumPrecios; ++k)
-          if (const QString e = ErrorPrecio(f.value(c.precio[k])); !e.isEmpty() && !l.codigo.trimmed().isEmpty()) {
+          if (const Precio& p = l.precios[size_t(k)]; !p.valido() && !l.codigo.trimmed().isEmpty()) {
             r.tipo = Resultado::Tipo::PrecioInvalido;
-            r.mensaje = MensajePrecio(l.codigo.trimmed(), kColumnasPrecio[k], f.value(c.precio[k]), e);
+            r.mensaje = MensajePrecio(l.codigo.trimmed(), kColumnasPrecio[k], p.texto(), p.error());
             return r;
           }
         if (oracle) {

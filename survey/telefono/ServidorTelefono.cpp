@@ -330,9 +330,9 @@ Llegada Servidor::Recibir(const QString& tel, const QString& id, const QString& 
   if (i < 0) return registrar(Estado::Rechazado, "El artículo " + l.codigo + " no está en la compulsa.");
   Articulo& a = vista_[size_t(i)];
   if (l.texto.isEmpty()) return registrar(Estado::Rechazado, "Precio vacío.");
-  if (const QString e = compulsa::ErrorPrecio(l.texto); !e.isEmpty()) return registrar(Estado::Rechazado, e);
-  double p = 0;
-  compulsa::LeerPrecio(l.texto, &p);
+  const compulsa::Precio leido(l.texto);
+  if (!leido.valido()) return registrar(Estado::Rechazado, leido.error());
+  const double p = leido.valor();
   if (a.referencia > 0 && p > 0 && !confirmado) {
     const double dif = (p - a.referencia) / a.referencia * 100.0;
     if (dif > kDesvioPregunta)

@@ -13,7 +13,7 @@
 
 namespace {
 // The example every rule is shown on: three shops' prices and today's sale price.
-const std::array<QString, compulsa::kNumPrecios> kPreciosEjemplo{"100", "104,50", "110"};
+const compulsa::PreciosLinea kPreciosEjemplo{"100", "104,50", "110"};
 constexpr double kVentaEjemplo = 105;
 QString importe(double v) { return QString::number(v, 'f', 2).replace('.', ','); }
 }  // namespace
@@ -192,7 +192,9 @@ void DlgReglas::mostrar() {
   }
   lblDescripcion->setText(texto.trimmed().isEmpty() ? "Sin regla propia: " + queAplica(fila_) + "." : l.regla.Describir() + ".");
   const compulsa::Calculo c = compulsa::Aplicar(l.regla, kPreciosEjemplo, kVentaEjemplo);
-  lblEjemplo->setText("Ejemplo: precios relevados " + QStringList(kPreciosEjemplo.begin(), kPreciosEjemplo.end()).join(" / ") +
+  QStringList ejemplo;
+  for (const compulsa::Precio& p : kPreciosEjemplo) ejemplo << p.texto();
+  lblEjemplo->setText("Ejemplo: precios relevados " + ejemplo.join(" / ") +
                       ", precio de venta " + importe(kVentaEjemplo) + " → referencia " + importe(c.referencia) + ", ajustado y terminado " +
                       importe(c.terminado) + (c.topeado ? ", con tope " : ", ") +
                       (c.sinBorrador ? compulsa::kSinBorrador : "borrador " + importe(c.resultado)) + ".");

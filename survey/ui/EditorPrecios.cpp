@@ -58,8 +58,8 @@ void EditorPrecios::MostrarPrecios(const QStringList* titulos) {
     if (r < 1 || !EsPrecio(c)) return std::nullopt;
     // "0" is what a save stores for an empty price: shown blank, as it was typed.
     if (t.trimmed() == "0") return QString();
-    if (t.trimmed().isEmpty() || !compulsa::ErrorPrecio(t).isEmpty()) return t;
-    return basic::Format(kordo2::utilities().TextToCurrency(t).toDouble(), "########0.00");
+    const compulsa::Precio p(t);
+    return p.leido() ? basic::Format(p.valor(), "########0.00") : t;
   });
 }
 

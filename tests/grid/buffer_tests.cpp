@@ -5,30 +5,17 @@
 
 namespace {
 // A page of cells as the grid holds them: row 0 the headers, column 0 the ordinal, the key last.
-struct Pagina final : Celdas {
-  std::vector<QStringList> c;
-  quint64 forma = 1;
-  int Filas() const override { return int(c.size()); }
-  int Columnas() const override { return c.empty() ? 0 : int(c[0].size()); }
-  QString Texto(int r, int col) const override { return c[size_t(r)].value(col); }
-  void Fijar(int r, int col, const QString& t) override {
-    c[size_t(r)][col] = t;
-    tocadas.push_back(r);
-  }
-  void FijarFilas(int n) override {
-    c.resize(size_t(n), QStringList(Columnas(), QString()));
-    ++forma;
-  }
-  quint64 Forma() const override { return forma; }
-  std::vector<int> TomarTocadas() override { return std::exchange(tocadas, {}); }
-  std::vector<int> tocadas;
-};
+using Pagina = ui::FlexModel;
 const QStringList kEncabezados{"", "IdArticulo", "COMPULSA1", "IdArticulo"};
-Pagina pagina(std::initializer_list<const char*> codigos) {
-  Pagina p;
-  p.c.push_back(kEncabezados);
-  for (const char* k : codigos) p.c.push_back({"", k, "", k});
-  return p;
+void llenar(Pagina& p, const std::vector<QStringList>& filas) {
+  QVector<QVector<QString>> c;
+  for (const QStringList& f : filas) c.push_back(QVector<QString>(f.begin(), f.end()));
+  p.replaceAll(c, int(kEncabezados.size()));
+}
+void pagina(Pagina& p, std::initializer_list<const char*> codigos) {
+  std::vector<QStringList> filas{kEncabezados};
+  for (const char* k : codigos) filas.push_back({"", k, "", k});
+  llenar(p, filas);
 }
 std::vector<std::vector<basic::Variant>> carga(std::initializer_list<const char*> codigos) {
   std::vector<std::vector<basic::Variant>> f;
@@ -44,7 +31,8 @@ TEST(BufferEdicion, KeepsTypedAndAppendedRowsAcrossPages) {
   b.Nueva();
   ASSERT_TRUE(b.QuiereCarga());
   b.TomarCarga({"IdArticulo", "COMPULSA1"}, 0, carga({"A1", "A2", "A3", "A4"}));
-  Pagina p1 = pagina({"A1", "A2"});
+  Pagina p1;
+  pagina(p1, {"A1", "A2"});
   b.Restaurar(p1, false);
   EXPECT_FALSE(b.HayCambios(p1));
   p1.Fijar(2, 2, "12,50");  // a price typed on A2
@@ -53,12 +41,14 @@ TEST(BufferEdicion, KeepsTypedAndAppendedRowsAcrossPages) {
   b.Guardar(p1);
   EXPECT_TRUE(b.HayCambios(p1));
 
-  Pagina p2 = pagina({"A3", "A4"});  // the last page: the added row follows its rows
+  Pagina p2;
+  pagina(p2, {"A3", "A4"});  // the last page: the added row follows its rows
   b.Restaurar(p2, true);
   ASSERT_EQ(p2.Filas(), 4);
   EXPECT_EQ(p2.Texto(3, 1), "B9");
   p2.Fijar(1, 2, "7");  // a price on A3
-  Pagina vuelta = pagina({"A1", "A2"});
+  Pagina vuelta;
+  pagina(vuelta, {"A1", "A2"});
   b.Guardar(p2);
   b.Restaurar(vuelta, false);
   EXPECT_EQ(vuelta.Texto(2, 2), "12,50");
@@ -84,12 +74,14 @@ TEST(BufferEdicion, ANewStatementStartsClean) {
   BufferEdicion b;
   b.Nueva();
   b.TomarCarga({"IdArticulo", "COMPULSA1"}, 0, carga({"A1"}));
-  Pagina p = pagina({"A1"});
+  Pagina p;
+  pagina(p, {"A1"});
   b.Restaurar(p, true);
   p.Fijar(1, 2, "5");
   EXPECT_TRUE(b.HayCambios(p));
   b.Nueva();
-  Pagina q = pagina({"A1"});
+  Pagina q;
+  pagina(q, {"A1"});
   b.Restaurar(q, true);
   EXPECT_FALSE(b.HayCambios(q));
   EXPECT_EQ(q.Texto(1, 2), "");
@@ -122,14 +114,15 @@ TEST(BufferEdicion, TheCountFromTheServersCountIsTheCountOfEveryRow) {
       return l;
     };
     Pagina p;
+    bool abierta = false;
     int actual = 0;
     auto abrir = [&](int pag) {
-      if (!p.c.empty()) b.Guardar(p);
-      p = Pagina();
-      p.c.push_back(kEncabezados);
+      if (abierta) b.Guardar(p);
+      abierta = true;
+      std::vector<QStringList> filas{kEncabezados};
       for (int i = pag * tam; i < std::min(n, (pag + 1) * tam); ++i)
-        p.c.push_back({"", base[size_t(i)].first, base[size_t(i)].second, base[size_t(i)].first});
-      ++p.forma;
+        filas.push_back({"", base[size_t(i)].first, base[size_t(i)].second, base[size_t(i)].first});
+      llenar(p, filas);
       b.Restaurar(p, pag == paginas - 1);
       actual = pag;
     };

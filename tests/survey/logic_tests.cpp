@@ -177,15 +177,15 @@ TEST(SaveStatements, WhatChangedAppliedLeavesTheFullRewrite) {
     for (size_t i : c->cambiadas) {
       auto it = aplicado.find(kordo2::utilities().PadCode(lineas[i].codigo, 25));
       ASSERT_NE(it, aplicado.end());
-      for (int k = 0; k < kNumPrecios; ++k) it->second[size_t(k)] = escrito(lineas[i].precios[size_t(k)]);
+      for (int k = 0; k < kNumPrecios; ++k) it->second[size_t(k)] = escrito(lineas[i].precios[size_t(k)].texto());
     }
     for (size_t i : c->nuevas) {
       auto& f = aplicado[kordo2::utilities().PadCode(lineas[i].codigo, 25)];
-      for (int k = 0; k < kNumPrecios; ++k) f[size_t(k)] = escrito(lineas[i].precios[size_t(k)]);
+      for (int k = 0; k < kNumPrecios; ++k) f[size_t(k)] = escrito(lineas[i].precios[size_t(k)].texto());
     }
     std::map<QString, std::array<std::optional<qint64>, kNumPrecios>> reescrito;
     for (const Linea& l : lineas)
-      for (int k = 0; k < kNumPrecios; ++k) reescrito[kordo2::utilities().PadCode(l.codigo, 25)][size_t(k)] = escrito(l.precios[size_t(k)]);
+      for (int k = 0; k < kNumPrecios; ++k) reescrito[kordo2::utilities().PadCode(l.codigo, 25)][size_t(k)] = escrito(l.precios[size_t(k)].texto());
     EXPECT_EQ(aplicado, reescrito);
     // Nothing sent for a line the stored row already holds as written.
     for (size_t i : c->cambiadas) EXPECT_NE(guardado[kordo2::utilities().PadCode(lineas[i].codigo, 25)], reescrito[kordo2::utilities().PadCode(lineas[i].codigo, 25)]);
@@ -208,9 +208,9 @@ TEST(SaveStatements, OnlyTheRowsTypedOnLeaveTheFullRewrite) {
   auto aplicar = [&](Filas f, const CambiosLineas& c, const std::vector<Linea>& lineas) {
     for (const QString& b : c.borradas) f.erase(b);
     for (size_t i : c.cambiadas)
-      for (int k = 0; k < kNumPrecios; ++k) f[kordo2::utilities().PadCode(lineas[i].codigo, 25)][size_t(k)] = escrito(lineas[i].precios[size_t(k)]);
+      for (int k = 0; k < kNumPrecios; ++k) f[kordo2::utilities().PadCode(lineas[i].codigo, 25)][size_t(k)] = escrito(lineas[i].precios[size_t(k)].texto());
     for (size_t i : c.nuevas)
-      for (int k = 0; k < kNumPrecios; ++k) f[kordo2::utilities().PadCode(lineas[i].codigo, 25)][size_t(k)] = escrito(lineas[i].precios[size_t(k)]);
+      for (int k = 0; k < kNumPrecios; ++k) f[kordo2::utilities().PadCode(lineas[i].codigo, 25)][size_t(k)] = escrito(lineas[i].precios[size_t(k)].texto());
     return f;
   };
   auto lineasDe = [](const std::vector<QStringList>& filas) {

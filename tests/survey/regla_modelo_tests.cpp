@@ -286,7 +286,7 @@ std::string Diferencia(const std::string& regla, const std::array<std::string, k
     out << ", la regla se rechaza: " << l.error.toStdString();
     return out.str();
   }
-  std::array<QString, kNumPrecios> q;
+  PreciosLinea q;
   for (int i = 0; i < kNumPrecios; ++i) q[i] = QString::fromUtf8(precios[i].c_str());
   const Calculo c = Aplicar(l.regla, q, venta);
   const bool igual = c.sinBorrador == e.sinBorrador &&

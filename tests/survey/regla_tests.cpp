@@ -49,7 +49,7 @@ TEST(Regla, ReadsEachItemAndRefusesWhatItCannotRead) {
 TEST(Regla, ComputesTheDraftStepByStep) {
   struct Caso {
     const char* regla;
-    std::array<QString, kNumPrecios> precios;
+    PreciosLinea precios;
     double venta, resultado;
     bool topeado;
   } casos[] = {
@@ -90,7 +90,7 @@ TEST(Regla, ComputesTheDraftStepByStep) {
     const LecturaRegla l = LeerRegla(c.regla);
     ASSERT_TRUE(l.error.isEmpty()) << c.regla;
     const Calculo x = Aplicar(l.regla, c.precios, c.venta);
-    EXPECT_NEAR(x.resultado, c.resultado, 0.00005) << c.regla << " " << c.precios[0].toStdString();
+    EXPECT_NEAR(x.resultado, c.resultado, 0.00005) << c.regla << " " << c.precios[0].texto().toStdString();
     EXPECT_EQ(x.topeado, c.topeado) << c.regla;
   }
   const Calculo vacio = Aplicar(Regla{}, {"", "0", ""}, 100);
@@ -100,12 +100,12 @@ TEST(Regla, ComputesTheDraftStepByStep) {
 // "The lowest price" has one definition: the lowest price that is not 0, read as the stored line
 // reads it; the default rule writes it, rounded to cents.
 TEST(Regla, TheLowestPriceIsTheLowestThatIsNotZero) {
-  struct Caso { std::array<QString, kNumPrecios> precios; double menor; } casos[] = {
+  struct Caso { PreciosLinea precios; double menor; } casos[] = {
       {{"10", "", "8"}, 8}, {{"0", "0", ""}, -1}, {{"12,50", "13", "0"}, 12.5}, {{"abc", "7", "9"}, 7}, {{"12.5", "", ""}, 12.5},
       {{"1.500", "1.499,99", ""}, 1499.99}, {{"", "", "0,0001"}, 0.0001}};
   for (const Caso& c : casos) {
     const std::optional<basic::Currency> m = MenorPrecio(Importes(c.precios));
-    EXPECT_EQ(m ? m->toDouble() : -1, c.menor) << c.precios[0].toStdString() << " " << c.precios[1].toStdString();
+    EXPECT_EQ(m ? m->toDouble() : -1, c.menor) << c.precios[0].texto().toStdString() << " " << c.precios[1].texto().toStdString();
   }
   // Against a model: prices in cents, 0 or none for some, written with a comma or a point.
   std::mt19937 azar(47);
@@ -118,9 +118,11 @@ TEST(Regla, TheLowestPriceIsTheLowestThatIsNotZero) {
       p = QString::number(centavos / 100) + (azar() % 2 ? "," : ".") + QString::number(centavos % 100).rightJustified(2, '0');
       if (centavos != 0 && (modelo < 0 || centavos < modelo)) modelo = centavos;
     }
-    const std::optional<basic::Currency> m = MenorPrecio(Importes(precios));
+    PreciosLinea leidos;
+    for (size_t k = 0; k < leidos.size(); ++k) leidos[k] = precios[k];
+    const std::optional<basic::Currency> m = MenorPrecio(Importes(leidos));
     ASSERT_EQ(m ? m->raw() / 100 : -1, modelo) << precios[0].toStdString();
-    const Calculo x = Aplicar(Regla{}, precios, -1);
+    const Calculo x = Aplicar(Regla{}, leidos, -1);
     ASSERT_EQ(x.sinBorrador ? -1 : x.centavos, modelo);
   }
 }
