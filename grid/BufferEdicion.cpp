@@ -10,6 +10,12 @@ QString textoDe(const std::vector<basic::Variant>& fila, int i) {
   const basic::Variant& v = fila[size_t(i)];
   return v.isNull() || v.isEmpty() ? QString() : v.toString();
 }
+// A code's key (trimmed, upper case) for a lookup or a set that lives no longer than the code's
+// text: it refers to that text instead of copying it, unless the code has lower case letters.
+QString claveDeVista(const QString& codigo) {
+  const QStringView t = QStringView(codigo).trimmed();
+  return QString::fromRawData(t.data(), t.size()).toUpper();
+}
 // Blank without building a trimmed copy (codes are stored padded with blanks).
 bool EnBlanco(const QString& s) {
   return std::all_of(s.begin(), s.end(), [](QChar c) { return c.isSpace(); });
@@ -228,6 +234,47 @@ void BufferEdicion::Guardar(Celdas& p) {
   formaGuardada_ = forma;
 }
 
+void BufferEdicion::Insertadas(Celdas& p, int r, int n, quint64 formaAntes) {
+  if (formaGuardada_ != formaAntes || headersLoaded_.isEmpty()) return;  // the next Guardar reads the page whole
+  formaGuardada_ = kSinGuardar;
+  const int loaded = int(rowsLoaded_.size());
+  const int k0 = r - loaded - 1;  // the first inserted row's place among the rows after the loaded ones
+  if (n <= 0 || k0 < 0 || agregadaDeFila_.size() != size_t(p.Filas() - n - 1 - loaded) || size_t(k0) > agregadaDeFila_.size())
+    return;
+  QStringList headers;
+  for (int c = 0; c < p.Columnas(); ++c) headers << p.Texto(0, c);
+  if (headers != headersLoaded_ || (!added_.empty() && headers != addedHeaders_)) return;
+  addedHeaders_ = headers;
+  // As Guardar places rows new on screen: after the last appended row shown, else at the end.
+  size_t lugar = added_.size();
+  if (const auto u = std::max_element(agregadaDeFila_.begin(), agregadaDeFila_.end()); u != agregadaDeFila_.end() && *u >= 0)
+    lugar = size_t(*u) + 1;
+  const int keyCol = p.Columnas() - 1;
+  std::vector<QStringList> nuevas;
+  std::vector<int> deFila(size_t(n), -1);
+  for (int i = 0; i < n; ++i) {
+    QStringList fila = p.Fila(r + i);  // shared with the page: read only
+    bool any = false;
+    for (int c = 1; c < keyCol && c < fila.size() && !any; ++c) any = !EnBlanco(fila.at(c));
+    if (!any) continue;
+    deFila[size_t(i)] = int(lugar + nuevas.size());
+    nuevas.push_back(std::move(fila));
+  }
+  if (!nuevas.empty()) {
+    for (int& m : agregadaDeFila_)
+      if (m >= int(lugar)) m += int(nuevas.size());
+    added_.insert(added_.begin() + qsizetype(lugar), std::make_move_iterator(nuevas.begin()), std::make_move_iterator(nuevas.end()));
+    ++versionFuera_;
+  }
+  agregadaDeFila_.insert(agregadaDeFila_.begin() + k0, deFila.begin(), deFila.end());
+  formaGuardada_ = p.Forma();
+}
+
+QStringList BufferEdicion::sinOrdinal(QStringList row) {
+  if (!row.isEmpty() && !row[0].isEmpty()) row[0] = QString();
+  return row;
+}
+
 bool BufferEdicion::coincideBusqueda(const QStringList& row, const QStringList& headers) const {
   for (const Busqueda& b : busquedas_) {
     bool alguna = false;
@@ -358,7 +405,7 @@ std::vector<QStringList> BufferEdicion::todas(Celdas& p, const Leer& leer) {
       out.push_back(std::move(row));
     }
     for (const auto& a : added_) {
-      QStringList row = alineada(a, headers);
+      QStringList row = sinOrdinal(alineada(a, headers));
       while (row.size() < todas.size()) row << QString();
       out.push_back(std::move(row));
     }
@@ -371,7 +418,7 @@ std::vector<QStringList> BufferEdicion::todas(Celdas& p, const Leer& leer) {
     for (int c = 0; c < p.Columnas(); ++c) row << p.Texto(r, c);
     out.push_back(row);
   }
-  for (const auto& a : added_) out.push_back(alineada(a, headers));
+  for (const auto& a : added_) out.push_back(sinOrdinal(alineada(a, headers)));
   return out;
 }
 
@@ -398,7 +445,7 @@ std::vector<QStringList> BufferEdicion::editadas(Celdas& p) {
     for (int c = 0; c < headers.size(); ++c) row << (c == 0 ? QString() : g.ediciones.value(headers[c], g.cargadaDe(headers[c])));
     out.push_back(std::move(row));
   }
-  for (const auto& a : added_) out.push_back(alineada(a, headers));
+  for (const auto& a : added_) out.push_back(sinOrdinal(alineada(a, headers)));
   return out;
 }
 
@@ -420,10 +467,11 @@ QStringList BufferEdicion::Columna(Celdas& p, const QString& nombre, const Leer&
           v = g->ediciones.value(encabezado);
         return v;
       };
-      QSet<QString> vistas;
+      QSet<QString> vistas;  // its keys refer to the texts of `l`, which outlives it
+      vistas.reserve(qsizetype(l->filas.size()));
       out.reserve(qsizetype(l->filas.size() + added_.size()));
       for (const auto& f : l->filas) {
-        const QString clave = textoDe(f, l->clave).trimmed().toUpper();
+        const QString clave = claveDeVista(textoDe(f, l->clave));
         vistas.insert(clave);
         out << valor(clave, textoDe(f, campo));
       }
@@ -457,7 +505,7 @@ QStringList BufferEdicion::Columna(Celdas& p, const QString& nombre, const Leer&
   for (const auto& f : cargaFilas_) {
     QString v = textoDe(f, campo);
     if (!kept_.isEmpty() && !encabezado.isEmpty()) {
-      auto it = kept_.constFind(textoDe(f, cargaClave_).trimmed().toUpper());
+      auto it = kept_.constFind(claveDeVista(textoDe(f, cargaClave_)));
       if (it != kept_.constEnd() && it->ediciones.contains(encabezado)) v = it->ediciones.value(encabezado);
     }
     out << v;
@@ -485,13 +533,15 @@ std::vector<bool> BufferEdicion::FijarValores(Celdas& p, const QString& columnaC
   QHash<QString, size_t> agregadas;
   for (size_t i = added_.size(); i-- > 0;) agregadas.insert(k(alineada(added_[i], headers).value(cClave)), i);
   bool leida = false;
-  QHash<QString, size_t> carga;  // the value of the key column -> its row in the whole read
+  // The value of the key column -> its row in the whole read (keys refer to its texts, which
+  // nothing changes while this runs).
+  QHash<QString, size_t> carga;
   auto enCarga = [&](const QString& clave) -> std::optional<size_t> {
     if (!leida) {
       leida = true;
       if (asegurarCarga(leer))
         if (const int campo = basic::IndexOfName(cargaCampos_, columnaClave); campo >= 0)
-          for (size_t i = cargaFilas_.size(); i-- > 0;) carga.insert(k(textoDe(cargaFilas_[i], campo)), i);
+          for (size_t i = cargaFilas_.size(); i-- > 0;) carga.insert(claveDeVista(textoDe(cargaFilas_[i], campo)), i);
     }
     auto it = carga.constFind(clave);
     return it == carga.constEnd() ? std::nullopt : std::optional<size_t>(*it);

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The cells of the page on screen, as the edit buffer reads and writes them: row 0 the headers,
@@ -50,6 +51,10 @@ public:
 
   // What differs on the page from its load is kept; the appended rows on it are taken.
   void Guardar(Celdas& p);
+  // `n` rows were inserted on the page at row `r` (the page's shape was `formaAntes` before, with
+  // its edits kept): when they follow the loaded rows they are taken as appended rows now, as the
+  // next Guardar would take them, so that it need not read the page whole.
+  void Insertadas(Celdas& p, int r, int n, quint64 formaAntes);
   // Whether Guardar would take only the rows written since the last time (the page's shape is
   // as it was then), not the page whole.
   bool AlDia(const Celdas& p) const { return formaGuardada_ == p.Forma(); }
@@ -91,6 +96,8 @@ private:
   bool asegurarCarga(const Leer& leer);
   QString claveDeFila(const Celdas& p, int r) const;
   QStringList alineada(const QStringList& row, const QStringList& headers) const;
+  // An appended row as it is given out: column 0 (the page's ordinal, kept with a shared row) blank.
+  static QStringList sinOrdinal(QStringList row);
   bool coincideBusqueda(const QStringList& row, const QStringList& headers) const;
   void contarFuera(int columnasPagina, const QString& columnaCodigo, const QStringList& columnas,
                    const std::function<bool(const QStringList&)>& tieneValor, bool pantalla, int* con, int* total);
@@ -110,8 +117,58 @@ private:
   // What was typed on a row of the statement, by its key: the texts by header, and the row as it
   // was loaded (its headers and texts), which the count compares with and a whole read that no
   // longer returns the row gives back.
+  // The texts typed on one row by header: a few columns at most, so a short list searched in
+  // order (a hash per row would reserve room for dozens of entries on each of 100,000 rows).
+  class Ediciones {
+  public:
+    struct Par {
+      QString clave, texto;
+    };
+    class Iter {
+    public:
+      explicit Iter(const Par* p) : p_(p) {}
+      const QString& key() const { return p_->clave; }
+      const QString& value() const { return p_->texto; }
+      Iter& operator++() {
+        ++p_;
+        return *this;
+      }
+      bool operator==(const Iter& o) const { return p_ == o.p_; }
+      bool operator!=(const Iter& o) const { return p_ != o.p_; }
+
+    private:
+      const Par* p_;
+    };
+    Iter begin() const { return Iter(pares_.data()); }
+    Iter end() const { return Iter(pares_.data() + pares_.size()); }
+    Iter cbegin() const { return begin(); }
+    Iter cend() const { return end(); }
+    bool isEmpty() const { return pares_.empty(); }
+    bool contains(const QString& k) const { return buscar(k) != nullptr; }
+    QString value(const QString& k, const QString& siNo = {}) const {
+      const Par* p = buscar(k);
+      return p ? p->texto : siNo;
+    }
+    QString& operator[](const QString& k) {
+      if (Par* p = buscar(k)) return p->texto;
+      pares_.push_back({k, {}});
+      return pares_.back().texto;
+    }
+    void remove(const QString& k) {
+      if (const Par* p = buscar(k)) pares_.erase(pares_.begin() + (p - pares_.data()));
+    }
+
+  private:
+    const Par* buscar(const QString& k) const {
+      for (const Par& p : pares_)
+        if (p.clave == k) return &p;
+      return nullptr;
+    }
+    Par* buscar(const QString& k) { return const_cast<Par*>(std::as_const(*this).buscar(k)); }
+    std::vector<Par> pares_;
+  };
   struct Guardada {
-    QHash<QString, QString> ediciones;
+    Ediciones ediciones;
     QStringList encabezados, cargada;
     QString cargadaDe(const QString& encabezado) const;
   };
@@ -122,7 +179,7 @@ private:
     QStringList encabezados, fila;
   };
   QHash<QString, Vista> vistas_;
-  std::vector<QStringList> added_;                // cell texts by column
+  std::vector<QStringList> added_;                // cell texts by column (column 0 not used)
   QStringList addedHeaders_;                      // the layout they were taken with
   struct Busqueda {
     QString texto, encabezado;  // encabezado empty: any column

@@ -1,4 +1,5 @@
 #include "ModeloLineas.h"
+#include <utility>
 
 ModeloLineas::ModeloLineas() { buffer_.AvisaEscrituras(); }
 
@@ -32,6 +33,15 @@ void ModeloLineas::antesDeReemplazar() {
   buffer_.Guardar(*this);
 }
 
+void ModeloLineas::insertRowsAt(int r, QVector<QVector<QString>> filas) {
+  if (filas.isEmpty()) return;
+  const int n = int(filas.size());
+  Dentro d(dentro_);
+  buffer_.Guardar(*this);  // what was written before is taken on the page as it was
+  const quint64 antes = forma;
+  FlexModel::insertRowsAt(r, std::move(filas));
+  buffer_.Insertadas(*this, r, n, antes);
+}
 
 void ModeloLineas::Nueva() { buffer_.Nueva(); }
 void ModeloLineas::TomarConteo(int total, int con) { buffer_.TomarConteo(total, con); }

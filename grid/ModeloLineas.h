@@ -46,6 +46,9 @@ public:
                    const std::function<bool(const QStringList&)>& tieneValor, int* con, int* total, const Leer& leer);
   std::vector<bool> FijarValores(const QString& columnaClave, const std::vector<ValorCelda>& valores, const Leer& leer = {});
 
+  // Rows inserted after the loaded ones are the appended rows: the buffer takes them as they come.
+  void insertRowsAt(int r, QVector<QVector<QString>> rows) override;
+
 private:
   void escrito(int r, int c) override;
   void antesDeReemplazar() override;

@@ -598,12 +598,15 @@ void VxDbGrid::CargarGrid() {
 
 // ---- Presentation ------------------------------------------------------------------------
 
-void VxDbGrid::AsignarOrdinal() {
+QString VxDbGrid::ordinal(int r) const { return QString::number(qint64(paginaActual_ - 1) * pageSize_ + r); }
+
+void VxDbGrid::AsignarOrdinal(int desde) {
   ui::FlexGrid* g = MsFlexGrid;
   RunSteps(basic::ErrorRule::Skip(), {
       [&] {
-        for (int r = 1; r < g->Rows(); ++r)
-          g->setTextMatrix(r, 0, QString::number(qint64(paginaActual_ - 1) * pageSize_ + r));
+        // Only the ordinals that change are written.
+        for (int r = std::max(1, desde); r < g->Rows(); ++r)
+          if (const QString o = ordinal(r); g->TextMatrix(r, 0) != o) g->setTextMatrix(r, 0, o);
       },
       [&] {
         const int xs = gridsql::AnchoOrdinalX(paginaActual_, pageSize_, g->Rows());
@@ -614,25 +617,22 @@ void VxDbGrid::AsignarOrdinal() {
   });
 }
 
-void VxDbGrid::InsertarFilas(int antesDe, const QStringList& campos, std::vector<QStringList> filas, bool ajustar) {
+void VxDbGrid::InsertarFilas(int antesDe, std::vector<QStringList> filas, bool ajustar) {
   ui::FlexGrid* g = MsFlexGrid;
-  QStringList encabezados;
-  for (int c = 0; c < g->Cols(); ++c) encabezados << g->TextMatrix(0, c).trimmed();
-  QList<int> columna;
-  for (const QString& c : campos) columna << basic::IndexOfName(encabezados, c, 1);
   QVector<QVector<QString>> nuevas;
   nuevas.reserve(qsizetype(filas.size()));
+  int r = antesDe;
   for (QStringList& f : filas) {
-    QVector<QString> fila(g->Cols());
-    for (int i = 0; i < columna.size() && i < f.size(); ++i)
-      if (columna[i] > 0) fila[columna[i]] = std::move(f[i]);
-    nuevas << std::move(fila);
+    if (f.size() != g->Cols()) f.resize(g->Cols());
+    f[0] = ordinal(r++);
+    nuevas << std::move(f);
   }
+  const int n = int(filas.size());  // the rows inserted come with their ordinals: those after them move
   filas.clear();
   g->view()->setUpdatesEnabled(false);
   RunSteps(basic::ErrorRule::Skip(), {
       [&] { g->InsertRowsAt(antesDe, std::move(nuevas)); },
-      [&] { AsignarOrdinal(); },
+      [&] { AsignarOrdinal(antesDe + n); },
       [&] { if (ajustar) AjustarColumnas(); },
   });
   g->view()->setUpdatesEnabled(true);

@@ -90,7 +90,7 @@ public:
   void CargarGrid();
   // The statement's columns, by a discovery that reads no row.
   void CargarCampos();
-  void AsignarOrdinal();
+  void AsignarOrdinal(int desde = 1);  // from row `desde` on
   QString EquiCampo(const QString& campo, int equivalencia) const;
   void Inicializa();
   void MostrarPagina();
@@ -103,9 +103,10 @@ public:
   // was refused.
   bool SiguientePagina();
 
-  // Rows the host appends, before row `antesDe`: their texts by the columns `campos` names (others
-  // empty), numbered on as loaded rows are; painted once. `ajustar`: the columns are fitted to them.
-  void InsertarFilas(int antesDe, const QStringList& campos, std::vector<QStringList> filas, bool ajustar);
+  // Rows the host appends, before row `antesDe`: laid out as the grid's columns (column 0, the
+  // ordinal, is given them: they are numbered on as loaded rows are), moved in whole; painted once.
+  // `ajustar`: the columns are fitted to them.
+  void InsertarFilas(int antesDe, std::vector<QStringList> filas, bool ajustar);
   // Every row of the statement, all pages and in its order, without the search filter, with what
   // the operator typed on any page and the rows the host appended at the end. Row 0 the headers.
   // Columns the host did not show come after the grid's own, by the statement's field names.
@@ -212,6 +213,7 @@ private:
   ModeloLineas::Leer leerTodo();
   bool entradaConfirmada() { return !AntesDeCambiar || AntesDeCambiar(); }
   void paginaVacia();
+  QString ordinal(int r) const;  // the number column 0 shows on row r of the page
 
   QString sql_, primaryKey_ = "ID";
   qint32 paginaActual_ = 1, ultimaPagina_ = 1;

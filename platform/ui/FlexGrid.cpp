@@ -1,5 +1,6 @@
 #include <algorithm>
 #include "FlexGrid.h"
+#include <utility>
 #include "Ado.h"
 #include <QItemSelectionModel>
 #include "Colors.h"
@@ -153,7 +154,7 @@ void FlexGrid::setTopRow(int r) {
 
 QString FlexGrid::TextMatrix(int r, int c) const {
   if (r < 0 || c < 0 || r >= Rows() || c >= Cols()) throw basic::BasicError(381, "Subscript out of range");
-  return model_->cells[r][c];
+  return std::as_const(model_->cells)[r][c];  // read only: a row shared with the lines' buffer stays shared
 }
 void FlexGrid::setTextMatrix(int r, int c, const QString& t) {
   if (r < 0 || c < 0 || r >= Rows() || c >= Cols()) throw basic::BasicError(381, "Subscript out of range");

@@ -40,13 +40,16 @@ public:
   void setText(int r, int c, const QString& t);
   void replaceAll(QVector<QVector<QString>> cells, int cols);
   void insertRowAt(int r);
-  void insertRowsAt(int r, QVector<QVector<QString>> rows);
+  // Rows moved in before row r (an owner may take them as they come).
+  virtual void insertRowsAt(int r, QVector<QVector<QString>> rows);
   void refresh() { beginResetModel(); endResetModel(); }
 
   // The cells as an owner reads and writes them (row 0 the headers, column 0 the ordinal).
   int Filas() const { return rows; }
   int Columnas() const { return cols; }
   const QString& Texto(int r, int c) const { return cells[r][c]; }
+  // A row's texts, shared: kept by an owner without a copy.
+  const QVector<QString>& Fila(int r) const { return cells[r]; }
   void Fijar(int r, int c, const QString& t) { setText(r, c, t); }
   void FijarFilas(int n) { resize(n, cols); }
   quint64 Forma() const { return forma; }

@@ -75,6 +75,17 @@ QString EditorPrecios::CodigoDeFila(int r) const {
   return c > 0 && r >= 1 && r < g->Rows() ? g->TextMatrix(r, c).trimmed() : QString();
 }
 
+QStringList EditorPrecios::CodigosDePagina() const {
+  ui::FlexGrid* g = v_->MsFlexGrid;
+  const int c = ColumnaDe("IdArticulo");
+  QStringList out;
+  if (c <= 0) return out;
+  out.reserve(g->Rows());
+  for (int r = 1; r < g->Rows(); ++r)
+    if (QString k = g->TextMatrix(r, c).trimmed(); !k.isEmpty()) out << std::move(k);
+  return out;
+}
+
 // The entry goes to the cell it was opened on, whatever the current cell is by now.
 void EditorPrecios::tomar() {
   QLineEdit* ed = v_->txtEdit;

@@ -47,6 +47,8 @@ public:
   // Grid columns by their names, so that a chosen column layout moves nothing.
   int ColumnaDe(const QString& nombre) const;
   QString CodigoDeFila(int r) const;
+  // CodigoDeFila of every row of the page that has one, in order (the column found once).
+  QStringList CodigosDePagina() const;
 
 private:
   void tomar();

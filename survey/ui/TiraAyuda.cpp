@@ -7,14 +7,24 @@
 #include <QLabel>
 
 TiraAyuda::TiraAyuda(VxDbGrid* grilla, QLabel* tira, std::function<QString(int)> codigoDeFila, VentanaHistorial::Lector historial,
-                     QWidget* ventana)
-    : grilla_(grilla), tira_(tira), codigoDeFila_(std::move(codigoDeFila)), lector_(std::move(historial)), ventana_(ventana) {
+                     QWidget* ventana, std::function<QStringList()> codigosDePagina)
+    : grilla_(grilla),
+      tira_(tira),
+      codigoDeFila_(std::move(codigoDeFila)),
+      codigosDePagina_(std::move(codigosDePagina)),
+      lector_(std::move(historial)),
+      ventana_(ventana) {
   const double d = basic::Val(kordo2::iniFile().ReadValue("CN000pr.INI", "Compulsa", "DesvioMaximo", "50"));
   desvioMaximo_ = d > 0 ? d : 50;
 }
 
 // The strip's data for the rows on screen, read with the page: moving the cursor reads nothing.
 void TiraAyuda::LeerPagina(const QString& condicion, int clase, qint64 hoja) {
+  // A page of every article appended holds tens of thousands of rows: their codes at once.
+  if (codigosDePagina_) {
+    ayuda_.Leer(codigosDePagina_(), condicion, clase, hoja);
+    return;
+  }
   QStringList codigos;
   const int filas = grilla_->MsFlexGrid->Rows();
   codigos.reserve(filas);

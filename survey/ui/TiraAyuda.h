@@ -11,9 +11,10 @@ class VxDbGrid;
 // the history window ("Historial", F11) following the cursor while it is open.
 class TiraAyuda {
 public:
-  // `codigoDeFila`: the article of a grid row ("" none); `historial`: an article's history.
+  // `codigoDeFila`: the article of a grid row ("" none); `historial`: an article's history;
+  // `codigosDePagina`: the articles of every row of the page at once (when not given, row by row).
   TiraAyuda(VxDbGrid* grilla, QLabel* tira, std::function<QString(int fila)> codigoDeFila, VentanaHistorial::Lector historial,
-            QWidget* ventana);
+            QWidget* ventana, std::function<QStringList()> codigosDePagina = {});
   // The page's rows were loaded or appended to: their data is read in one statement.
   void LeerPagina(const QString& condicion, int clase, qint64 hoja);
   // The strip for row r (`siempre`: even when it shows that row already).
@@ -32,6 +33,7 @@ private:
   VxDbGrid* grilla_;
   QLabel* tira_;
   std::function<QString(int)> codigoDeFila_;
+  std::function<QStringList()> codigosDePagina_;
   VentanaHistorial::Lector lector_;
   QWidget* ventana_;
   VentanaHistorial* historial_ = nullptr;

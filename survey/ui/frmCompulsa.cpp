@@ -557,7 +557,7 @@ void frmCompulsa::conectarGrilla() {
       [this](const QString& codigo) {
         return compulsa::LeerHistorialConEscrituras(codigo, compulsa::CondicionPrecios(objetivo()), ClasePrecio, hoja_.esNueva ? 0 : hoja_.numero);
       },
-      this);
+      this, [this] { return editor_->CodigosDePagina(); });
   // lineasConPrecio's test in the server's words (a line with some price not empty and not 0):
   // the count of the whole sheet tells it, and no row off the page is read to count.
   v->ConteoCodigo = "IdArticulo";

@@ -1,6 +1,7 @@
 #include "ModeloLineas.h"
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -132,17 +133,31 @@ TEST(ModeloLineas, RandomSessionsAgreeWithTheSheetAsTyped) {
       } else if (accion == 1 && filas > 0) {
         const int r = 1 + std::rand() % filas;
         const QString v = valores[std::rand() % 4];
-        ASSERT_TRUE(teclear(m, r, 2, v));
         const QString k = enVista(m, r, 1);
+        if (k.isEmpty()) continue;  // a blank row inserted: nothing to type a price for
+        ASSERT_TRUE(teclear(m, r, 2, v));
         if (ahora.count(k)) ahora[k] = v;
         for (auto& a : agregadas)
           if (a.first == k) a.second = v;
       } else if (accion == 2 && actual == paginas - 1) {
-        const QString k = QString("B%1").arg(paso);
-        m.insertRowsAt(filas + 1, {{"", k, "", ""}});
-        const QString v = valores[2 + std::rand() % 2];
-        ASSERT_TRUE(teclear(m, filas + 1, 2, v));
-        agregadas.push_back({k, v});
+        // One to three rows inserted at once, as Insertar appends them: numbered, some blank; a
+        // price typed on the first one that has an article.
+        QVector<QVector<QString>> nuevas;
+        int primera = 0;
+        for (int j = 0, cuantas = 1 + std::rand() % 3; j < cuantas; ++j) {
+          const QString k = std::rand() % 4 == 0 ? QString() : QString("B%1_%2").arg(paso).arg(j);
+          nuevas.push_back({QString::number(filas + 1 + j), k, "", ""});
+          if (k.isEmpty()) continue;
+          if (primera == 0) primera = filas + 1 + j;
+          agregadas.push_back({k, ""});
+        }
+        const size_t primeraAgregada = agregadas.size() - size_t(std::count_if(nuevas.begin(), nuevas.end(), [](const auto& f) { return !f[1].isEmpty(); }));
+        m.insertRowsAt(filas + 1, nuevas);
+        if (primera > 0) {
+          const QString v = valores[2 + std::rand() % 2];
+          ASSERT_TRUE(teclear(m, primera, 2, v));
+          agregadas[primeraAgregada].second = v;
+        }
       }
       // Not read after every step: what was typed must outlive a page change by itself.
       if (std::rand() % 3 == 0) continue;
@@ -158,6 +173,9 @@ TEST(ModeloLineas, RandomSessionsAgreeWithTheSheetAsTyped) {
       cambiadas.sort();
       for (const auto& [k, v] : agregadas) cambiadas << k + "=" + v;
       ASSERT_EQ(filasComoTexto(m.FilasEditadas()), cambiadas.join(' ')) << "semilla " << semilla << " paso " << paso;
+      // The page's ordinal is no part of a row given out.
+      for (const auto& filasDadas : {m.FilasEditadas(), m.TodasLasFilas(leer)})
+        for (size_t r = 1; r < filasDadas.size(); ++r) ASSERT_EQ(filasDadas[r].value(0), "") << "semilla " << semilla << " paso " << paso;
       ASSERT_EQ(m.HayCambios(), !cambiadas.isEmpty());
       int con = 0, total = 0, esperado = 0;
       m.ContarFilas("IdArticulo", {"COMPULSA1"}, [&](const QStringList& v) { return conValor(v.value(0)); }, &con, &total, {});

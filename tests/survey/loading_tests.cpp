@@ -107,6 +107,15 @@ TEST_F(SheetFixture, OptionsAppendOnTheLastPageOnly) {
   EXPECT_EQ(cell(12, 0), "12");
   EXPECT_EQ(cell(17, 1), "");
 
+  // By brand: the brand's condition names the articles' own column, the rows show the brand.
+  elegirEnConsulta("STANLEY");
+  m->answer(ui::vbOK, "Se agregaron satisfactoriamente");
+  clic(w->CmdOpcion[1]);
+  EXPECT_EQ(m->last().style, ui::vbInformation);
+  ASSERT_GT(grid()->Rows(), 19);
+  for (int r = 18; r < grid()->Rows() - 1; ++r) EXPECT_EQ(cell(r, 4), "STANLEY") << r;
+  EXPECT_EQ(cell(grid()->Rows() - 2, 0), QString::number(grid()->Rows() - 2));
+
   // A supplier without articles.
   elegirEnConsulta("P002");
   db().gCnn()->Execute("UPDATE V_MA_ARTICULOS SET cuentaProveedor = 'P001'");
