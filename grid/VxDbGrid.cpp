@@ -632,6 +632,11 @@ void VxDbGrid::InsertarFilas(int antesDe, std::vector<QStringList> filas, bool a
   g->view()->setUpdatesEnabled(false);
   RunSteps(basic::ErrorRule::Skip(), {
       [&] { g->InsertRowsAt(antesDe, std::move(nuevas)); },
+      [&] {
+        // A blank row of an empty page before them gets its number too, as every row has one.
+        for (int f = 1; f < antesDe && f < g->Rows(); ++f)
+          if (g->TextMatrix(f, 0).isEmpty()) g->setTextMatrix(f, 0, ordinal(f));
+      },
       [&] { AsignarOrdinal(antesDe + n); },
       [&] { if (ajustar) AjustarColumnas(); },
   });

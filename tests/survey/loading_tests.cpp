@@ -67,6 +67,17 @@ TEST_F(SheetFixture, LoadingAListReplacesTheGridWithItsArticles) {
   EXPECT_EQ(w->VxDbGrid1->TotalRegistros(), 11);
 }
 
+// On an empty sheet the articles appended follow the blank row, and every row shows its number.
+TEST_F(SheetFixture, AppendedToAnEmptySheetEveryRowIsNumbered) {
+  ScopedMessages m;
+  ASSERT_EQ(grid()->Rows(), 2);
+  m->answer(ui::vbYes, "todas los articulos");
+  m->answer(ui::vbOK, "Se agregaron satisfactoriamente");
+  clic(w->CmdOpcion[2]);
+  ASSERT_GT(grid()->Rows(), 4);
+  for (int r = 1; r < grid()->Rows(); ++r) EXPECT_EQ(cell(r, 0), QString::number(r)) << r;
+}
+
 TEST_F(SheetFixture, OptionsAppendOnTheLastPageOnly) {
   ScopedMessages m;
   cargarLista(*m);  // list 0001: 41 articles, page 1 of 3
