@@ -43,30 +43,27 @@ QStringList ColumnasDeTabla(const QString& tabla) {
   return out;
 }
 
-Tabla LeerLista(const QString& sql) {
+namespace {
+// A lookup's rows: the list reads forward, the tree through a client cursor it walks from the top.
+Tabla leer(const QString& sql, bool arbol) {
   Tabla t;
   ado::Recordset rs;
   QString s = sql;
-  db().AbrirRecordset(s, rs);
+  if (arbol) db().AbrirRecordset(s, rs, 2, 1, -1, true);
+  else db().AbrirRecordset(s, rs);
   if (rs.State() != ado::adStateOpen) return t;
   columnas(rs, t);
+  if (arbol && !(rs.BOF() && rs.EOF_())) rs.MoveFirst();
   for (; !rs.BOF() && !rs.EOF_(); rs.MoveNext()) t.filas.push_back(fila(rs));
-  db().CierraRecordset(rs);
+  if (arbol) rs.Close();
+  else db().CierraRecordset(rs);
   return t;
 }
+}  // namespace
 
-Tabla LeerArbol(const QString& sql) {
-  Tabla t;
-  ado::Recordset rs;
-  QString s = sql;
-  db().AbrirRecordset(s, rs, 2, 1, -1, true);
-  if (rs.State() != ado::adStateOpen) return t;
-  columnas(rs, t);
-  if (!(rs.BOF() && rs.EOF_())) rs.MoveFirst();
-  for (; !rs.BOF() && !rs.EOF_(); rs.MoveNext()) t.filas.push_back(fila(rs));
-  rs.Close();
-  return t;
-}
+Tabla LeerLista(const QString& sql) { return leer(sql, false); }
+
+Tabla LeerArbol(const QString& sql) { return leer(sql, true); }
 
 Tabla LeerFamilia(const QString& codigo) {
   Tabla t;
